@@ -1,0 +1,45 @@
+# Entry points: `make run` starts the game, `make test` runs every test (plain and sanitized).
+JOBS ?= $(shell nproc)
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+GEN_ASSETS := $(CURDIR)/$(BUILD)/assets
+RUN_ARGS ?=
+
+.PHONY: run test deps assets build build-asan test-plain test-asan bench clean format
+
+run: build
+	./scripts/run-game.sh $(BUILD) $(RUN_ARGS)
+
+test: test-plain test-asan
+
+deps:
+	@./scripts/install-deps.sh
+
+assets: deps
+	@./tools/build-assets.sh $(GEN_ASSETS)
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DPP_GEN_ASSETS_DIR=$(GEN_ASSETS)
+
+build: deps assets
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DPP_GEN_ASSETS_DIR=$(GEN_ASSETS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: deps assets
+	@[ -f $(ASAN_BUILD)/CMakeCache.txt ] || cmake -S . -B $(ASAN_BUILD) -DPP_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DPP_GEN_ASSETS_DIR=$(GEN_ASSETS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-plain: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	./$(BUILD)/pp_bench
+
+format:
+	find engine platform game tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)
