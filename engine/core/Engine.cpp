@@ -1,0 +1,356 @@
+#include "engine/core/Engine.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/SceneManager.h"
+
+namespace eng {
+
+namespace {
+Engine* gEngine = nullptr;
+}
+
+struct Engine::Impl {
+    std::unique_ptr<RoutineScheduler> routines;
+    std::unique_ptr<World> world;
+    DrawList drawList;
+    Renderer renderer;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* windowRenderer = nullptr;
+    struct System {
+        Phase phase;
+        std::function<void()> fn;
+    };
+    std::map<int, System> systems;
+    int nextSystem = 1;
+    bool sdlVideo = false;
+    bool drawnOnce = false;
+    bool paused = false, focused = true;
+    std::map<const SceneObject*, Rect> drawnBounds;
+    std::map<const SceneObject*, Affine> layerOf;
+    std::chrono::steady_clock::time_point lastFrame;
+};
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), impl_(std::make_unique<Impl>()) {
+    gEngine = this;
+    rng_.seed(config_.seed ? *config_.seed : std::random_device{}());
+    Time::reset();
+    Input::reset();
+    SceneManager::reset();
+    Trace::captureLog();
+    if (config_.quietLog) Log::setEcho(false);
+    impl_->routines = std::make_unique<RoutineScheduler>();
+    impl_->world = std::make_unique<World>();
+    std::vector<std::filesystem::path> roots = config_.resourceRoots;
+    if (roots.empty()) roots = {PP_SOURCE_ASSETS_DIR, PP_GEN_ASSETS_DIR};
+    Resources::setRoots(roots);
+    Screen::setSize({static_cast<float>(config_.width), static_cast<float>(config_.height)});
+}
+
+Engine::~Engine() {
+    // Components first (their onDestroy may still use the engine), then the backend.
+    impl_->world->destroyAll();
+    impl_->routines->stopAll();
+    impl_->world.reset();
+    impl_->routines.reset();
+    impl_->drawList.reset(DrawLayer{});
+    impl_->renderer = Renderer();
+    Resources::clearCache();
+    if (impl_->windowRenderer) SDL_DestroyRenderer(impl_->windowRenderer);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    Screen::setFullScreenHandler(nullptr);
+    if (gEngine == this) gEngine = nullptr;
+}
+
+Engine* Engine::instance() { return gEngine; }
+
+bool Engine::init() {
+    if (TTF_WasInit() == 0) TTF_Init();
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    if (config_.headless) {
+        impl_->renderer = Renderer::headless(config_.width, config_.height);
+    } else {
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            Log::error(std::string("Cannot open a window: ") + SDL_GetError());
+            return false;
+        }
+        impl_->sdlVideo = true;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        impl_->window = SDL_CreateWindow("Puzzle Parade", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
+                                         config_.height, flags);
+        if (!impl_->window) {
+            Log::error(std::string("Cannot open a window: ") + SDL_GetError());
+            return false;
+        }
+        SDL_SetWindowMinimumSize(impl_->window, 480, 270);
+        impl_->windowRenderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED);
+        if (!impl_->windowRenderer) impl_->windowRenderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!impl_->windowRenderer) {
+            Log::error(std::string("Cannot create a renderer: ") + SDL_GetError());
+            return false;
+        }
+        impl_->renderer = Renderer::forWindow(impl_->windowRenderer);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(impl_->windowRenderer, &w, &h);
+        Screen::setSize({static_cast<float>(w), static_cast<float>(h)});
+        Screen::setFullScreenHandler(&Engine::fullScreenHandler);
+    }
+    impl_->lastFrame = std::chrono::steady_clock::now();
+    return true;
+}
+
+void Engine::fullScreenHandler(bool on) {
+    if (gEngine) gEngine->toggleFullScreen(on);
+}
+
+void Engine::toggleFullScreen(bool on) {
+    if (impl_->window) SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+World& Engine::world() { return *impl_->world; }
+RoutineScheduler& Engine::routines() { return *impl_->routines; }
+const DrawList& Engine::lastDrawList() const { return impl_->drawList; }
+Renderer& Engine::renderer() { return impl_->renderer; }
+
+int Engine::addSystem(Phase phase, std::function<void()> fn) {
+    int id = impl_->nextSystem++;
+    impl_->systems[id] = {phase, std::move(fn)};
+    return id;
+}
+
+void Engine::removeSystem(int id) { impl_->systems.erase(id); }
+
+void Engine::runSystems(Phase p) {
+    std::vector<std::function<void()>> fns;
+    for (auto& [id, s] : impl_->systems)
+        if (s.phase == p) fns.push_back(s.fn);
+    for (auto& f : fns) f();
+}
+
+void Engine::quit(int exitCode) {
+    quit_ = true;
+    exitCode_ = exitCode;
+}
+
+void Engine::setPaused(bool paused) {
+    if (paused == impl_->paused) return;
+    impl_->paused = paused;
+    impl_->world->broadcastPause(paused);
+}
+
+void Engine::setFocused(bool focused) {
+    if (focused == impl_->focused) return;
+    impl_->focused = focused;
+    impl_->world->broadcastFocus(focused);
+}
+
+void Engine::pumpWindowEvents() {
+    if (!impl_->sdlVideo) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: quit(0); break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: setFocused(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: setFocused(false); break;
+                    case SDL_WINDOWEVENT_MINIMIZED: setPaused(true); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN: setPaused(false); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        int w = 0, h = 0;
+                        SDL_GetRendererOutputSize(impl_->windowRenderer, &w, &h);
+                        Screen::setSize({static_cast<float>(w), static_cast<float>(h)});
+                        break;
+                    }
+                    default: break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND: setPaused(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                    bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                    Screen::setFullScreen(!full);
+                }
+                Input::handleEvent(e);
+                break;
+            default: Input::handleEvent(e); break;
+        }
+    }
+}
+
+void Engine::step() {
+    ++frame_;
+    double dt = config_.fixedFrameTime;
+    if (!config_.headless) {
+        auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<double>(now - impl_->lastFrame).count();
+        impl_->lastFrame = now;
+        dt = std::clamp(dt, 0.0, 0.1);  // a stall (window drag, breakpoint) is not a jump in game time
+    }
+    Time::beginFrame(dt);
+    pumpWindowEvents();
+    Input::beginFrame();
+    runSystems(Phase::PreUpdate);
+    SceneManager::tickAsync();
+    impl_->world->runStartsAndUpdates();
+    impl_->routines->tick(Time::frameCount(), Time::time(), Time::unscaledTime());
+    runSystems(Phase::Physics);
+    impl_->world->runLateUpdates();
+    runSystems(Phase::Layout);
+    impl_->world->processDestroys(Time::time());
+    SceneManager::endOfFrame();
+    collectDraw();
+    if (!config_.headless) {
+        rasterize();
+        impl_->renderer.present();
+    }
+    if (!impl_->drawnOnce) {
+        impl_->drawnOnce = true;
+        Log::info("Start-up: first frame after " + std::to_string(static_cast<int>(Time::realtimeSinceStartup() * 1000)) + " ms");
+    }
+    runSystems(Phase::EndOfFrame);
+}
+
+void Engine::stepFrames(int n) {
+    for (int i = 0; i < n && !quit_; ++i) step();
+}
+
+namespace {
+void visitDraw(SceneObject* o, DrawList& list, std::map<const SceneObject*, Rect>& bounds,
+               std::map<const SceneObject*, Affine>& layerOf) {
+    if (!o->activeSelf() || o->isDestroyed()) return;
+    int pushed = 0;
+    for (auto& c : o->components()) {
+        if (c->engineState().destroyed || !c->enabled()) continue;
+        DrawLayer l = list.layer();
+        if (c->pushDrawLayer(l)) {
+            list.pushLayer(l);
+            ++pushed;
+        }
+    }
+    layerOf[o] = list.layer().worldToDraw;
+    for (auto& c : o->components()) {
+        if (!c->isDrawable() || !c->enabled() || c->engineState().destroyed) continue;
+        size_t before = list.items().size();
+        c->draw(list);
+        for (size_t i = before; i < list.items().size(); ++i) {
+            const auto& q = list.items()[i].quad;
+            float x0 = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), x1 = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
+            float y0 = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), y1 = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+            auto it = bounds.find(o);
+            if (it == bounds.end()) {
+                bounds[o] = {x0, y0, x1 - x0, y1 - y0};
+            } else {
+                Rect& r = it->second;
+                float rx1 = std::max(r.x + r.w, x1), ry1 = std::max(r.y + r.h, y1);
+                r.x = std::min(r.x, x0);
+                r.y = std::min(r.y, y0);
+                r.w = rx1 - r.x;
+                r.h = ry1 - r.y;
+            }
+        }
+    }
+    for (auto* k : o->children()) visitDraw(k, list, bounds, layerOf);
+    for (int i = 0; i < pushed; ++i) list.popLayer();
+}
+}  // namespace
+
+void Engine::collectDraw() {
+    DrawLayer base;
+    if (Camera* cam = Camera::main()) base.worldToDraw = cam->worldToDraw();
+    impl_->drawList.reset(base);
+    impl_->drawnBounds.clear();
+    impl_->layerOf.clear();
+    for (auto* r : impl_->world->roots()) visitDraw(r, impl_->drawList, impl_->drawnBounds, impl_->layerOf);
+    impl_->drawList.sort();
+}
+
+void Engine::rasterize() {
+    Color bg{0, 0, 0, 1};
+    if (Camera* cam = Camera::main()) bg = cam->backgroundColor;
+    impl_->renderer.clear(bg);
+    impl_->renderer.drawItems(impl_->drawList);
+}
+
+bool Engine::capture(const std::filesystem::path& file) {
+    rasterize();
+    return impl_->renderer.capture(file);
+}
+
+std::optional<Rect> Engine::screenRectOf(const SceneObject* obj) const {
+    if (!obj) return std::nullopt;
+    if (obj->hasRect()) {
+        // Through the layer the object was drawn under in the last frame (its canvas), else the camera.
+        Affine toDraw;
+        if (auto it = impl_->layerOf.find(obj); it != impl_->layerOf.end()) toDraw = it->second;
+        else if (Camera* cam = Camera::main()) toDraw = cam->worldToDraw();
+        Vec2 wc[4];
+        obj->worldCorners(wc);
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (auto& p : wc) {
+            Vec2 d = toDraw.apply(p);
+            x0 = std::min(x0, d.x);
+            y0 = std::min(y0, d.y);
+            x1 = std::max(x1, d.x);
+            y1 = std::max(y1, d.y);
+        }
+        return Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+    auto it = impl_->drawnBounds.find(obj);
+    if (it != impl_->drawnBounds.end()) return it->second;
+    return std::nullopt;
+}
+
+int Engine::run() {
+    using clock = std::chrono::steady_clock;
+    while (!quit_) {
+        auto start = clock::now();
+        step();
+        if (config_.frames >= 0 && static_cast<int>(frame_) >= config_.frames) break;
+        if (!config_.headless && config_.targetFrameRate > 0) {
+            auto budget = std::chrono::duration<double>(1.0 / config_.targetFrameRate);
+            auto spent = clock::now() - start;
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
+    }
+    if (!config_.screenshot.empty()) capture(config_.screenshot);
+    return exitCode_;
+}
+
+float Random::value() {
+    if (!gEngine) return 0;
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(gEngine->random());
+}
+
+float Random::range(float lo, float hi) {
+    if (!gEngine || hi <= lo) return lo;
+    return std::uniform_real_distribution<float>(lo, hi)(gEngine->random());
+}
+
+int Random::range(int lo, int hi) {
+    if (!gEngine || hi <= lo + 1) return lo;
+    return std::uniform_int_distribution<int>(lo, hi - 1)(gEngine->random());
+}
+
+}  // namespace eng

@@ -1,0 +1,118 @@
+#pragma once
+// The engine: owns the world, the routine scheduler, the backend (window or headless) and the
+// frame loop. One engine exists at a time; tests create one per test.
+//
+// Every frame, in this order:
+//   1. time (fixed 1/60 s headless, measured in a window), window events, input
+//   2. systems of phase PreUpdate (network results, touch frameworks hooked by the game)
+//   3. start() of new components, then update() of all
+//   4. routines
+//   5. systems of phase Physics (2D contacts: enter, stay, leave)
+//   6. lateUpdate()
+//   7. systems of phase Layout (UI layout)
+//   8. deferred destruction, then a pending scene switch
+//   9. draw list collection; rasterized in a window, or when a capture is asked for headless
+//  10. systems of phase EndOfFrame (automation)
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class World;
+class RoutineScheduler;
+class DrawList;
+class Renderer;
+
+struct EngineConfig {
+    bool headless = true;
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    std::filesystem::path dataDir;  // empty: the default data folder
+    std::string firstScene;
+    int frames = -1;                 // quit after this many frames (-1: run until quit)
+    std::filesystem::path screenshot;  // capture the last frame here
+    int automationPort = -1;
+    std::optional<uint64_t> seed;
+    double fixedFrameTime = 1.0 / 60.0;  // headless
+    int targetFrameRate = 60;            // window; the limiter sleeps, it never spins
+    std::vector<std::filesystem::path> resourceRoots;  // empty: built-in assets and generated tree
+    bool quietLog = false;
+};
+
+enum class Phase { PreUpdate, Physics, Layout, EndOfFrame };
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* instance();
+
+    // Opens the backend. False (with a log line) when the window cannot be created.
+    bool init();
+    // Runs frames until quit() or the frame limit; returns the process exit code.
+    int run();
+    // Runs one frame / n frames at once (headless tests and automation).
+    void step();
+    void stepFrames(int n);
+    void quit(int exitCode = 0);
+    bool quitRequested() const { return quit_; }
+
+    // Rasterizes the last collected frame and saves it as PNG.
+    bool capture(const std::filesystem::path& file);
+
+    int addSystem(Phase phase, std::function<void()> fn);
+    void removeSystem(int id);
+
+    const EngineConfig& config() const { return config_; }
+    bool headless() const { return config_.headless; }
+    World& world();
+    RoutineScheduler& routines();
+    const DrawList& lastDrawList() const;
+    Renderer& renderer();
+    uint64_t frame() const { return frame_; }
+    std::mt19937_64& random() { return rng_; }
+
+    // Screen-space pixel rectangle (origin top-left, y down) of an object: its UI rectangle or what
+    // its components drew in the last frame. Empty when it has neither.
+    std::optional<Rect> screenRectOf(const class SceneObject* obj) const;
+
+    void setTargetFrameRate(int fps) { config_.targetFrameRate = fps; }
+    void setPaused(bool paused);
+    void setFocused(bool focused);
+
+private:
+    void pumpWindowEvents();
+    void collectDraw();
+    void rasterize();
+    void runSystems(Phase p);
+    void toggleFullScreen(bool on);
+    static void fullScreenHandler(bool on);
+
+    EngineConfig config_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    bool quit_ = false;
+    int exitCode_ = 0;
+    uint64_t frame_ = 0;
+    std::mt19937_64 rng_;
+};
+
+// Random numbers of the engine (seeded by --seed).
+class Random {
+public:
+    static float range(float minInclusive, float maxInclusive);
+    static int range(int minInclusive, int maxExclusive);
+    static float value();  // 0..1
+};
+
+}  // namespace eng

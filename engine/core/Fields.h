@@ -1,0 +1,92 @@
+#pragma once
+// Component field registry. A component lists its data fields once, in reflect():
+//
+//   void Mover::reflect(eng::Fields& f) { Base::reflect(f); f.field("speed", speed).field("target", target); }
+//
+// The same list reads a scene or template file (JSON) into the component and writes the component
+// out (automation tree, debugging). Supported field types: bool, int, float, double, enums,
+// std::string, Vec2, Vec3, Color, Rect, std::vector of these, SceneObject* and pointers to any
+// component type (references to objects in the same file: "@id" or {"ref": "id"}; a path of names
+// such as "@Canvas/Panel" also works), std::shared_ptr of any resource kind (a resource path string),
+// and std::vector of references and resources.
+//
+// Bad data never throws: a field of the wrong JSON type is logged and left unchanged.
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class SceneObject;
+class Component;
+using Json = nlohmann::json;
+
+// Resolves "@id" references inside one file while it is being read.
+class RefResolver {
+public:
+    virtual ~RefResolver() = default;
+    virtual SceneObject* resolveObject(const std::string& ref) = 0;
+};
+
+// Loads a resource by path for a resource field; set by the resource layer.
+class ResourceFieldLoader {
+public:
+    template <class T>
+    static std::shared_ptr<T> load(const std::string& path);
+};
+
+class Fields {
+public:
+    enum class Mode { Read, Write };
+
+    // Read mode: takes values from `data`; references are resolved by `resolve` after all objects of
+    // the file exist (the caller runs runFixups()).
+    Fields(const Json& data, std::string context);
+    // Write mode: collects values into out().
+    Fields();
+
+    Mode mode() const { return mode_; }
+    const Json& out() const { return out_; }
+    void runFixups(RefResolver& resolver);
+
+    template <class T>
+    Fields& field(const char* name, T& value);
+
+private:
+    template <class T>
+    static constexpr bool isPlain = std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, float> ||
+                                    std::is_same_v<T, double> || std::is_same_v<T, std::string> ||
+                                    std::is_same_v<T, long> || std::is_same_v<T, int64_t> || std::is_same_v<T, uint32_t>;
+    template <class T>
+    struct IsVector : std::false_type {};
+    template <class T, class A>
+    struct IsVector<std::vector<T, A>> : std::true_type {};
+    template <class T>
+    struct IsShared : std::false_type {};
+    template <class T>
+    struct IsShared<std::shared_ptr<T>> : std::true_type {};
+
+    template <class T>
+    bool readValue(const Json& j, T& value, const std::string& where);
+    template <class T>
+    Json writeValue(const T& value);
+
+    void warnType(const std::string& where, const char* expected);
+    static std::string refString(const Json& j);
+
+    Mode mode_;
+    const Json* in_ = nullptr;
+    Json out_;
+    std::string context_;
+    std::vector<std::function<void(RefResolver&)>> fixups_;
+};
+
+}  // namespace eng
+
+#include "engine/core/internal/FieldsImpl.h"

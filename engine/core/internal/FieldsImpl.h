@@ -1,0 +1,190 @@
+#pragma once
+// Template bodies of Fields; included by Fields.h only.
+
+namespace eng {
+
+namespace fields_detail {
+Component* findComponentOn(SceneObject* obj, bool (*match)(Component*));
+std::string objectRefName(const SceneObject* obj);
+std::string componentRefName(const Component* c);
+SceneObject* componentObject(Component* c);
+}  // namespace fields_detail
+
+template <class T>
+bool Fields::readValue(const Json& j, T& value, const std::string& where) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (j.is_boolean()) { value = j.get<bool>(); return true; }
+        if (j.is_number()) { value = j.get<double>() != 0; return true; }
+        warnType(where, "boolean");
+        return false;
+    } else if constexpr (std::is_enum_v<T>) {
+        if (j.is_number()) { value = static_cast<T>(j.get<int>()); return true; }
+        warnType(where, "number");
+        return false;
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        if (j.is_number() || j.is_boolean()) { value = j.get<T>(); return true; }
+        warnType(where, "number");
+        return false;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (j.is_string()) { value = j.get<std::string>(); return true; }
+        if (j.is_null()) { value.clear(); return true; }
+        warnType(where, "string");
+        return false;
+    } else if constexpr (std::is_same_v<T, Vec2>) {
+        if (j.is_array() && j.size() >= 2 && j[0].is_number() && j[1].is_number()) {
+            value = {j[0].get<float>(), j[1].get<float>()};
+            return true;
+        }
+        warnType(where, "[x, y]");
+        return false;
+    } else if constexpr (std::is_same_v<T, Vec3>) {
+        if (j.is_array() && j.size() >= 2 && j[0].is_number() && j[1].is_number()) {
+            value = {j[0].get<float>(), j[1].get<float>(), j.size() > 2 && j[2].is_number() ? j[2].get<float>() : 0.0f};
+            return true;
+        }
+        warnType(where, "[x, y, z]");
+        return false;
+    } else if constexpr (std::is_same_v<T, Rect>) {
+        if (j.is_array() && j.size() == 4) {
+            value = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+            return true;
+        }
+        warnType(where, "[x, y, w, h]");
+        return false;
+    } else if constexpr (std::is_same_v<T, Color>) {
+        // [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+        if (j.is_array() && j.size() >= 3) {
+            value = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+            return true;
+        }
+        if (j.is_string()) {
+            std::string s = j.get<std::string>();
+            if (!s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9)) {
+                auto hex = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
+                try {
+                    value = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+                    return true;
+                } catch (...) {
+                }
+            }
+        }
+        warnType(where, "colour");
+        return false;
+    } else if constexpr (IsVector<T>::value) {
+        if (!j.is_array()) {
+            warnType(where, "list");
+            return false;
+        }
+        using E = typename T::value_type;
+        value.clear();
+        value.resize(j.size());
+        if constexpr (std::is_pointer_v<E>) {
+            for (size_t i = 0; i < j.size(); ++i) {
+                std::string ref = refString(j[i]);
+                value[i] = nullptr;
+                if (ref.empty()) continue;
+                T* vec = &value;
+                fixups_.push_back([vec, i, ref](RefResolver& r) {
+                    SceneObject* o = r.resolveObject(ref);
+                    if (i >= vec->size()) return;
+                    if constexpr (std::is_same_v<E, SceneObject*>) {
+                        (*vec)[i] = o;
+                    } else {
+                        using C = std::remove_pointer_t<E>;
+                        Component* c = o ? fields_detail::findComponentOn(o, +[](Component* x) { return dynamic_cast<C*>(x) != nullptr; }) : nullptr;
+                        (*vec)[i] = c ? dynamic_cast<C*>(c) : nullptr;
+                    }
+                });
+            }
+            return true;
+        } else {
+            bool ok = true;
+            for (size_t i = 0; i < j.size(); ++i) {
+                if constexpr (std::is_same_v<E, bool>) {
+                    bool b = false;
+                    ok = readValue(j[i], b, where + "[" + std::to_string(i) + "]") && ok;
+                    value[i] = b;
+                } else {
+                    ok = readValue(j[i], value[i], where + "[" + std::to_string(i) + "]") && ok;
+                }
+            }
+            return ok;
+        }
+    } else if constexpr (std::is_pointer_v<T>) {
+        std::string ref = refString(j);
+        value = nullptr;
+        if (ref.empty()) return true;
+        T* slot = &value;
+        fixups_.push_back([slot, ref](RefResolver& r) {
+            SceneObject* o = r.resolveObject(ref);
+            if constexpr (std::is_same_v<T, SceneObject*>) {
+                *slot = o;
+            } else {
+                using C = std::remove_pointer_t<T>;
+                Component* c = o ? fields_detail::findComponentOn(o, +[](Component* x) { return dynamic_cast<C*>(x) != nullptr; }) : nullptr;
+                *slot = c ? dynamic_cast<C*>(c) : nullptr;
+            }
+        });
+        return true;
+    } else if constexpr (IsShared<T>::value) {
+        if (j.is_null()) { value.reset(); return true; }
+        if (!j.is_string()) {
+            warnType(where, "resource path");
+            return false;
+        }
+        value = ResourceFieldLoader::load<typename T::element_type>(j.get<std::string>());
+        return true;
+    } else {
+        static_assert(sizeof(T) == 0, "unsupported field type");
+        return false;
+    }
+}
+
+template <class T>
+Json Fields::writeValue(const T& value) {
+    if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+        return value;
+    } else if constexpr (std::is_enum_v<T>) {
+        return static_cast<int>(value);
+    } else if constexpr (std::is_same_v<T, Vec2>) {
+        return Json::array({value.x, value.y});
+    } else if constexpr (std::is_same_v<T, Vec3>) {
+        return Json::array({value.x, value.y, value.z});
+    } else if constexpr (std::is_same_v<T, Rect>) {
+        return Json::array({value.x, value.y, value.w, value.h});
+    } else if constexpr (std::is_same_v<T, Color>) {
+        return Json::array({value.r, value.g, value.b, value.a});
+    } else if constexpr (IsVector<T>::value) {
+        Json arr = Json::array();
+        for (const auto& e : value) {
+            using E = typename T::value_type;
+            if constexpr (std::is_same_v<E, bool>) arr.push_back(static_cast<bool>(e));
+            else arr.push_back(writeValue<E>(e));
+        }
+        return arr;
+    } else if constexpr (std::is_same_v<T, SceneObject*>) {
+        return value ? Json(fields_detail::objectRefName(value)) : Json(nullptr);
+    } else if constexpr (std::is_pointer_v<T>) {
+        return value ? Json(fields_detail::componentRefName(value)) : Json(nullptr);
+    } else if constexpr (IsShared<T>::value) {
+        return value ? Json(value->resourcePath()) : Json(nullptr);
+    } else {
+        static_assert(sizeof(T) == 0, "unsupported field type");
+        return nullptr;
+    }
+}
+
+template <class T>
+Fields& Fields::field(const char* name, T& value) {
+    if (mode_ == Mode::Read) {
+        if (in_ && in_->is_object()) {
+            auto it = in_->find(name);
+            if (it != in_->end()) readValue(*it, value, context_ + "." + name);
+        }
+    } else {
+        out_[name] = writeValue(value);
+    }
+    return *this;
+}
+
+}  // namespace eng

@@ -1,0 +1,265 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "engine/render/Screen.h"
+
+namespace eng {
+
+const char* touchPhaseName(TouchPhase p) {
+    switch (p) {
+        case TouchPhase::Began: return "began";
+        case TouchPhase::Moved: return "moved";
+        case TouchPhase::Stationary: return "stationary";
+        case TouchPhase::Ended: return "ended";
+        case TouchPhase::Canceled: return "cancelled";
+    }
+    return "began";
+}
+
+namespace {
+
+struct Finger {
+    int64_t deviceId;  // SDL finger id or injected id
+    int fingerId;      // small id handed to the game, reused after release
+    Vec2 pos, lastPos;
+    TouchPhase phase;
+    bool upPending = false;      // went up in the same frame it went down: report Ended next frame
+    bool cancelPending = false;
+};
+
+enum class EvKind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseDown, MouseMove, MouseUp, KeyDown, KeyUp };
+struct Ev {
+    EvKind kind;
+    int64_t id = 0;
+    Vec2 pos;
+    int button = 0;
+    Key key = Key::Other;
+};
+
+struct State {
+    std::vector<Finger> fingers;
+    std::vector<Touch> touches;
+    bool touchSupported = false;
+    bool mousePresent = true;
+    Vec2 mouse;
+    bool mouseHeld[3] = {}, mouseDown[3] = {}, mouseUp[3] = {};
+    bool keyHeld[16] = {}, keyDown[16] = {}, keyUp[16] = {};
+    std::deque<Ev> frameEvents;  // window events of this frame
+    std::mutex injectMutex;
+    std::deque<Ev> injected;
+};
+State& st() {
+    static State s;
+    return s;
+}
+
+int freeFingerId() {
+    for (int id = 0;; ++id) {
+        bool used = false;
+        for (auto& f : st().fingers)
+            if (f.fingerId == id) used = true;
+        if (!used) return id;
+    }
+}
+
+void apply(const Ev& e) {
+    State& s = st();
+    switch (e.kind) {
+        case EvKind::TouchDown: {
+            s.touchSupported = true;
+            for (auto& f : s.fingers)
+                if (f.deviceId == e.id) return;
+            Finger f{e.id, freeFingerId(), e.pos, e.pos, TouchPhase::Began};
+            s.fingers.push_back(f);
+            break;
+        }
+        case EvKind::TouchMove:
+            for (auto& f : s.fingers)
+                if (f.deviceId == e.id && f.phase != TouchPhase::Ended && f.phase != TouchPhase::Canceled) {
+                    f.pos = e.pos;
+                    if (f.phase != TouchPhase::Began) f.phase = TouchPhase::Moved;
+                }
+            break;
+        case EvKind::TouchUp:
+        case EvKind::TouchCancel:
+            for (auto& f : s.fingers)
+                if (f.deviceId == e.id) {
+                    f.pos = e.pos;
+                    bool cancel = e.kind == EvKind::TouchCancel;
+                    if (f.phase == TouchPhase::Began) {
+                        (cancel ? f.cancelPending : f.upPending) = true;
+                    } else {
+                        f.phase = cancel ? TouchPhase::Canceled : TouchPhase::Ended;
+                    }
+                }
+            break;
+        case EvKind::MouseDown:
+            s.mouse = e.pos;
+            if (e.button >= 0 && e.button < 3) {
+                if (!s.mouseHeld[e.button]) s.mouseDown[e.button] = true;
+                s.mouseHeld[e.button] = true;
+            }
+            break;
+        case EvKind::MouseMove: s.mouse = e.pos; break;
+        case EvKind::MouseUp:
+            s.mouse = e.pos;
+            if (e.button >= 0 && e.button < 3) {
+                if (s.mouseHeld[e.button]) s.mouseUp[e.button] = true;
+                s.mouseHeld[e.button] = false;
+            }
+            break;
+        case EvKind::KeyDown: {
+            int k = static_cast<int>(e.key);
+            if (!s.keyHeld[k]) s.keyDown[k] = true;
+            s.keyHeld[k] = true;
+            break;
+        }
+        case EvKind::KeyUp: {
+            int k = static_cast<int>(e.key);
+            if (s.keyHeld[k]) s.keyUp[k] = true;
+            s.keyHeld[k] = false;
+            break;
+        }
+    }
+}
+
+Key mapKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_AC_BACK: return Key::Back;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_RETURN: return Key::Return;
+        case SDLK_F11: return Key::F11;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        default: return Key::Other;
+    }
+}
+
+Vec2 fromWindow(int x, int y) { return {static_cast<float>(x), Screen::size().y - static_cast<float>(y)}; }
+
+}  // namespace
+
+void Input::beginFrame() {
+    State& s = st();
+    // Age last frame: released fingers go, the rest become stationary until they move.
+    std::erase_if(s.fingers, [](const Finger& f) { return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Canceled; });
+    for (auto& f : s.fingers) {
+        f.lastPos = f.pos;
+        if (f.upPending) {
+            f.phase = TouchPhase::Ended;
+            f.upPending = false;
+        } else if (f.cancelPending) {
+            f.phase = TouchPhase::Canceled;
+            f.cancelPending = false;
+        } else {
+            f.phase = TouchPhase::Stationary;
+        }
+    }
+    for (int i = 0; i < 3; ++i) s.mouseDown[i] = s.mouseUp[i] = false;
+    for (int i = 0; i < 16; ++i) s.keyDown[i] = s.keyUp[i] = false;
+
+    for (auto& e : s.frameEvents) apply(e);
+    s.frameEvents.clear();
+    {
+        std::lock_guard lock(s.injectMutex);
+        for (auto& e : s.injected) apply(e);
+        s.injected.clear();
+    }
+    s.touches.clear();
+    for (auto& f : s.fingers) s.touches.push_back({f.fingerId, f.pos, f.pos - f.lastPos, f.phase});
+}
+
+void Input::handleEvent(const SDL_Event& e) {
+    State& s = st();
+    Vec2 scr = Screen::size();
+    switch (e.type) {
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Vec2 p{e.tfinger.x * scr.x, (1.0f - e.tfinger.y) * scr.y};
+            EvKind k = e.type == SDL_FINGERDOWN ? EvKind::TouchDown : e.type == SDL_FINGERUP ? EvKind::TouchUp : EvKind::TouchMove;
+            s.frameEvents.push_back({k, static_cast<int64_t>(e.tfinger.fingerId), p});
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            s.frameEvents.push_back({e.type == SDL_MOUSEBUTTONDOWN ? EvKind::MouseDown : EvKind::MouseUp, 0,
+                                     fromWindow(e.button.x, e.button.y),
+                                     e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2});
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            s.frameEvents.push_back({EvKind::MouseMove, 0, fromWindow(e.motion.x, e.motion.y)});
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) break;
+            s.frameEvents.push_back({e.type == SDL_KEYDOWN ? EvKind::KeyDown : EvKind::KeyUp, 0, {}, 0, mapKey(e.key.keysym.sym)});
+            break;
+        default: break;
+    }
+}
+
+void Input::reset() {
+    State& s = st();
+    std::lock_guard lock(s.injectMutex);
+    s.fingers.clear();
+    s.touches.clear();
+    s.frameEvents.clear();
+    s.injected.clear();
+    s.touchSupported = false;
+    s.mouse = {};
+    for (int i = 0; i < 3; ++i) s.mouseHeld[i] = s.mouseDown[i] = s.mouseUp[i] = false;
+    for (int i = 0; i < 16; ++i) s.keyHeld[i] = s.keyDown[i] = s.keyUp[i] = false;
+}
+
+void Input::setTouchSupported(bool v) { st().touchSupported = v; }
+
+int Input::touchCount() { return static_cast<int>(st().touches.size()); }
+Touch Input::getTouch(int index) {
+    auto& t = st().touches;
+    if (index < 0 || index >= static_cast<int>(t.size())) return {};
+    return t[static_cast<size_t>(index)];
+}
+const std::vector<Touch>& Input::touches() { return st().touches; }
+bool Input::touchSupported() { return st().touchSupported; }
+bool Input::mousePresent() { return st().mousePresent; }
+Vec2 Input::mousePosition() { return st().mouse; }
+bool Input::getMouseButtonDown(int b) { return b >= 0 && b < 3 && st().mouseDown[b]; }
+bool Input::getMouseButton(int b) { return b >= 0 && b < 3 && st().mouseHeld[b]; }
+bool Input::getMouseButtonUp(int b) { return b >= 0 && b < 3 && st().mouseUp[b]; }
+bool Input::getKeyDown(Key k) { return st().keyDown[static_cast<int>(k)]; }
+bool Input::getKey(Key k) { return st().keyHeld[static_cast<int>(k)]; }
+bool Input::getKeyUp(Key k) { return st().keyUp[static_cast<int>(k)]; }
+
+void Input::injectTouch(int fingerId, TouchPhase phase, Vec2 position) {
+    EvKind k = EvKind::TouchMove;
+    switch (phase) {
+        case TouchPhase::Began: k = EvKind::TouchDown; break;
+        case TouchPhase::Moved: k = EvKind::TouchMove; break;
+        case TouchPhase::Stationary: return;  // nothing changes
+        case TouchPhase::Ended: k = EvKind::TouchUp; break;
+        case TouchPhase::Canceled: k = EvKind::TouchCancel; break;
+    }
+    std::lock_guard lock(st().injectMutex);
+    st().injected.push_back({k, (int64_t(1) << 40) + fingerId, position});
+}
+
+void Input::injectMouse(const std::string& action, Vec2 position, int button) {
+    EvKind k = action == "down" ? EvKind::MouseDown : action == "up" ? EvKind::MouseUp : EvKind::MouseMove;
+    std::lock_guard lock(st().injectMutex);
+    st().injected.push_back({k, 0, position, button});
+}
+
+void Input::injectKey(Key key, bool down) {
+    std::lock_guard lock(st().injectMutex);
+    st().injected.push_back({down ? EvKind::KeyDown : EvKind::KeyUp, 0, {}, 0, key});
+}
+
+}  // namespace eng

@@ -1,0 +1,58 @@
+#pragma once
+// Device input of the current frame, read on the main thread. Positions are screen pixels with
+// the origin at the bottom-left corner, y up. Touches are listed in device order (the order their
+// fingers went down). A finger reported as Ended or Canceled is gone from the next frame on.
+// Mouse events synthesized by the system from touches are dropped: a touch is only a touch.
+#include <SDL.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace eng {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+const char* touchPhaseName(TouchPhase p);
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position;
+    Vec2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class Key { Escape, Space, Return, Back, F11, Left, Right, Up, Down, Other };
+
+class Input {
+public:
+    static int touchCount();
+    static Touch getTouch(int index);  // index in 0..touchCount()-1; out of range gives a default touch
+    static const std::vector<Touch>& touches();
+    static bool touchSupported();      // a touchscreen is present (or touches were injected)
+
+    static bool mousePresent();
+    static Vec2 mousePosition();
+    static bool getMouseButtonDown(int button);  // went down this frame (0 = left)
+    static bool getMouseButton(int button);      // held
+    static bool getMouseButtonUp(int button);    // went up this frame
+
+    static bool getKeyDown(Key key);
+    static bool getKey(Key key);
+    static bool getKeyUp(Key key);  // released this frame
+
+    // Injection (headless tests, automation): applied at the next frame's input phase, in order.
+    // Thread-safe.
+    static void injectTouch(int fingerId, TouchPhase phase, Vec2 position);
+    static void injectMouse(const std::string& action, Vec2 position, int button = 0);  // "down", "move", "up"
+    static void injectKey(Key key, bool down);
+
+    // Engine only.
+    static void beginFrame();                        // ages the previous frame's state, applies injected input
+    static void handleEvent(const SDL_Event& e);     // window backend
+    static void reset();
+    static void setTouchSupported(bool s);
+};
+
+}  // namespace eng

@@ -1,0 +1,30 @@
+#pragma once
+// A picture in world space, centred on its object (pivot `pivot`, 0..1 from the bottom-left),
+// sized pixels / pixelsPerUnit world units before the object's scale.
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+class SpriteRenderer : public Component {
+    ENG_COMPONENT(SpriteRenderer)
+public:
+    SpriteRenderer() { setDrawable(true); }
+    std::shared_ptr<Texture> sprite;
+    Color color = Color::white();
+    int sortingOrder = 0;
+    float pixelsPerUnit = 100;
+    Vec2 pivot{0.5f, 0.5f};
+    bool flipX = false;
+    bool flipY = false;
+
+    void reflect(Fields& f) override;
+    void draw(DrawList& list) override;
+    Vec2 size() const;  // local size in world units
+    // World corners of the drawn quad (bottom-left, top-left, top-right, bottom-right).
+    void worldCorners(Vec2 out[4]) const;
+};
+
+}  // namespace eng

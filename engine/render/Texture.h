@@ -1,0 +1,49 @@
+#pragma once
+// A picture: CPU pixels (RGBA surface) plus a lazily created texture of the current renderer.
+// Built-in pictures are authored at twice their layout size (density 2): their native size in
+// layout units is pixels / density.
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/resources/Resources.h"
+
+namespace eng {
+
+class Texture : public Resource {
+public:
+    ~Texture() override;
+
+    static const std::vector<std::string>& extensions();
+    static std::shared_ptr<Texture> loadFromFile(const std::filesystem::path& file);
+    // Takes ownership of the surface (converted to RGBA32). Null surface gives null.
+    static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface, float density = 1.0f);
+    static std::shared_ptr<Texture> solid(int w, int h, Color c);
+
+    int width() const { return surface_ ? surface_->w : 0; }
+    int height() const { return surface_ ? surface_->h : 0; }
+    float density() const { return density_; }
+    void setDensity(float d) { density_ = d > 0 ? d : 1; }
+    Vec2 nativeSize() const { return {width() / density_, height() / density_}; }
+    SDL_Surface* surface() const { return surface_; }
+    // Alpha 0..1 at pixel (x, y from the top-left); 0 outside.
+    float alphaAt(int x, int y) const;
+
+    // The renderer's texture for these pixels; created on first use per renderer.
+    SDL_Texture* gpuTexture(SDL_Renderer* renderer);
+    // Call after changing surface pixels.
+    void markDirty();
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Texture* gpu_ = nullptr;
+    SDL_Renderer* gpuOwner_ = nullptr;
+    uint64_t gpuGeneration_ = 0;
+    float density_ = 1;
+};
+
+}  // namespace eng

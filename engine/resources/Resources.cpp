@@ -1,0 +1,123 @@
+#include "engine/resources/Resources.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<fs::path>& rootList() {
+    static std::vector<fs::path> r;
+    return r;
+}
+// "Images/main/title" -> files found under that stem, in root order.
+std::map<std::string, std::vector<fs::path>>& index() {
+    static std::map<std::string, std::vector<fs::path>> i;
+    return i;
+}
+std::set<std::string>& folders() {
+    static std::set<std::string> f;
+    return f;
+}
+bool indexed = false;
+
+void buildIndex() {
+    index().clear();
+    folders().clear();
+    for (auto& root : rootList()) {
+        std::error_code ec;
+        if (!fs::is_directory(root, ec)) continue;
+        for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            fs::path rel = fs::relative(it->path(), root, ec);
+            if (ec) break;
+            if (it->is_directory(ec)) {
+                folders().insert(rel.generic_string());
+                continue;
+            }
+            // The stem drops only the last extension ("a.scene.json" -> "a.scene"); stems with dots
+            // are rare in our tree and still addressable.
+            fs::path stem = rel.parent_path() / rel.stem();
+            index()[stem.generic_string()].push_back(it->path());
+        }
+    }
+    indexed = true;
+}
+}  // namespace
+
+void Resources::setRoots(std::vector<fs::path> roots) {
+    rootList() = std::move(roots);
+    indexed = false;
+    clearCache();
+}
+
+const std::vector<fs::path>& Resources::roots() { return rootList(); }
+
+void Resources::rescan() { indexed = false; }
+
+std::optional<fs::path> Resources::findFile(const std::string& path, const std::vector<std::string>& extensions) {
+    if (!indexed) buildIndex();
+    auto it = index().find(path);
+    if (it == index().end()) return std::nullopt;
+    for (auto& ext : extensions)
+        for (auto& f : it->second)
+            if (f.extension() == ext) return f;
+    return std::nullopt;
+}
+
+bool Resources::exists(const std::string& path) {
+    if (!indexed) buildIndex();
+    return index().count(path) > 0 || folders().count(path) > 0;
+}
+
+std::map<Resources::Key, std::shared_ptr<Resource>>& Resources::cache() {
+    static std::map<Key, std::shared_ptr<Resource>> c;
+    return c;
+}
+
+void Resources::releaseUnused() {
+    auto& c = cache();
+    for (auto it = c.begin(); it != c.end();) {
+        if (it->second.use_count() == 1) it = c.erase(it);
+        else ++it;
+    }
+}
+
+size_t Resources::cachedCount() { return cache().size(); }
+
+void Resources::clearCache() { cache().clear(); }
+
+const std::vector<std::string>& TextAsset::extensions() {
+    static const std::vector<std::string> e{".json", ".txt", ".bytes", ".csv"};
+    return e;
+}
+
+std::shared_ptr<TextAsset> TextAsset::loadFromFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::warning("Cannot read " + file.string());
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto t = std::make_shared<TextAsset>();
+    t->text_ = ss.str();
+    return t;
+}
+
+Json TextAsset::json() const {
+    Json j = Json::parse(text_, nullptr, false);
+    if (j.is_discarded()) {
+        Log::warning("Not JSON: " + resourcePath());
+        return nullptr;
+    }
+    return j;
+}
+
+}  // namespace eng

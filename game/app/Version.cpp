@@ -1,0 +1,5 @@
+#include "game/app/Version.h"
+
+namespace game {
+const char* versionName() { return "1.0.0"; }
+}
