@@ -8,7 +8,7 @@ PKGS=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  librsvg2-bin ffmpeg sox espeak-ng vorbis-tools python3
+  ca-certificates librsvg2-bin ffmpeg sox espeak-ng vorbis-tools python3
   xvfb xauth
 )
 missing=()

@@ -1,0 +1,403 @@
+#include "engine/net/NetworkThread.h"
+
+#include <curl/curl.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/net/WebRequest.h"
+#include "engine/net/internal/WebJob.h"
+
+namespace eng {
+
+using internal::WebJob;
+
+namespace {
+
+constexpr auto kShutdownWait = std::chrono::milliseconds(500);
+// Upper bound on how long the thread sleeps when nothing wakes it; curl asks for less when
+// it has timers pending.
+constexpr int kPollMs = 250;
+
+// Shared between the main thread and one network thread. The thread keeps it alive, so a
+// thread left behind at shutdown never touches freed memory.
+struct Channel {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<WebJob>> incoming;  // guarded by mutex
+    std::vector<std::shared_ptr<WebJob>> cancels;   // guarded by mutex
+    std::vector<std::shared_ptr<WebJob>> done;      // guarded by mutex
+    bool stop = false;                              // guarded by mutex
+    int wakeFd = -1;
+    std::promise<void> exited;
+
+    Channel() { wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+    ~Channel() {
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
+    void wake() const {
+        if (wakeFd < 0) return;  // the thread still polls every kPollMs
+        std::uint64_t one = 1;
+        ssize_t n = ::write(wakeFd, &one, sizeof one);
+        (void)n;  // a full counter already means "wake up"
+    }
+};
+
+// Main thread only. Never destroyed: requests may be destroyed from static destructors, and a
+// running std::thread must not be destroyed at exit.
+struct MainState {
+    std::shared_ptr<Channel> channel;
+    std::thread thread;
+    std::future<void> exited;
+    std::vector<std::shared_ptr<WebJob>> active;
+};
+
+MainState& mainState() {
+    static MainState* state = new MainState;
+    return *state;
+}
+
+// ---- network thread ------------------------------------------------------------------------
+
+struct Transfer {
+    std::shared_ptr<WebJob> job;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+std::string noProxyList() {
+    // Loopback never goes through a proxy; keep the user's own exceptions too.
+    std::string list = "localhost,127.0.0.1,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        const char* v = std::getenv(name);
+        if (v && v[0]) {
+            list += ",";
+            list += v;
+            break;
+        }
+    }
+    return list;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    WebJob& job = *t->job;
+    size_t n = size * count;
+    if (job.cancelled.load(std::memory_order_relaxed)) return 0;
+    if (static_cast<std::int64_t>(job.response.size() + n) > job.maxBytes) {
+        job.capExceeded = true;
+        return 0;  // ends the transfer with CURLE_WRITE_ERROR
+    }
+    job.response.insert(job.response.end(), reinterpret_cast<std::uint8_t*>(data),
+                        reinterpret_cast<std::uint8_t*>(data) + n);
+    return n;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    std::string line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0) {
+        t->job->responseHeaders.clear();  // a new answer (after 100 Continue or a redirect)
+        return n;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) return n;
+    std::string value = line.substr(colon + 1);
+    size_t start = value.find_first_not_of(" \t");
+    value = start == std::string::npos ? std::string() : value.substr(start);
+    t->job->responseHeaders.emplace_back(line.substr(0, colon), std::move(value));
+    return n;
+}
+
+int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    t->job->received.store(dlNow, std::memory_order_relaxed);
+    t->job->expected.store(dlTotal > 0 ? dlTotal : -1, std::memory_order_relaxed);
+    return t->job->cancelled.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+// Builds the easy handle; false when libcurl refused an option (the job then fails).
+bool setUp(Transfer& t, const std::string& noProxy) {
+    WebJob& job = *t.job;
+    CURL* e = curl_easy_init();
+    if (!e) return false;
+    t.easy = e;
+    bool ok = true;
+    auto set = [&](CURLoption opt, auto value) {
+        if (curl_easy_setopt(e, opt, value) != CURLE_OK) ok = false;
+    };
+    set(CURLOPT_PRIVATE, static_cast<void*>(&t));
+    set(CURLOPT_URL, job.url.c_str());
+    set(CURLOPT_ERRORBUFFER, t.errorBuffer);
+    set(CURLOPT_NOSIGNAL, 1L);
+    // Do not wait for a pending name lookup when the transfer is dropped.
+    set(CURLOPT_QUICK_EXIT, 1L);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, 5L);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_NOPROXY, noProxy.c_str());
+    set(CURLOPT_ACCEPT_ENCODING, "");
+    set(CURLOPT_CONNECTTIMEOUT_MS, job.connectTimeoutMs);
+    set(CURLOPT_TIMEOUT_MS, job.totalTimeoutMs);
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, job.stallSeconds);
+    if (job.maxBytes > 0) set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBytes));
+    set(CURLOPT_WRITEFUNCTION, &onBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
+    set(CURLOPT_HEADERFUNCTION, &onHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
+    set(CURLOPT_XFERINFOFUNCTION, &onProgress);
+    set(CURLOPT_XFERINFODATA, static_cast<void*>(&t));
+    set(CURLOPT_NOPROGRESS, 0L);
+
+    bool hasContentType = false;
+    for (const auto& [name, value] : job.headers) {
+        if (strcasecmp(name.c_str(), "Content-Type") == 0) hasContentType = true;
+        // "Name;" is libcurl's way to send a header with an empty value.
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        t.headers = curl_slist_append(t.headers, line.c_str());
+    }
+    if (job.method == "POST") {
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
+        set(CURLOPT_POSTFIELDS, job.body.data());
+        if (!hasContentType && !job.contentType.empty())
+            t.headers = curl_slist_append(t.headers, ("Content-Type: " + job.contentType).c_str());
+        // Waiting for "100 Continue" only costs a round trip (or a second with servers
+        // that never send it).
+        t.headers = curl_slist_append(t.headers, "Expect:");
+    }
+    if (t.headers) set(CURLOPT_HTTPHEADER, t.headers);
+    return ok;
+}
+
+void conclude(Transfer& t, CURLcode code) {
+    WebJob& job = *t.job;
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    job.responseCode = status;
+    switch (code) {
+        case CURLE_OK: job.result = status >= 400 ? WebResult::ProtocolError : WebResult::Success; break;
+        case CURLE_OPERATION_TIMEDOUT: job.result = WebResult::Timeout; break;
+        case CURLE_FILESIZE_EXCEEDED: job.result = WebResult::DataError; break;
+        case CURLE_WRITE_ERROR:
+            job.result = job.capExceeded ? WebResult::DataError : WebResult::ConnectionError;
+            break;
+        case CURLE_ABORTED_BY_CALLBACK: job.result = WebResult::Aborted; break;
+        default: job.result = WebResult::ConnectionError; break;
+    }
+    if (job.result == WebResult::ProtocolError) {
+        job.error = "HTTP " + std::to_string(status);
+    } else if (job.result == WebResult::DataError) {
+        job.error = "body larger than " + std::to_string(job.maxBytes) + " bytes";
+    } else if (code != CURLE_OK) {
+        job.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+    }
+    // Only complete answers carry a body; a partial one must not pass for data.
+    if (job.result != WebResult::Success && job.result != WebResult::ProtocolError) job.response.clear();
+    job.received.store(static_cast<std::int64_t>(job.response.size()));
+}
+
+void release(CURLM* multi, Transfer& t) {
+    if (t.easy) {
+        curl_multi_remove_handle(multi, t.easy);
+        curl_easy_cleanup(t.easy);
+    }
+    curl_slist_free_all(t.headers);
+    t.easy = nullptr;
+    t.headers = nullptr;
+}
+
+void runNetworkThread(std::shared_ptr<Channel> channel) {
+    static std::once_flag curlInit;
+    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const std::string noProxy = noProxyList();
+    CURLM* multi = curl_multi_init();
+    std::unordered_map<WebJob*, std::unique_ptr<Transfer>> transfers;
+
+    auto post = [&](const std::shared_ptr<WebJob>& job) {
+        std::lock_guard lock(channel->mutex);
+        channel->done.push_back(job);
+    };
+
+    for (;;) {
+        std::vector<std::shared_ptr<WebJob>> incoming, cancels;
+        bool stop;
+        {
+            std::lock_guard lock(channel->mutex);
+            incoming.swap(channel->incoming);
+            cancels.swap(channel->cancels);
+            stop = channel->stop;
+        }
+        for (auto& job : incoming) {
+            if (job->cancelled || stop) continue;
+            auto t = std::make_unique<Transfer>();
+            t->job = job;
+            if (!multi || !setUp(*t, noProxy) || curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+                release(multi, *t);
+                job->result = WebResult::ConnectionError;
+                job->error = "could not start the request";
+                post(job);
+                continue;
+            }
+            transfers[job.get()] = std::move(t);
+        }
+        for (auto& job : cancels) {
+            auto it = transfers.find(job.get());
+            if (it == transfers.end()) continue;
+            release(multi, *it->second);
+            transfers.erase(it);
+        }
+        if (stop) break;
+
+        if (!transfers.empty()) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                void* priv = nullptr;
+                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+                auto* t = static_cast<Transfer*>(priv);
+                CURLcode code = msg->data.result;  // msg is invalid after remove_handle
+                conclude(*t, code);
+                std::shared_ptr<WebJob> job = t->job;
+                release(multi, *t);
+                transfers.erase(job.get());
+                post(job);
+            }
+        }
+
+        curl_waitfd wake{channel->wakeFd, CURL_WAIT_POLLIN, 0};
+        int extra = channel->wakeFd >= 0 ? 1 : 0;
+        if (multi) {
+            curl_multi_poll(multi, extra ? &wake : nullptr, extra, kPollMs, nullptr);
+        } else {
+            pollfd p{channel->wakeFd, POLLIN, 0};
+            ::poll(&p, extra, kPollMs);
+        }
+        if (channel->wakeFd >= 0) {
+            std::uint64_t count;
+            ssize_t n = ::read(channel->wakeFd, &count, sizeof count);
+            (void)n;  // EAGAIN: nobody woke us
+        }
+    }
+
+    for (auto& [job, t] : transfers) release(multi, *t);
+    transfers.clear();
+    if (multi) curl_multi_cleanup(multi);
+    channel->exited.set_value();
+}
+
+}  // namespace
+
+// ---- main thread ---------------------------------------------------------------------------
+
+void NetworkThread::submit(std::shared_ptr<WebJob> job) {
+    MainState& s = mainState();
+    if (!s.channel) {
+        auto channel = std::make_shared<Channel>();
+        try {
+            s.exited = channel->exited.get_future();
+            s.thread = std::thread(runNetworkThread, channel);
+        } catch (const std::exception& e) {
+            Log::error(std::string("web: cannot start the network thread: ") + e.what());
+            job->result = WebResult::ConnectionError;
+            job->error = "network thread unavailable";
+            WebRequest* owner = job->owner;
+            job->owner = nullptr;
+            if (owner) owner->finish(*job);
+            return;
+        }
+        s.channel = std::move(channel);
+    }
+    s.active.push_back(job);
+    {
+        std::lock_guard lock(s.channel->mutex);
+        s.channel->incoming.push_back(std::move(job));
+    }
+    s.channel->wake();
+}
+
+void NetworkThread::cancel(const std::shared_ptr<WebJob>& job) {
+    MainState& s = mainState();
+    job->owner = nullptr;
+    job->cancelled = true;
+    auto it = std::find(s.active.begin(), s.active.end(), job);
+    if (it == s.active.end()) return;  // already finished
+    s.active.erase(it);
+    if (!s.channel) return;
+    {
+        std::lock_guard lock(s.channel->mutex);
+        s.channel->cancels.push_back(job);
+    }
+    s.channel->wake();
+}
+
+void NetworkThread::pollMain() {
+    MainState& s = mainState();
+    if (s.active.empty()) return;
+    std::vector<std::shared_ptr<WebJob>> done;
+    {
+        std::lock_guard lock(s.channel->mutex);
+        done.swap(s.channel->done);
+    }
+    for (auto& job : done) {
+        auto it = std::find(s.active.begin(), s.active.end(), job);
+        if (it != s.active.end()) s.active.erase(it);
+        WebRequest* owner = job->owner;
+        job->owner = nullptr;
+        if (owner) owner->finish(*job);
+    }
+    for (auto& job : s.active) {
+        if (job->owner) {
+            job->owner->updateProgress(job->received.load(std::memory_order_relaxed),
+                                       job->expected.load(std::memory_order_relaxed));
+        }
+    }
+}
+
+void NetworkThread::shutdown() {
+    MainState& s = mainState();
+    if (!s.channel) return;
+    std::vector<std::shared_ptr<WebJob>> active;
+    active.swap(s.active);
+    for (auto& job : active) {
+        job->cancelled = true;
+        WebRequest* owner = job->owner;
+        if (owner) owner->abort();  // finds nothing left in active; only marks the request
+        job->owner = nullptr;
+    }
+    {
+        std::lock_guard lock(s.channel->mutex);
+        s.channel->stop = true;
+    }
+    s.channel->wake();
+    if (s.exited.wait_for(kShutdownWait) == std::future_status::ready) {
+        s.thread.join();
+    } else {
+        Log::warning("web: network thread still busy at shutdown; leaving it to finish alone");
+        s.thread.detach();
+    }
+    s.channel.reset();
+}
+
+int NetworkThread::activeCount() { return static_cast<int>(mainState().active.size()); }
+
+}  // namespace eng

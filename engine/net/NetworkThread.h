@@ -1,0 +1,34 @@
+#pragma once
+// The engine's single network thread: runs every WebRequest's transfer (libcurl multi
+// interface) and hands results to the main thread.
+//
+// Main thread only. The thread starts with the first WebRequest::send(); after shutdown() the
+// next send() starts a fresh one.
+#include <memory>
+
+namespace eng {
+
+namespace internal {
+struct WebJob;
+}
+
+class NetworkThread {
+public:
+    // Once per frame, before routines run: copies progress and finished results into their
+    // WebRequests. The only place results cross to the main thread. Near free when idle.
+    static void pollMain();
+    // At engine shutdown: marks every running request Aborted, tells the thread to stop and
+    // waits for it at most ~0.5 s; a thread stuck inside the library is left to finish on its
+    // own, so the caller never blocks longer.
+    static void shutdown();
+    // Requests sent and not yet finished (as seen by pollMain).
+    static int activeCount();
+
+private:
+    friend class WebRequest;
+    static void submit(std::shared_ptr<internal::WebJob> job);
+    // Detaches the job from its request and tells the thread to drop the transfer.
+    static void cancel(const std::shared_ptr<internal::WebJob>& job);
+};
+
+}  // namespace eng

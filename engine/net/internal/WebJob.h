@@ -1,0 +1,44 @@
+#pragma once
+// The state of one transfer shared between a WebRequest (main thread) and the network thread.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/net/WebRequest.h"
+
+namespace eng::internal {
+
+struct WebJob {
+    // Set on the main thread before the job is queued; read-only afterwards.
+    std::string method;
+    std::string url;
+    std::string body;
+    std::string contentType;
+    std::vector<std::pair<std::string, std::string>> headers;
+    long connectTimeoutMs = 0;
+    long totalTimeoutMs = 0;  // 0: no overall limit
+    long stallSeconds = 10;   // less than 1 byte/s for this long ends the transfer
+    std::int64_t maxBytes = 0;
+
+    // Written by the network thread, read by pollMain while the job runs.
+    std::atomic<std::int64_t> received{0};
+    std::atomic<std::int64_t> expected{-1};  // -1: unknown length
+    // Set by the main thread; the network thread drops the transfer at its next callback.
+    std::atomic<bool> cancelled{false};
+
+    // Owned by the network thread until the job is put on the done queue; the queue's lock
+    // hands them to the main thread.
+    WebResult result = WebResult::InProgress;
+    long responseCode = 0;
+    std::string error;
+    std::vector<std::uint8_t> response;
+    std::vector<std::pair<std::string, std::string>> responseHeaders;
+    bool capExceeded = false;
+
+    // Main thread only; null once the request was aborted or destroyed.
+    WebRequest* owner = nullptr;
+};
+
+}  // namespace eng::internal
