@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/data/Files.h"
 #include "engine/scene/SceneManager.h"
 
 namespace {
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (cfg.dataDir.empty()) cfg.dataDir = eng::DataFolder::defaultPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     if (!cfg.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "puzzle-parade: no display found (set DISPLAY, or run with --headless)\n");
         return 2;

@@ -8,11 +8,16 @@
 #include <map>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
+#include "engine/data/Files.h"
+#include "engine/data/Preferences.h"
+#include "engine/net/NetworkThread.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
@@ -67,6 +72,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), impl_(std::mak
 Engine::~Engine() {
     // Components first (their onDestroy may still use the engine), then the backend.
     impl_->world->destroyAll();
+    NetworkThread::shutdown();
+    Preferences::shared().save();
     impl_->routines->stopAll();
     impl_->world.reset();
     impl_->routines.reset();
@@ -82,6 +89,14 @@ Engine::~Engine() {
 Engine* Engine::instance() { return gEngine; }
 
 bool Engine::init() {
+    if (config_.dataDir.empty()) {
+        // Tests and tools: a private folder per process, so they never touch the user's data.
+        std::error_code ec;
+        config_.dataDir = std::filesystem::temp_directory_path(ec) / ("puzzle-parade-" + std::to_string(::getpid()));
+    }
+    DataFolder::setPath(config_.dataDir);
+    Preferences::openShared(DataFolder::path());
+    addSystem(Phase::PreUpdate, [] { NetworkThread::pollMain(); });
     if (TTF_WasInit() == 0) TTF_Init();
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (config_.headless) {
@@ -154,6 +169,7 @@ void Engine::quit(int exitCode) {
 void Engine::setPaused(bool paused) {
     if (paused == impl_->paused) return;
     impl_->paused = paused;
+    if (paused) Preferences::shared().save();
     impl_->world->broadcastPause(paused);
 }
 

@@ -34,7 +34,7 @@ struct EngineConfig {
     bool headless = true;
     int width = 1280, height = 720;
     bool fullscreen = false;
-    std::filesystem::path dataDir;  // empty: the default data folder
+    std::filesystem::path dataDir;  // empty: a private temporary folder of this process (tests)
     std::string firstScene;
     int frames = -1;                 // quit after this many frames (-1: run until quit)
     std::filesystem::path screenshot;  // capture the last frame here
