@@ -9,6 +9,7 @@ Two things happen on top of plain SVG:
      {{fs:KEY:WIDTH:MAX}}       a font size at which string KEY fits WIDTH units (at most MAX)
      {{rainbow:KEY}}            string KEY as <tspan>s, one palette colour per letter
      {{var:NAME}}               the entry's variable NAME
+     {{var:NAME:DEFAULT}}       the same, DEFAULT where the entry does not set it
 2. Shared parts: <use href="relative/file.svg#id"/> copies the element with that id from the
    other file into this document's <defs> (ids inside the copy are prefixed so copies of
    different parts never clash) and points the <use> at the copy. Parts may use parts.
@@ -104,13 +105,20 @@ class Composer:
                     out.append('<tspan fill="%s">%s</tspan>' % (RAINBOW[k % len(RAINBOW)], html.escape(ch)))
                     k += 1
                 return "".join(out)
-            if kind == "var" and len(parts) == 2:
-                if parts[1] not in variables:
-                    raise ComposeError("variable '%s' not set" % parts[1])
-                return html.escape(str(variables[parts[1]]), quote=True)
+            if kind == "var" and len(parts) in (2, 3):
+                if parts[1] in variables:
+                    return html.escape(str(variables[parts[1]]), quote=True)
+                if len(parts) == 3:
+                    return parts[2]
+                raise ComposeError("variable '%s' not set" % parts[1])
             raise ComposeError("bad directive {{%s}}" % m.group(1))
 
-        return re.sub(r"\{\{([^}]*)\}\}", sub, text)
+        # innermost first, so a directive may take another's result as its argument
+        for _ in range(4):
+            text, n = re.subn(r"\{\{([^{}]*)\}\}", sub, text)
+            if n == 0:
+                break
+        return text
 
     def _parse(self, path, lang, variables):
         self.read_files.add(path)
@@ -127,19 +135,50 @@ class Composer:
 
     def compose(self, src_rel, lang=None, variables=None):
         """Returns the composed SVG text of art/<src_rel>."""
-        variables = variables or {}
+        self._lang, self._vars = lang, variables or {}
         self.read_files = set()
+        self._parts = {}      # part file -> (parsed root, id prefix)
+        self._imported = set()  # (part file, id) already copied into defs
         path = os.path.join(self.art_root, src_rel)
-        root = self._parse(path, lang, variables)
-        defs = ET.Element("{%s}defs" % SVG_NS)
-        imported = {}  # (file, id) -> new id
-        self._resolve(root, path, lang, variables, defs, imported, depth=0)
-        if len(defs):
-            root.insert(0, defs)
+        root = self._parse(path, lang, self._vars)
+        self._defs = ET.Element("{%s}defs" % SVG_NS)
+        self._resolve(root, path, 0)
+        if len(self._defs):
+            root.insert(0, self._defs)
         return ET.tostring(root, encoding="unicode")
 
-    def _resolve(self, elem, base_path, lang, variables, defs, imported, depth):
-        if depth > 8:
+    def _part(self, part_path):
+        if part_path not in self._parts:
+            self._parts[part_path] = (self._parse(part_path, self._lang, self._vars), "p%d_" % len(self._parts))
+        return self._parts[part_path]
+
+    def _import(self, part_path, frag, depth):
+        """Copies element `frag` of a part file (and whatever it references in that file) into defs."""
+        root, prefix = self._part(part_path)
+        if (part_path, frag) in self._imported:
+            return prefix + frag
+        found = next((n for n in root.iter() if n.get("id") == frag), None)
+        if found is None:
+            raise ComposeError("no element '%s' in %s" % (frag, part_path))
+        self._imported.add((part_path, frag))
+        piece = copy.deepcopy(found)
+        inner = {n.get("id") for n in piece.iter() if n.get("id")}
+        local_refs = set()
+        for n in piece.iter():
+            for k, v in n.attrib.items():
+                if k in HREF_KEYS and v.startswith("#"):
+                    local_refs.add(v[1:])
+                local_refs.update(re.findall(r"url\(#([^)]+)\)", v))
+        _prefix_ids(piece, prefix, inner | local_refs)
+        for ref in sorted(local_refs - inner):
+            self._import(part_path, ref, depth + 1)
+        # parts inside the part resolve relative to the part's own file
+        self._resolve(piece, part_path, depth + 1)
+        self._defs.append(piece)
+        return prefix + frag
+
+    def _resolve(self, elem, base_path, depth):
+        if depth > 12:
             raise ComposeError("parts nest too deeply at %s" % base_path)
         for node in list(elem.iter()):
             if node.tag != "{%s}use" % SVG_NS:
@@ -154,31 +193,18 @@ class Composer:
             part_path = os.path.normpath(os.path.join(os.path.dirname(base_path), rel))
             if not part_path.startswith(self.art_root + os.sep):
                 raise ComposeError("%s: part %s lies outside art/" % (base_path, rel))
-            ident = (part_path, frag)
-            if ident not in imported:
-                part_root = self._parse(part_path, lang, variables)
-                found = None
-                for n in part_root.iter():
-                    if n.get("id") == frag:
-                        found = n
-                        break
-                if found is None:
-                    raise ComposeError("%s: no element '%s' in %s" % (base_path, frag, rel))
-                prefix = "p%d_" % len(imported)
-                piece = copy.deepcopy(found)
-                _prefix_ids(piece, prefix)
-                imported[ident] = piece.get("id")
-                # parts inside the part resolve relative to the part's own file
-                self._resolve(piece, part_path, lang, variables, defs, imported, depth + 1)
-                defs.append(piece)
+            try:
+                new_id = self._import(part_path, frag, depth)
+            except ComposeError as e:
+                raise ComposeError("%s: %s" % (base_path, e))
             del node.attrib[key]
-            node.set("href", "#" + imported[ident])
+            node.set("href", "#" + new_id)
 
 
-def _prefix_ids(elem, prefix):
-    ids = {n.get("id") for n in elem.iter() if n.get("id")}
+def _prefix_ids(elem, prefix, ids):
+    """Prefixes every id in `ids` where it is defined or referenced inside `elem`."""
     for n in elem.iter():
-        if n.get("id"):
+        if n.get("id") in ids:
             n.set("id", prefix + n.get("id"))
         for k, v in list(n.attrib.items()):
             if k in HREF_KEYS and v.startswith("#") and v[1:] in ids:
