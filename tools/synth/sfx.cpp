@@ -354,7 +354,9 @@ Sig renderPraise(int variant, const Sig& voiceIn) {
     Sig voice = voiceIn;
     if (!voice.empty()) {
         filter(voice, Biquad::highpass(140));
-        filter(voice, Biquad::lowpass(6000));
+        // espeak-ng's sibilants reach 16 kHz; two stages give 24 dB/octave above 5.5 kHz
+        filter(voice, Biquad::lowpass(5500));
+        filter(voice, Biquad::lowpass(5500));
         trimTail(voice);
         fadeEdges(voice, 0.01, 0.03);
         normalizePeak(voice, -2.5);
