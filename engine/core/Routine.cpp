@@ -198,8 +198,8 @@ void RoutineScheduler::tick(uint64_t frame, double scaledTime, double unscaledTi
         switch (p.waitKind) {
             case WaitKind::None: ready = true; break;
             case WaitKind::NextFrame: ready = frame > p.waitFrame; break;
-            case WaitKind::Seconds: ready = scaledTime + kEps >= p.waitUntilTime; break;
-            case WaitKind::RealSeconds: ready = unscaledTime + kEps >= p.waitUntilTime; break;
+            case WaitKind::Seconds: ready = frame > p.waitFrame && scaledTime + kEps >= p.waitUntilTime; break;
+            case WaitKind::RealSeconds: ready = frame > p.waitFrame && unscaledTime + kEps >= p.waitUntilTime; break;
             case WaitKind::Until: ready = frame > p.waitFrame && p.predicate(); break;
             case WaitKind::While: ready = frame > p.waitFrame && !p.predicate(); break;
             case WaitKind::Child: ready = false; break;

@@ -16,8 +16,8 @@
 //   |-------------------------------|----------------------------------------------------|
 //   | start                         | frame N, at once, up to the first wait              |
 //   | wait::nextFrame() / co_yield  | frame N+1, routine phase (after all updates)        |
-//   | wait::seconds(s)              | first routine phase where scaled time - t_N >= s     |
-//   |                               | (s = k*dt resumes in frame N+k)                     |
+//   | wait::seconds(s)              | first routine phase from N+1 where scaled time - t_N |
+//   |                               | >= s (s = k*dt resumes in frame N+k; s = 0 in N+1)   |
 //   | wait::realSeconds(s)          | as seconds, on unscaled time                        |
 //   | wait::until(f) / while_(f)    | first routine phase from N+1 where f() holds / fails |
 //   | co_await child()              | child runs at once; the parent resumes the moment    |
