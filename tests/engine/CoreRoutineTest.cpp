@@ -19,7 +19,7 @@ class Runner : public Component {
 public:
     std::vector<std::string> log;
     bool flag = false;
-    int destroyedLocals = 0;
+    int* destroyedLocals = nullptr;  // owned by the test: outlives the component
 
     void mark(const std::string& what) { log.push_back(std::to_string(Time::frameCount()) + ":" + what); }
 
@@ -45,7 +45,7 @@ public:
         mark("child-end");
     }
     Routine forever() {
-        Local l{&destroyedLocals};
+        Local l{destroyedLocals};
         for (;;) {
             co_yield static_cast<int>(Time::frameCount());
         }
@@ -67,7 +67,9 @@ ENG_REGISTER_COMPONENT(Runner);
 
 struct RoutineTest : ::testing::Test {
     testsupport::HeadlessEngine h;
+    int destroyedLocals = 0;
     Runner* r = SceneObject::create("R")->addComponent<Runner>();
+    void SetUp() override { r->destroyedLocals = &destroyedLocals; }
 };
 
 }  // namespace
@@ -109,10 +111,10 @@ TEST_F(RoutineTest, StopByHandleAllAndDeactivationDestroyLocals) {
     r->stopRoutine(a);
     EXPECT_FALSE(r->isRoutineRunning(a));
     EXPECT_TRUE(r->isRoutineRunning(b));
-    EXPECT_EQ(r->destroyedLocals, 1);
+    EXPECT_EQ(destroyedLocals, 1);
     r->object()->setActive(false);
     EXPECT_FALSE(r->isRoutineRunning(b));
-    EXPECT_EQ(r->destroyedLocals, 2);
+    EXPECT_EQ(destroyedLocals, 2);
     // Inactive objects do not start routines.
     EXPECT_FALSE(r->startRoutine(r->forever()));
     r->object()->setActive(true);
@@ -120,7 +122,7 @@ TEST_F(RoutineTest, StopByHandleAllAndDeactivationDestroyLocals) {
     SceneObject::destroy(r->object());
     h.step();
     EXPECT_FALSE(h.engine().routines().isRunning(c));
-    EXPECT_EQ(r->destroyedLocals, 3);
+    EXPECT_EQ(destroyedLocals, 3);
 }
 
 TEST_F(RoutineTest, WhileWaitsUntilTheConditionFails) {
