@@ -1,0 +1,57 @@
+#include "game/services/KVPopupManager.h"
+
+#include <algorithm>
+
+#include "engine/scene/Template.h"
+#include "game/services/KVListDataManager.h"
+#include "game/services/KVResourceLoader.h"
+#include "game/touch/KVBaseFramework.h"
+
+namespace Kestrova::Dev {
+
+ENG_REGISTER_COMPONENT(KVPopupManager);
+
+std::vector<KVBasePopup*>& KVPopupManager::lstPopups() {
+    static std::vector<KVBasePopup*> list;
+    return list;
+}
+
+void KVPopupManager::AddPopup(KVBasePopup* popup) { lstPopups().push_back(popup); }
+
+bool KVPopupManager::RemovePopup() {
+    auto& list = lstPopups();
+    if (list.empty()) return false;
+    KVBasePopup* top = list.back();
+    list.pop_back();
+    top->ClosePopup();
+    return true;
+}
+
+void KVPopupManager::Forget(KVBasePopup* popup) { std::erase(lstPopups(), popup); }
+
+std::shared_ptr<eng::Template> KVPopupManager::LoadPopup(const std::string& popupType) {
+    using Kestrova::Util::KVListDataManager;
+    return Kestrova::Util::KVResourceLoader::Load<eng::Template>(
+        KVListDataManager::GetResourceContentsPath(Kestrova::Util::ResourceTypes::PREFABS) + popupType);
+}
+
+void KVBasePopup::awake() {
+    SettingPopupRes();
+    SettingPopupInfo();
+    Kestrova::Util::KVBaseFramework::isTouchBen = true;
+    KVPopupManager::AddPopup(this);
+}
+
+void KVBasePopup::onDestroy() { KVPopupManager::Forget(this); }
+
+void KVBasePopup::ClosePopup() {
+    object()->setActive(false);
+    eng::SceneObject::destroy(object(), 0.5f);
+}
+
+void KVBasePopup::SendSignalClosePopup() {
+    Kestrova::Util::KVBaseFramework::isTouchBen = false;
+    KVPopupManager::RemovePopup();
+}
+
+}  // namespace Kestrova::Dev

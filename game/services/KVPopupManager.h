@@ -1,0 +1,52 @@
+#pragma once
+// In-game popups on a stack. While a popup is open, touches on the game are banned; the back key
+// closes the topmost one.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "game/touch/SingletonComponent.h"
+
+namespace eng {
+class Template;
+}
+
+namespace Kestrova::Dev {
+
+class KVBasePopup : public eng::Component {
+public:
+    // Creation step: resources, contents, touch ban, then onto the stack.
+    void awake() override;
+    void onDestroy() override;
+    virtual void SettingPopupRes() {}
+    virtual void SettingPopupInfo() {}
+    // Deactivates the popup and destroys it half a second later.
+    virtual void ClosePopup();
+    // Lowers the touch ban and closes the topmost popup.
+    void SendSignalClosePopup();
+};
+
+struct PopupType {
+    static constexpr const char* campaignPopup = "campaignpopup";
+    static constexpr const char* infoPopup = "infopopup";
+    static constexpr const char* settingpopup = "settingpopup";
+    static constexpr const char* tbidInfoPopup_landscape = "PopupLoginInfo_landscape";
+    static constexpr const char* tbidInfoPopup_portrait = "PopupLoginInfo_portrait";
+};
+
+class KVPopupManager : public Kestrova::Util::SingletonComponent<KVPopupManager> {
+    ENG_COMPONENT(KVPopupManager)
+public:
+    static constexpr const char* kFullTypeName = "Kestrova.Dev.KVPopupManager";
+
+    static std::vector<KVBasePopup*>& lstPopups();
+    static void AddPopup(KVBasePopup* popup);
+    // Closes the topmost popup; false when none is open.
+    static bool RemovePopup();
+    static std::shared_ptr<eng::Template> LoadPopup(const std::string& popupType);
+    // Drops a popup that went away without closing (its object destroyed with its scene).
+    static void Forget(KVBasePopup* popup);
+};
+
+}  // namespace Kestrova::Dev

@@ -1,0 +1,75 @@
+#pragma once
+// The touch framework: each frame it reads the first touch, picks the object under a new touch
+// and turns the touch's life into begin / moved / ended calls on that object's KVBaseInteractive.
+// One object is never held by two touches. The base class works in the main camera's world
+// units; KVPuzzleFunFramework works in screen pixels (boards on a screen-overlay canvas).
+//
+// On a desktop without a touchscreen the per-frame step is the mouse step, so a child can play
+// with a mouse; once the device reports touches the touch step is used.
+#include <array>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/input/Input.h"
+
+namespace eng {
+class Collider2D;
+}
+
+namespace Kestrova::Util {
+
+class KVBaseFramework : public eng::Component {
+    ENG_COMPONENT(KVBaseFramework)
+public:
+    static constexpr int kSlots = 20;
+
+    static inline bool isTouchBen = false;
+    static inline bool isTouchClear = false;
+    static inline int nMaxTouchCount = 0;
+    static inline eng::Vec2 curTouchPos{};
+
+    std::array<eng::Collider2D*, kSlots> hits{};
+    eng::Collider2D* hit = nullptr;
+    eng::Collider2D* const hitDummy = nullptr;
+    std::vector<eng::SceneObject*> touchObjs;
+    eng::Vec3 screenBoundMin;
+    eng::Vec3 screenBoundMax;
+
+    void awake() override;
+    void update() override;
+    void onDestroy() override;
+    // Runs before every other component's update, so pieces see this frame's touch.
+    int executionOrder() const override { return -1000; }
+
+    void InputTouch();
+    void InputTouchEditor();
+    void TouchClear();
+    static void TouchBen(float time);
+
+    virtual void OnTouchBegin(const eng::Touch& touch);
+    virtual void TouchBeginAction(const eng::Touch& touch);
+    virtual void OnTouchDrag(const eng::Touch& touch);
+    virtual void TouchDragAction(const eng::Touch& touch);
+    virtual void OnTouchEnd(const eng::Touch& touch);
+    virtual void TouchEndAction(const eng::Touch& touch);
+
+protected:
+    // The slot of a finger; ids outside the table share no slot (null).
+    eng::Collider2D** slot(int fingerId);
+    // Picks at a point in this framework's units and registers the touch (steps 2-5 of a begin).
+    void registerBegin(const eng::Touch& touch, eng::Vec2 point);
+    // Top-most enabled pick shape at the point (world units of the picked shapes), or null.
+    static eng::Collider2D* pickAt(eng::Vec2 point);
+    static eng::Vec2 toWorld(eng::Vec2 screen);
+};
+
+class KVPuzzleFunFramework : public KVBaseFramework {
+    ENG_COMPONENT(KVPuzzleFunFramework)
+public:
+    void OnTouchBegin(const eng::Touch& touch) override;
+    void OnTouchDrag(const eng::Touch& touch) override;
+    void OnTouchEnd(const eng::Touch& touch) override;
+    void TouchEndAction(const eng::Touch& touch) override;
+};
+
+}  // namespace Kestrova::Util
