@@ -42,6 +42,7 @@ struct Engine::Impl {
     struct System {
         Phase phase;
         std::function<void()> fn;
+        int order = 0;
     };
     std::map<int, System> systems;
     int nextSystem = 1;
@@ -70,6 +71,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), impl_(std::mak
 }
 
 Engine::~Engine() {
+    shuttingDown_ = true;
     // Components first (their onDestroy may still use the engine), then the backend.
     impl_->world->destroyAll();
     NetworkThread::shutdown();
@@ -146,19 +148,20 @@ RoutineScheduler& Engine::routines() { return *impl_->routines; }
 const DrawList& Engine::lastDrawList() const { return impl_->drawList; }
 Renderer& Engine::renderer() { return impl_->renderer; }
 
-int Engine::addSystem(Phase phase, std::function<void()> fn) {
+int Engine::addSystem(Phase phase, std::function<void()> fn, int order) {
     int id = impl_->nextSystem++;
-    impl_->systems[id] = {phase, std::move(fn)};
+    impl_->systems[id] = {phase, std::move(fn), order};
     return id;
 }
 
 void Engine::removeSystem(int id) { impl_->systems.erase(id); }
 
 void Engine::runSystems(Phase p) {
-    std::vector<std::function<void()>> fns;
+    std::vector<std::pair<int, std::function<void()>>> fns;  // ids ascend: stable sort keeps addition order
     for (auto& [id, s] : impl_->systems)
-        if (s.phase == p) fns.push_back(s.fn);
-    for (auto& f : fns) f();
+        if (s.phase == p) fns.emplace_back(s.order, s.fn);
+    std::stable_sort(fns.begin(), fns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& f : fns) f.second();
 }
 
 void Engine::quit(int exitCode) {
@@ -335,6 +338,11 @@ std::optional<Rect> Engine::screenRectOf(const SceneObject* obj) const {
     }
     auto it = impl_->drawnBounds.find(obj);
     if (it != impl_->drawnBounds.end()) return it->second;
+    return std::nullopt;
+}
+
+std::optional<Affine> Engine::drawLayerOf(const SceneObject* obj) const {
+    if (auto it = impl_->layerOf.find(obj); it != impl_->layerOf.end()) return it->second;
     return std::nullopt;
 }
 

@@ -66,11 +66,15 @@ public:
     void stepFrames(int n);
     void quit(int exitCode = 0);
     bool quitRequested() const { return quit_; }
+    // True while the engine is being destroyed (its objects' onDestroy runs): engine services skip
+    // callbacks into game code that would only serve a world that is going away.
+    bool shuttingDown() const { return shuttingDown_; }
 
     // Rasterizes the last collected frame and saves it as PNG.
     bool capture(const std::filesystem::path& file);
 
-    int addSystem(Phase phase, std::function<void()> fn);
+    // Within a phase, systems run by `order` (lower first), then in the order they were added.
+    int addSystem(Phase phase, std::function<void()> fn, int order = 0);
     void removeSystem(int id);
 
     const EngineConfig& config() const { return config_; }
@@ -85,6 +89,10 @@ public:
     // Screen-space pixel rectangle (origin top-left, y down) of an object: its UI rectangle or what
     // its components drew in the last frame. Empty when it has neither.
     std::optional<Rect> screenRectOf(const class SceneObject* obj) const;
+    // The transform (the object's world units -> draw pixels) of the draw layer the object was
+    // visited under in the last frame: its canvas's, or the main camera's. Empty when the object was
+    // not visited (inactive, or created since).
+    std::optional<Affine> drawLayerOf(const class SceneObject* obj) const;
 
     void setTargetFrameRate(int fps) { config_.targetFrameRate = fps; }
     void setPaused(bool paused);
@@ -102,6 +110,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool quit_ = false;
+    bool shuttingDown_ = false;
     int exitCode_ = 0;
     uint64_t frame_ = 0;
     std::mt19937_64 rng_;

@@ -1,0 +1,283 @@
+#include "engine/physics/Physics2D.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/Engine.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/physics/internal/Shape2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Screen.h"
+
+namespace eng {
+
+namespace {
+
+using Key = std::pair<uint64_t, uint64_t>;  // serials, older shape first
+
+struct Contact {
+    Collider2D* a;
+    Collider2D* b;
+};
+
+// One per engine: created with the first shape that wakes, owned by the engine's Physics-phase
+// system, so it goes away with the engine and the next engine starts clean.
+struct State {
+    std::map<uint64_t, Collider2D*> colliders;  // awake and not destroyed, by serial
+    std::map<Key, Contact> contacts;
+};
+
+std::weak_ptr<State> gState;
+
+std::shared_ptr<State> state(bool create) {
+    auto s = gState.lock();
+    if (s || !create) return s;
+    Engine* e = Engine::instance();
+    if (!e) return nullptr;
+    s = std::make_shared<State>();
+    gState = s;
+    e->addSystem(Phase::Physics, [s] { Physics2D::step(); }, 0);
+    return s;
+}
+
+uint64_t serialOf(const Collider2D* c) { return const_cast<Collider2D*>(c)->engineState().serial; }
+
+bool registered(const State& s, uint64_t serial) { return s.colliders.count(serial) > 0; }
+
+enum class Event { Enter, Stay, Exit };
+
+// Calls the event on every component of `self`'s object, with `other` as argument. Stops when a
+// callback destroyed either shape at once (a scene switched inside a callback).
+void deliver(const State& s, Collider2D* self, Collider2D* other, Event ev) {
+    uint64_t selfSerial = serialOf(self), otherSerial = serialOf(other);
+    SceneObject* o = self->object();
+    if (!o || !o->activeInHierarchy()) return;
+    std::vector<Component*> comps;
+    for (auto& c : o->components()) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (!registered(s, selfSerial) || !registered(s, otherSerial) || !o->activeInHierarchy()) return;
+        bool owned = false;
+        for (auto& u : o->components())
+            if (u.get() == c) owned = true;
+        if (!owned) continue;
+        auto& st = c->engineState();
+        if (st.destroyed || !st.awoken) continue;
+        switch (ev) {
+            case Event::Enter: c->onTriggerEnter2D(other); break;
+            case Event::Stay: c->onTriggerStay2D(other); break;
+            case Event::Exit: c->onTriggerExit2D(other); break;
+        }
+    }
+}
+
+void deliverBoth(const State& s, const Contact& k, Event ev) {
+    deliver(s, k.a, k.b, ev);
+    if (registered(s, serialOf(k.a)) && registered(s, serialOf(k.b))) deliver(s, k.b, k.a, ev);
+}
+
+uint32_t layerBit(const SceneObject* o) {
+    int l = o->layer();
+    return (l >= 0 && l < 32) ? (uint32_t(1) << l) : 1u;
+}
+
+// Draw-order rank of objects from the last frame's sorted draw list (1-based; 0: drew nothing).
+class DrawRanks {
+public:
+    DrawRanks() {
+        Engine* e = Engine::instance();
+        if (!e) return;
+        const auto& items = e->lastDrawList().items();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].owner) byComponent_[items[i].owner] = i + 1;
+    }
+    size_t of(const SceneObject* o) {
+        if (auto it = byObject_.find(o); it != byObject_.end()) return it->second;
+        size_t r = 0;
+        for (auto& c : o->components())
+            if (auto it = byComponent_.find(c.get()); it != byComponent_.end()) r = std::max(r, it->second);
+        if (r == 0)
+            for (auto* k : o->children())
+                if (k->activeInHierarchy()) r = std::max(r, of(k));
+        byObject_[o] = r;
+        return r;
+    }
+
+private:
+    std::unordered_map<const Component*, size_t> byComponent_;
+    std::unordered_map<const SceneObject*, size_t> byObject_;
+};
+
+void sortTopMost(std::vector<Collider2D*>& hits) {
+    if (hits.size() < 2) return;
+    DrawRanks ranks;
+    std::unordered_map<const SceneObject*, size_t> order;
+    if (World* w = World::current()) {
+        auto all = w->allObjects(false);
+        for (size_t i = 0; i < all.size(); ++i) order[all[i]] = i;
+    }
+    struct Item {
+        Collider2D* c;
+        size_t rank;
+        float z;
+        size_t order;
+    };
+    std::vector<Item> items;
+    for (auto* c : hits) items.push_back({c, ranks.of(c->object()), c->object()->position().z, order[c->object()]});
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.rank != b.rank) return a.rank > b.rank;
+        if (a.z != b.z) return a.z < b.z;
+        return a.order > b.order;
+    });
+    for (size_t i = 0; i < items.size(); ++i) hits[i] = items[i].c;
+}
+
+// The layer transform (world units of the object -> draw pixels) the object was drawn under.
+Affine layerTransformOf(const SceneObject* o) {
+    Engine* e = Engine::instance();
+    for (const SceneObject* p = o; e && p; p = p->parent())
+        if (auto m = e->drawLayerOf(p)) return *m;
+    if (Camera* cam = Camera::main()) return cam->worldToDraw();
+    return Affine{};
+}
+
+}  // namespace
+
+void Physics2D::registerCollider(Collider2D* c) {
+    if (auto s = state(true)) s->colliders[serialOf(c)] = c;
+}
+
+void Physics2D::unregisterCollider(Collider2D* c) {
+    auto s = state(false);
+    if (!s) return;
+    uint64_t serial = serialOf(c);
+    std::vector<Contact> ended;
+    for (auto it = s->contacts.begin(); it != s->contacts.end();) {
+        if (it->first.first == serial || it->first.second == serial) {
+            ended.push_back(it->second);
+            it = s->contacts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The dying shape stays registered while its exits go out, so the callbacks get a valid pointer.
+    // A whole engine going away tells nobody.
+    Engine* e = Engine::instance();
+    if (!e || !e->shuttingDown())
+        for (auto& k : ended) deliverBoth(*s, k, Event::Exit);
+    s->colliders.erase(serial);
+}
+
+std::vector<Collider2D*> Physics2D::liveColliders() {
+    std::vector<Collider2D*> out;
+    if (auto s = state(false))
+        for (auto& [serial, c] : s->colliders)
+            if (c->isLive()) out.push_back(c);
+    return out;
+}
+
+std::vector<Collider2D*> Physics2D::contactsOf(const Collider2D* c) {
+    std::vector<Collider2D*> out;
+    auto s = state(false);
+    if (!s || !c) return out;
+    uint64_t serial = serialOf(c);
+    for (auto& [key, k] : s->contacts) {
+        if (key.first == serial) out.push_back(k.b);
+        else if (key.second == serial) out.push_back(k.a);
+    }
+    return out;
+}
+
+void Physics2D::step() {
+    auto s = state(false);
+    if (!s) return;
+    struct Entry {
+        Collider2D* c;
+        uint64_t serial;
+        physics::WorldShape shape;
+        Rect box;
+        Rigidbody2D* body;
+        bool moving;
+    };
+    std::vector<Entry> live;
+    for (auto& [serial, c] : s->colliders) {
+        if (!c->isLive()) continue;
+        physics::WorldShape shape = c->worldShape();
+        if (!shape.valid()) continue;
+        Rigidbody2D* body = c->attachedRigidbody();
+        live.push_back({c, serial, shape, shape.bounds(), body, body && body->movesShapes()});
+    }
+    std::sort(live.begin(), live.end(), [](const Entry& a, const Entry& b) { return a.box.x < b.box.x; });
+
+    std::map<Key, Contact> now;
+    for (size_t i = 0; i < live.size(); ++i) {
+        const Entry& a = live[i];
+        for (size_t j = i + 1; j < live.size() && live[j].box.x <= a.box.x + a.box.w; ++j) {
+            const Entry& b = live[j];
+            if (!a.c->isTrigger && !b.c->isTrigger) continue;
+            if (!a.moving && !b.moving) continue;
+            if (a.c->object() == b.c->object() || (a.body && a.body == b.body)) continue;
+            if (b.box.y > a.box.y + a.box.h || a.box.y > b.box.y + b.box.h) continue;
+            if (!physics::overlaps(a.shape, b.shape)) continue;
+            bool aFirst = a.serial < b.serial;
+            Key key = aFirst ? Key{a.serial, b.serial} : Key{b.serial, a.serial};
+            now[key] = aFirst ? Contact{a.c, b.c} : Contact{b.c, a.c};
+        }
+    }
+
+    std::vector<Contact> exits, enters, stays;
+    for (auto& [key, k] : s->contacts) (now.count(key) ? stays : exits).push_back(k);
+    for (auto& [key, k] : now)
+        if (!s->contacts.count(key)) enters.push_back(k);
+    s->contacts = std::move(now);
+
+    auto stillTouching = [&](const Contact& k) {
+        return s->contacts.count(Key{serialOf(k.a), serialOf(k.b)}) > 0 && registered(*s, serialOf(k.a)) &&
+               registered(*s, serialOf(k.b));
+    };
+    for (auto& k : exits)
+        if (registered(*s, serialOf(k.a)) && registered(*s, serialOf(k.b))) deliverBoth(*s, k, Event::Exit);
+    for (auto& k : enters)
+        if (stillTouching(k)) deliverBoth(*s, k, Event::Enter);
+    for (auto& k : stays)
+        if (stillTouching(k) && k.a->isLive() && k.b->isLive()) deliverBoth(*s, k, Event::Stay);
+}
+
+std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 p, uint32_t layerMask) {
+    std::vector<Collider2D*> hits;
+    for (auto* c : liveColliders())
+        if ((layerBit(c->object()) & layerMask) && c->worldShape().contains(p)) hits.push_back(c);
+    sortTopMost(hits);
+    return hits;
+}
+
+Collider2D* Physics2D::overlapPoint(Vec2 p, uint32_t layerMask) {
+    auto hits = overlapPointAll(p, layerMask);
+    return hits.empty() ? nullptr : hits.front();
+}
+
+Vec2 Physics2D::screenToWorldOf(const SceneObject* obj, Vec2 screen) {
+    Vec2 draw{screen.x, Screen::size().y - screen.y};
+    return layerTransformOf(obj).inverse().apply(draw);
+}
+
+std::vector<Collider2D*> Physics2D::overlapScreenPointAll(Vec2 screen, uint32_t layerMask) {
+    std::vector<Collider2D*> hits;
+    for (auto* c : liveColliders()) {
+        if (!(layerBit(c->object()) & layerMask)) continue;
+        if (c->worldShape().contains(screenToWorldOf(c->object(), screen))) hits.push_back(c);
+    }
+    sortTopMost(hits);
+    return hits;
+}
+
+Collider2D* Physics2D::overlapScreenPoint(Vec2 screen, uint32_t layerMask) {
+    auto hits = overlapScreenPointAll(screen, layerMask);
+    return hits.empty() ? nullptr : hits.front();
+}
+
+}  // namespace eng
