@@ -5,11 +5,16 @@
 #include <SDL_ttf.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <thread>
 
+#include <time.h>
 #include <unistd.h>
 
+#include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
@@ -30,7 +35,33 @@ namespace eng {
 
 namespace {
 Engine* gEngine = nullptr;
+
+// Start-up timing: milliseconds since the process was created (fork), from its start time in
+// /proc/self/stat (clock ticks since boot) against CLOCK_BOOTTIME; the same clock, so the figure
+// includes loading the executable and its libraries. Resolution is one clock tick (10 ms on
+// usual kernels). Without /proc: milliseconds since static initialisation.
+double processAgeMs() {
+    if (FILE* f = std::fopen("/proc/self/stat", "r")) {
+        char buf[1024];
+        size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        buf[n] = '\0';
+        // Field 22 (starttime); the command name (field 2) may hold spaces, so count after its ')'.
+        const char* p = std::strrchr(buf, ')');
+        long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+        timespec now{};
+        if (p && ticksPerSecond > 0 && ::clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
+            for (int field = 2; field < 22 && p; ++field) p = std::strchr(p + 1, ' ');
+            if (p) {
+                unsigned long long start = std::strtoull(p + 1, nullptr, 10);
+                double age = (now.tv_sec + now.tv_nsec * 1e-9 - static_cast<double>(start) / ticksPerSecond) * 1000.0;
+                if (age >= 0) return age;
+            }
+        }
+    }
+    return Time::realtimeSinceStartup() * 1000.0;
 }
+}  // namespace
 
 struct Engine::Impl {
     std::unique_ptr<RoutineScheduler> routines;
@@ -52,6 +83,7 @@ struct Engine::Impl {
     std::map<const SceneObject*, Rect> drawnBounds;
     std::map<const SceneObject*, Affine> layerOf;
     std::chrono::steady_clock::time_point lastFrame;
+    std::unique_ptr<Automation> automation;  // automation: off unless config_.automationPort >= 0
 };
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), impl_(std::make_unique<Impl>()) {
@@ -72,6 +104,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), impl_(std::mak
 
 Engine::~Engine() {
     shuttingDown_ = true;
+    impl_->automation.reset();  // automation: answers already given are written, no new requests
     // Components first (their onDestroy may still use the engine), then the backend.
     impl_->world->destroyAll();
     NetworkThread::shutdown();
@@ -132,6 +165,14 @@ bool Engine::init() {
         Screen::setFullScreenHandler(&Engine::fullScreenHandler);
     }
     impl_->lastFrame = std::chrono::steady_clock::now();
+    // automation: loopback only; a port that cannot be had fails start-up (scripts wait for it).
+    if (config_.automationPort >= 0) {
+        impl_->automation = std::make_unique<Automation>(*this);
+        if (!impl_->automation->start(config_.automationPort)) {
+            impl_->automation.reset();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -147,6 +188,7 @@ World& Engine::world() { return *impl_->world; }
 RoutineScheduler& Engine::routines() { return *impl_->routines; }
 const DrawList& Engine::lastDrawList() const { return impl_->drawList; }
 Renderer& Engine::renderer() { return impl_->renderer; }
+Automation* Engine::automation() const { return impl_->automation.get(); }
 
 int Engine::addSystem(Phase phase, std::function<void()> fn, int order) {
     int id = impl_->nextSystem++;
@@ -246,7 +288,7 @@ void Engine::step() {
     }
     if (!impl_->drawnOnce) {
         impl_->drawnOnce = true;
-        Log::info("Start-up: first frame after " + std::to_string(static_cast<int>(Time::realtimeSinceStartup() * 1000)) + " ms");
+        Log::info("Start-up: first frame after " + std::to_string(static_cast<int>(processAgeMs())) + " ms");
     }
     runSystems(Phase::EndOfFrame);
 }
@@ -348,6 +390,8 @@ std::optional<Affine> Engine::drawLayerOf(const SceneObject* obj) const {
 
 int Engine::run() {
     using clock = std::chrono::steady_clock;
+    // automation: headless, frames advance only through requests; returns once the game quits.
+    if (impl_->automation && config_.headless) impl_->automation->driveHeadless();
     while (!quit_) {
         auto start = clock::now();
         step();

@@ -29,6 +29,7 @@ class World;
 class RoutineScheduler;
 class DrawList;
 class Renderer;
+class Automation;
 
 struct EngineConfig {
     bool headless = true;
@@ -85,6 +86,8 @@ public:
     Renderer& renderer();
     uint64_t frame() const { return frame_; }
     std::mt19937_64& random() { return rng_; }
+    // The automation channel; null unless config().automationPort >= 0 and it is listening.
+    Automation* automation() const;
 
     // Screen-space pixel rectangle (origin top-left, y down) of an object: its UI rectangle or what
     // its components drew in the last frame. Empty when it has neither.

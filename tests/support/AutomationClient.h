@@ -1,0 +1,87 @@
+#pragma once
+// A client of the game's automation channel for end-to-end tests: starts the built game (or
+// connects to an engine of this process), sends one JSON request per line and reads its answer.
+//
+// Every wait is bounded: a game that hangs or dies makes a request fail with
+// {"ok":false,"error":"client: ..."} instead of hanging the test. A game started here is killed
+// (and reaped) when the client is destroyed, and also when the thread that spawned it dies.
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace testsupport {
+
+class AutomationClient {
+public:
+    using Ms = std::chrono::milliseconds;
+
+#ifdef PP_BINARY_DIR
+    // The built game (PP_BINARY_DIR is defined for the test executables, not for this library).
+    static std::string gameBinary() { return PP_BINARY_DIR "/puzzle-parade"; }
+#endif
+
+    // Starts `binary` with `args` (which should hold "--automation 0"), waits for its line
+    // "Automation listening on 127.0.0.1:<port>" on stderr and connects. Null when that fails,
+    // with the reason and the game's stderr in `error`.
+    static std::unique_ptr<AutomationClient> spawn(const std::string& binary, const std::vector<std::string>& args,
+                                                   std::string* error = nullptr, Ms timeout = Ms(30000));
+    // Connects to a game already listening on 127.0.0.1:port (an engine of this process).
+    static std::unique_ptr<AutomationClient> connect(int port, std::string* error = nullptr, Ms timeout = Ms(5000));
+
+    ~AutomationClient();
+    AutomationClient(const AutomationClient&) = delete;
+    AutomationClient& operator=(const AutomationClient&) = delete;
+
+    // Sends one request and returns its answer. A timeout, a closed connection or an answer that is
+    // not JSON give {"ok":false,"error":"client: ..."}; after a timeout the connection is closed
+    // (a late answer would otherwise be taken for the next request's).
+    nlohmann::json request(const nlohmann::json& req, Ms timeout = Ms(20000));
+
+    // Raw access for malformed input: sends the bytes as they are / reads one answer line.
+    bool sendRaw(std::string_view bytes, Ms timeout = Ms(20000));
+    std::optional<std::string> readLine(Ms timeout = Ms(20000));
+
+    // Closes the connection; connects again to the same port.
+    void disconnect();
+    bool reconnect(Ms timeout = Ms(5000));
+    bool connected() const { return fd_ >= 0; }
+
+    int port() const { return port_; }
+    pid_t pid() const { return pid_; }
+    // A spawned game: its exit code (128 + signal when killed by one), or empty when it has not
+    // exited within `timeout`.
+    std::optional<int> waitForExit(Ms timeout = Ms(10000));
+    // What the spawned game wrote to stderr so far.
+    std::string stderrText() const;
+
+private:
+    AutomationClient() = default;
+    bool open(Ms timeout, std::string* error);
+    void readStderr(int fd);
+
+    int fd_ = -1;
+    int port_ = 0;
+    std::string in_;  // received bytes not yet returned as a line
+
+    pid_t pid_ = -1;
+    std::optional<int> exitCode_;
+    std::thread stderrThread_;
+    std::atomic<bool> stopStderr_{false};
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::string stderr_;
+    bool stderrClosed_ = false;
+};
+
+}  // namespace testsupport
