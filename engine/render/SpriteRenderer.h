@@ -3,12 +3,14 @@
 // sized pixels / pixelsPerUnit world units before the object's scale.
 #include <memory>
 
+#include "engine/anim/AnimTargets.h"
 #include "engine/core/Component.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
 
-class SpriteRenderer : public Component {
+// Animation clips drive `color` and `sprite` through IColorTarget / ISpriteTarget.
+class SpriteRenderer : public Component, public IColorTarget, public ISpriteTarget {
     ENG_COMPONENT(SpriteRenderer)
 public:
     SpriteRenderer() { setDrawable(true); }
@@ -25,6 +27,12 @@ public:
     Vec2 size() const;  // local size in world units
     // World corners of the drawn quad (bottom-left, top-left, top-right, bottom-right).
     void worldCorners(Vec2 out[4]) const;
+
+    // Animation targets.
+    Color getColor() const override { return color; }
+    void setColor(Color c) override { color = c; }
+    std::shared_ptr<Texture> getSprite() const override { return sprite; }
+    void setSprite(std::shared_ptr<Texture> picture) override { sprite = std::move(picture); }
 };
 
 }  // namespace eng
