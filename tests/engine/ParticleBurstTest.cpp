@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/fx/ParticleBurst.h"
 #include "engine/render/Camera.h"
@@ -153,6 +154,25 @@ TEST(ParticleBurst, TemplatesSetEveryFieldAndTheSameSeedGivesTheSameBurst) {
         h.step(12);  // 0.3 s in all: the burst is over and the object goes
         EXPECT_EQ(World::current()->find("Fx"), nullptr);
     }
+}
+
+TEST(ParticleBurst, BadFieldDataInATemplateIsLoggedAndLeavesTheDefaults) {
+    testsupport::HeadlessEngine h;
+    h.resources().write("Prefabs/bad.json", R"({"object": {"name": "Fx", "components": [
+        {"type": "ParticleBurst", "startColor": ["pink", 0, 0], "endColor": [1, 0, {"g": 1}, 1], "count": "many",
+         "picture": 7}]}})");
+    Resources::rescan();
+    LogCapture log;
+    SceneObject* o = instantiate("Prefabs/bad");
+    ASSERT_NE(o, nullptr);
+    auto* p = o->getComponent<ParticleBurst>();
+    ParticleBurst defaults;
+    EXPECT_EQ(p->startColor, defaults.startColor);
+    EXPECT_EQ(p->endColor, defaults.endColor);
+    EXPECT_EQ(p->count, defaults.count);
+    EXPECT_EQ(p->picture, nullptr);
+    EXPECT_GE(log.count("startColor"), 1);
+    EXPECT_GE(log.count("endColor"), 1);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ bool Fields::readValue(const Json& j, T& value, const std::string& where) {
         warnType(where, "[x, y, z]");
         return false;
     } else if constexpr (std::is_same_v<T, Rect>) {
-        if (j.is_array() && j.size() == 4) {
+        if (j.is_array() && j.size() == 4 && std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
             value = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
             return true;
         }
@@ -53,7 +53,7 @@ bool Fields::readValue(const Json& j, T& value, const std::string& where) {
         return false;
     } else if constexpr (std::is_same_v<T, Color>) {
         // [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
-        if (j.is_array() && j.size() >= 3) {
+        if (j.is_array() && j.size() >= 3 && std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
             value = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
             return true;
         }
