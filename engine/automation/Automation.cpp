@@ -218,7 +218,8 @@ void Automation::driveHeadless() {
             engine_.step();
             pumpJob();
         }
-        if (frameLimit >= 0 && engine_.frame() >= static_cast<uint64_t>(frameLimit)) engine_.quit();
+        // --frames N: the game ends once frame N has run (N 0 lets a script look before any frame).
+        if (frameLimit > 0 && engine_.frame() >= static_cast<uint64_t>(frameLimit)) engine_.quit();
     }
     driving_ = false;
 }
