@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
     {
         eng::Engine engine(cfg);
         if (!engine.init()) {
-            std::fprintf(stderr, "puzzle-parade: cannot open a window (set DISPLAY, or run with --headless)\n");
+            std::fprintf(stderr, "puzzle-parade: cannot start: %s\n",
+                         cfg.headless ? "see the log line above" : "no window could be opened (see the log line above)");
             SDL_Quit();
             return 2;
         }
