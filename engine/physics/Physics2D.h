@@ -7,8 +7,9 @@
 //   same for a screen position (pixels, origin bottom-left, y up), converting it into each shape's
 //   space through the draw layer its object was drawn under in the last frame: the canvas's layer
 //   for shapes under a canvas (an overlay canvas maps pixels, a camera canvas goes through the
-//   camera), the main camera for world objects. An object not drawn last frame uses the layer of
-//   its nearest drawn ancestor, else the main camera (Camera::screenToWorld).
+//   camera), the main camera for world objects. An object the last frame's draw did not visit
+//   (created since) uses the layer of its nearest visited ancestor, else the main camera
+//   (Camera::screenToWorld).
 //
 //   Top-most, in this order:
 //     1. draw order: the latest position, in the last frame's sorted DrawList, of an item drawn by

@@ -11,6 +11,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
 #include "tests/support/HeadlessEngine.h"
 
 using namespace eng;
@@ -213,6 +214,26 @@ TEST_F(PickTest, AShapeOnAUiRectangleFollowsItUnderBothCanvasKinds) {
         EXPECT_EQ(Physics2D::overlapScreenPoint({1275, 715}), col);
         col->autoSizeFromRect = false;  // back to its own size: 1 x 1 canvas unit at the pivot
         EXPECT_EQ(Physics2D::overlapScreenPoint({5, 5}), nullptr);
+        SceneObject::destroy(cv);
+        h.step(1);
+    }
+}
+
+TEST_F(PickTest, AShapeOnAUiRectangleFollowsItUnderTheUiCanvas) {
+    for (RenderMode mode : {RenderMode::ScreenSpaceOverlay, RenderMode::ScreenSpaceCamera}) {
+        SCOPED_TRACE(mode == RenderMode::ScreenSpaceOverlay ? "overlay" : "camera");
+        auto* cv = SceneObject::create("Canvas");
+        cv->rect();
+        cv->addComponent<Canvas>()->setRenderMode(mode);
+        auto* b = button(cv);
+        auto* col = b->getComponent<BoxCollider2D>();
+        h.step(1);
+        EXPECT_EQ(Physics2D::overlapScreenPoint({740, 410}), col);
+        EXPECT_EQ(Physics2D::overlapScreenPoint({900, 410}), nullptr);
+        Vec2 world = mode == RenderMode::ScreenSpaceOverlay ? Vec2{740, 410} : Camera::main()->screenToWorld({740, 410}).xy();
+        EXPECT_EQ(Physics2D::overlapPoint(world), col);
+        b->setSizeDelta({400, 100});
+        EXPECT_EQ(Physics2D::overlapScreenPoint({900, 410}), col);
         SceneObject::destroy(cv);
         h.step(1);
     }
