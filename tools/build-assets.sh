@@ -26,4 +26,5 @@ snds=$!
 status=0
 wait "$pics" || status=1
 wait "$snds" || status=1
+"$HERE/jigsaw/build.sh" "$OUT" || status=1
 exit $status
