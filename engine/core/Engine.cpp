@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/automation/Automation.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
@@ -112,6 +113,7 @@ Engine::~Engine() {
     impl_->routines->stopAll();
     impl_->world.reset();
     impl_->routines.reset();
+    Audio::close();  // sound: after every source and player is gone
     impl_->drawList.reset(DrawLayer{});
     impl_->renderer = Renderer();
     Resources::clearCache();
@@ -164,6 +166,7 @@ bool Engine::init() {
         Screen::setSize({static_cast<float>(w), static_cast<float>(h)});
         Screen::setFullScreenHandler(&Engine::fullScreenHandler);
     }
+    Audio::open(config_.headless);  // sound: the recorder headless, the mixer in a window
     impl_->lastFrame = std::chrono::steady_clock::now();
     // automation: loopback only; a port that cannot be had fails start-up (scripts wait for it).
     if (config_.automationPort >= 0) {

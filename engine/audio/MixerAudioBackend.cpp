@@ -1,0 +1,239 @@
+#include "engine/audio/MixerAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/internal/FfmpegAudio.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+constexpr int kFrequency = 44100;
+constexpr int kChannels = 2;
+constexpr int kInitialChannels = 16;
+constexpr double kStreamSeconds = 2.0;  // ring capacity of the streamed track
+
+// A clip's samples in the device format, wrapped as a chunk the mixer reads in place.
+struct DeviceChunk {
+    int frequency = 0;
+    int channels = 0;
+    std::vector<int16_t> converted;
+    Mix_Chunk chunk{};
+};
+
+std::shared_ptr<DeviceChunk> deviceChunkFor(const std::shared_ptr<AudioClip>& clip) {
+    // Only this backend writes the slot, so its type is known.
+    auto& slot = clip->backendData();
+    if (auto dc = std::static_pointer_cast<DeviceChunk>(slot); dc && dc->frequency == kFrequency && dc->channels == kChannels)
+        return dc;
+    auto dc = std::make_shared<DeviceChunk>();
+    dc->frequency = kFrequency;
+    dc->channels = kChannels;
+    const int16_t* data = nullptr;
+    size_t count = 0;
+    if (clip->frequency() == kFrequency && clip->channels() == kChannels) {
+        data = clip->samples().data();
+        count = clip->samples().size();
+    } else {
+        detail::Resampler rs;
+        if (!rs.convert(clip->samples().data(), clip->sampleFrames(), clip->frequency(), clip->channels(), kFrequency,
+                        kChannels, dc->converted)) {
+            Log::warning("Cannot convert sound " + clip->name() + " for the audio device");
+            return nullptr;
+        }
+        data = dc->converted.data();
+        count = dc->converted.size();
+    }
+    dc->chunk.allocated = 0;  // we own the buffer; the mixer never frees it
+    dc->chunk.abuf = reinterpret_cast<Uint8*>(const_cast<int16_t*>(data));
+    dc->chunk.alen = static_cast<Uint32>(count * sizeof(int16_t));
+    dc->chunk.volume = MIX_MAX_VOLUME;
+    // When `chunk` points into the clip's own samples, whoever plays it holds the clip too.
+    slot = dc;
+    return dc;
+}
+
+int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+bool openDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, 1024, nullptr, 0) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+}  // namespace
+
+// The streamed track: a ring of device-format samples, filled by a producer thread and drained by
+// the audio thread under `m`.
+struct MixerAudioBackend::Stream {
+    int id = 0;
+    mutable std::mutex m;
+    std::vector<int16_t> ring;
+    size_t head = 0;  // index of the oldest sample
+    size_t size = 0;  // samples queued
+    bool paused = true;
+    int volume = MIX_MAX_VOLUME;
+
+    static void SDLCALL hook(void* udata, Uint8* out, int len) {
+        auto* s = static_cast<Stream*>(udata);
+        std::lock_guard<std::mutex> lock(s->m);
+        // `out` holds silence; the channels are mixed on top after us.
+        if (s->paused || s->size == 0) return;
+        size_t want = std::min(s->size, static_cast<size_t>(len) / sizeof(int16_t));
+        size_t first = std::min(want, s->ring.size() - s->head);
+        SDL_MixAudioFormat(out, reinterpret_cast<const Uint8*>(s->ring.data() + s->head), AUDIO_S16SYS,
+                           static_cast<Uint32>(first * sizeof(int16_t)), s->volume);
+        if (want > first)
+            SDL_MixAudioFormat(out + first * sizeof(int16_t), reinterpret_cast<const Uint8*>(s->ring.data()), AUDIO_S16SYS,
+                               static_cast<Uint32>((want - first) * sizeof(int16_t)), s->volume);
+        s->head = (s->head + want) % s->ring.size();
+        s->size -= want;
+    }
+};
+
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
+    if (!openDevice()) {
+        std::string why = Mix_GetError();
+        // Machines without a sound card (CI, remote desktops): the dummy driver keeps the game's
+        // sound logic running silently. The hint stays set, so this is logged once per process.
+        Log::warning("No sound device (" + why + "); sound goes to the dummy audio driver");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        if (!openDevice()) {
+            Log::error(std::string("Sound is off: ") + Mix_GetError());
+            return nullptr;
+        }
+    }
+    std::unique_ptr<MixerAudioBackend> b(new MixerAudioBackend());
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &channels) != 0) {
+        b->frequency_ = freq;
+        b->channelCount_ = channels;
+    }
+    b->slots_.resize(static_cast<size_t>(Mix_AllocateChannels(kInitialChannels)));
+    return b;
+}
+
+MixerAudioBackend::~MixerAudioBackend() {
+    stopAll();
+    if (stream_) closeStream(stream_->id);
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool MixerAudioBackend::owns(const Voice& v) const {
+    return v.channel >= 0 && v.channel < static_cast<int>(slots_.size()) && slots_[v.channel].voice == v.id;
+}
+
+int MixerAudioBackend::freeChannel() {
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        // Mix_Playing counts paused channels as playing, so a paused voice keeps its channel.
+        if (slots_[i].voice == 0 || Mix_Playing(static_cast<int>(i)) == 0) return static_cast<int>(i);
+    }
+    size_t before = slots_.size();
+    int now = Mix_AllocateChannels(static_cast<int>(std::max<size_t>(before * 2, kInitialChannels)));
+    slots_.resize(static_cast<size_t>(std::max(now, 0)));
+    return slots_.size() > before ? static_cast<int>(before) : -1;
+}
+
+bool MixerAudioBackend::deviceStart(Voice& v) {
+    auto dc = deviceChunkFor(v.clip);
+    if (!dc) return false;
+    int ch = freeChannel();
+    if (ch < 0) {
+        Log::warning("No free mixer channel for " + v.clip->name());
+        return false;
+    }
+    Mix_Volume(ch, mixVolume(v.volume));
+    if (Mix_PlayChannel(ch, &dc->chunk, v.loop ? -1 : 0) < 0) {
+        Log::warning("Cannot play " + v.clip->name() + ": " + Mix_GetError());
+        return false;
+    }
+    slots_[ch] = {v.id, dc};
+    v.channel = ch;
+    return true;
+}
+
+void MixerAudioBackend::deviceStop(Voice& v) {
+    if (!owns(v)) return;
+    Mix_HaltChannel(v.channel);  // synchronous: the chunk is not read after this returns
+    slots_[v.channel] = {};
+}
+
+void MixerAudioBackend::devicePause(Voice& v, bool paused) {
+    if (!owns(v)) return;
+    if (paused) Mix_Pause(v.channel);
+    else Mix_Resume(v.channel);
+}
+
+void MixerAudioBackend::deviceVolume(Voice& v) {
+    if (owns(v)) Mix_Volume(v.channel, mixVolume(v.volume));
+}
+
+bool MixerAudioBackend::deviceEnded(const Voice& v) { return !owns(v) || Mix_Playing(v.channel) == 0; }
+
+int MixerAudioBackend::openStream() {
+    if (stream_) {
+        Log::warning("A second streamed sound track is not played");
+        return 0;
+    }
+    stream_ = std::make_unique<Stream>();
+    stream_->id = ++nextStream_;
+    stream_->ring.assign(static_cast<size_t>(kStreamSeconds * frequency_) * channelCount_, 0);
+    Mix_HookMusic(&Stream::hook, stream_.get());
+    return stream_->id;
+}
+
+void MixerAudioBackend::pushStream(int id, const int16_t* in, size_t frames) {
+    // Called from the producer's thread; `stream_` itself only changes on the main thread while no
+    // producer runs (the producer is joined before closeStream).
+    Stream* s = stream_.get();
+    if (!s || s->id != id || !in) return;
+    std::lock_guard<std::mutex> lock(s->m);
+    size_t n = std::min(frames * channelCount_, s->ring.size() - s->size);  // overflow is dropped
+    size_t tail = (s->head + s->size) % s->ring.size();
+    size_t first = std::min(n, s->ring.size() - tail);
+    std::copy(in, in + first, s->ring.begin() + static_cast<std::ptrdiff_t>(tail));
+    std::copy(in + first, in + n, s->ring.begin());
+    s->size += n;
+}
+
+size_t MixerAudioBackend::streamBuffered(int id) const {
+    Stream* s = stream_.get();
+    if (!s || s->id != id) return 0;
+    std::lock_guard<std::mutex> lock(s->m);
+    return s->size / channelCount_;
+}
+
+void MixerAudioBackend::setStreamPaused(int id, bool paused) {
+    if (!stream_ || stream_->id != id) return;
+    std::lock_guard<std::mutex> lock(stream_->m);
+    stream_->paused = paused;
+}
+
+void MixerAudioBackend::setStreamVolume(int id, float volume) {
+    if (!stream_ || stream_->id != id) return;
+    std::lock_guard<std::mutex> lock(stream_->m);
+    stream_->volume = mixVolume(volume);
+}
+
+void MixerAudioBackend::clearStream(int id) {
+    if (!stream_ || stream_->id != id) return;
+    std::lock_guard<std::mutex> lock(stream_->m);
+    stream_->head = stream_->size = 0;
+}
+
+void MixerAudioBackend::closeStream(int id) {
+    if (!stream_ || stream_->id != id) return;
+    Mix_HookMusic(nullptr, nullptr);  // takes the audio lock: the hook is not running after this
+    stream_.reset();
+}
+
+}  // namespace eng
