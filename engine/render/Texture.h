@@ -24,8 +24,10 @@ public:
     static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface, float density = 1.0f);
     static std::shared_ptr<Texture> solid(int w, int h, Color c);
 
-    int width() const { return surface_ ? surface_->w : 0; }
-    int height() const { return surface_ ? surface_->h : 0; }
+    // Virtual (with gpuTexture) for pictures that live only on the renderer: a video's streaming
+    // texture (engine/video) has no surface.
+    virtual int width() const { return surface_ ? surface_->w : 0; }
+    virtual int height() const { return surface_ ? surface_->h : 0; }
     float density() const { return density_; }
     void setDensity(float d) { density_ = d > 0 ? d : 1; }
     Vec2 nativeSize() const { return {width() / density_, height() / density_}; }
@@ -34,7 +36,7 @@ public:
     float alphaAt(int x, int y) const;
 
     // The renderer's texture for these pixels; created on first use per renderer.
-    SDL_Texture* gpuTexture(SDL_Renderer* renderer);
+    virtual SDL_Texture* gpuTexture(SDL_Renderer* renderer);
     // Call after changing surface pixels.
     void markDirty();
 
