@@ -42,7 +42,8 @@ SDL_Texture* VideoTexture::gpuTexture(SDL_Renderer* renderer) {
         texH_ = height_;
         dirty_ = true;
         if (!texture_) {
-            Log::warning(std::string("Cannot create the video texture: ") + SDL_GetError());
+            if (!failureLogged_) Log::warning(std::string("Cannot create the video texture: ") + SDL_GetError());
+            failureLogged_ = true;
             return nullptr;
         }
     }

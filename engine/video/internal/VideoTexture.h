@@ -28,6 +28,7 @@ private:
     SDL_Renderer* owner_ = nullptr;
     uint64_t generation_ = 0;
     int texW_ = 0, texH_ = 0;
+    bool failureLogged_ = false;  // once per player, not once per frame
 };
 
 }  // namespace eng::detail
