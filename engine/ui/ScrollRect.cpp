@@ -1,0 +1,257 @@
+#include "engine/ui/ScrollRect.h"
+
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/ui/UiGeometry.h"
+
+namespace eng {
+
+ENG_REGISTER_COMPONENT(ScrollRect);
+
+namespace {
+
+float& at(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+float minOf(const Rect& r, int axis) { return axis == 0 ? r.x : r.y; }
+float maxOf(const Rect& r, int axis) { return axis == 0 ? r.x + r.w : r.y + r.h; }
+float sizeOf(const Rect& r, int axis) { return axis == 0 ? r.w : r.h; }
+
+// How far a content dragged `over` units past an edge of a `viewSize` view is drawn past it.
+float rubberDelta(float over, float viewSize) {
+    if (viewSize <= 0) return 0;
+    return (1 - 1 / (std::fabs(over) * 0.55f / viewSize + 1)) * viewSize * (over < 0 ? -1.0f : 1.0f);
+}
+
+// Critically damped spring towards target (the usual smooth-damp form).
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
+    smoothTime = std::max(0.0001f, smoothTime);
+    float omega = 2 / smoothTime;
+    float x = omega * dt;
+    float e = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
+    float change = current - target;
+    float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * e;
+    float out = target + (change + temp) * e;
+    if ((target - current > 0) == (out > target)) {
+        out = target;
+        velocity = 0;
+    }
+    return out;
+}
+
+bool finiteVec(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+}  // namespace
+
+void ScrollRect::reflect(Fields& f) {
+    Component::reflect(f);
+    f.field("content", content).field("viewport", viewport).field("horizontal", horizontal).field("vertical", vertical);
+    std::string mt = movementType == MovementType::Unrestricted ? "unrestricted"
+                     : movementType == MovementType::Clamped    ? "clamped"
+                                                                : "elastic";
+    f.field("movementType", mt);
+    if (f.mode() == Fields::Mode::Read) {
+        if (mt == "unrestricted" || mt == "Unrestricted") movementType = MovementType::Unrestricted;
+        else if (mt == "clamped" || mt == "Clamped") movementType = MovementType::Clamped;
+        else if (mt == "elastic" || mt == "Elastic") movementType = MovementType::Elastic;
+    }
+    f.field("elasticity", elasticity).field("inertia", inertia).field("decelerationRate", decelerationRate);
+}
+
+void ScrollRect::onEnable() { havePrev_ = false; }
+
+void ScrollRect::onDisable() {
+    dragging_ = false;
+    velocity_ = {0, 0};
+}
+
+SceneObject* ScrollRect::viewObject() const { return viewport ? viewport : object(); }
+
+Vec2 ScrollRect::contentPosition() const {
+    if (!content) return {0, 0};
+    if (content->hasRect() && content->parent() && content->parent()->hasRect()) return content->anchoredPosition();
+    return content->localPosition().xy();
+}
+
+void ScrollRect::setPositionRaw(Vec2 p) {
+    if (!content || !finiteVec(p)) return;
+    if (content->hasRect() && content->parent() && content->parent()->hasRect()) {
+        content->setAnchoredPosition(p);
+    } else {
+        Vec3 lp = content->localPosition();
+        content->setLocalPosition({p.x, p.y, lp.z});
+    }
+}
+
+void ScrollRect::setContentPosition(Vec2 p) {
+    Vec2 cur = contentPosition();
+    if (!horizontal) p.x = cur.x;
+    if (!vertical) p.y = cur.y;
+    if (!(p == cur)) setPositionRaw(p);
+}
+
+Rect ScrollRect::viewBounds() const {
+    if (!content) return {};
+    const SceneObject* space = content->parent();
+    SceneObject* v = viewObject();
+    if (!v->hasRect()) return {};
+    return UiGeometry::rectIn(v, space);
+}
+
+Rect ScrollRect::contentBounds() const {
+    if (!content || !content->hasRect()) return {};
+    Rect vb = viewBounds();
+    Rect cb = UiGeometry::rectIn(content, content->parent());
+    // A content smaller than the view counts as view-sized, held where its pivot puts it.
+    Vec2 pivot = content->rect().pivot;
+    for (int axis = 0; axis < 2; ++axis) {
+        float excess = sizeOf(vb, axis) - sizeOf(cb, axis);
+        if (excess <= 0) continue;
+        float centre = (axis == 0 ? cb.x + cb.w / 2 : cb.y + cb.h / 2) - excess * (at(pivot, axis) - 0.5f);
+        float size = sizeOf(vb, axis);
+        if (axis == 0) cb.x = centre - size / 2, cb.w = size;
+        else cb.y = centre - size / 2, cb.h = size;
+    }
+    return cb;
+}
+
+Vec2 ScrollRect::calculateOffset(Vec2 delta) const {
+    Vec2 offset{0, 0};
+    if (movementType == MovementType::Unrestricted || !content) return offset;
+    Rect vb = viewBounds(), cb = contentBounds();
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!axisOn(axis)) continue;
+        float mn = minOf(cb, axis) + at(delta, axis), mx = maxOf(cb, axis) + at(delta, axis);
+        float minOffset = minOf(vb, axis) - mn, maxOffset = maxOf(vb, axis) - mx;
+        // x: the left edge comes first; y: the top edge (content is read from its top).
+        if (axis == 0) {
+            if (minOffset < -0.001f) at(offset, 0) = minOffset;
+            else if (maxOffset > 0.001f) at(offset, 0) = maxOffset;
+        } else {
+            if (maxOffset > 0.001f) at(offset, 1) = maxOffset;
+            else if (minOffset < -0.001f) at(offset, 1) = minOffset;
+        }
+    }
+    return offset;
+}
+
+bool ScrollRect::cursorOf(Vec2 screen, Vec2& local) const {
+    if (!content) return false;
+    const SceneObject* space = content->parent() ? content->parent() : content;
+    return UiGeometry::screenToLocal(space, screen, local) && finiteVec(local);
+}
+
+void ScrollRect::onInitializePotentialDrag(PointerEventData&) { velocity_ = {0, 0}; }
+
+void ScrollRect::onBeginDrag(PointerEventData& e) {
+    if (!isActiveAndEnabled() || !content) return;
+    if (!cursorOf(e.position, pointerStart_)) return;
+    contentStart_ = contentPosition();
+    axisWasOn_[0] = horizontal;
+    axisWasOn_[1] = vertical;
+    dragging_ = true;
+}
+
+void ScrollRect::onDrag(PointerEventData& e) {
+    if (!dragging_ || !isActiveAndEnabled() || !content) return;
+    Vec2 cursor;
+    if (!cursorOf(e.position, cursor)) return;
+    Vec2 cur = contentPosition();
+    for (int axis = 0; axis < 2; ++axis) {
+        if (axisOn(axis) && !axisWasOn_[axis]) {  // switched on mid-drag: continue from here
+            at(pointerStart_, axis) = at(cursor, axis);
+            at(contentStart_, axis) = at(cur, axis);
+        }
+        axisWasOn_[axis] = axisOn(axis);
+    }
+    Vec2 position = contentStart_ + (cursor - pointerStart_);
+    Vec2 offset = calculateOffset(position - cur);
+    position += offset;
+    if (movementType == MovementType::Elastic) {
+        Rect vb = viewBounds();
+        if (offset.x != 0) position.x -= rubberDelta(offset.x, vb.w);
+        if (offset.y != 0) position.y -= rubberDelta(offset.y, vb.h);
+    }
+    setContentPosition(position);
+}
+
+void ScrollRect::onEndDrag(PointerEventData&) { dragging_ = false; }
+
+void ScrollRect::lateUpdate() {
+    if (!content) return;
+    float dt = Time::unscaledDeltaTime();
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    Vec2 pos = contentPosition();
+    Vec2 offset = calculateOffset({0, 0});
+    for (int axis = 0; axis < 2; ++axis)
+        if (!axisOn(axis)) at(velocity_, axis) = 0;
+    if (!dragging_ && (!(offset == Vec2{0, 0}) || !(velocity_ == Vec2{0, 0}))) {
+        Vec2 next = pos;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (!axisOn(axis)) continue;
+            float& v = at(velocity_, axis);
+            float off = at(offset, axis);
+            if (movementType == MovementType::Elastic && off != 0) {
+                if (std::fabs(off) < 0.01f) {
+                    at(next, axis) += off;  // close enough: settle exactly on the edge
+                    v = 0;
+                    continue;
+                }
+                at(next, axis) = smoothDamp(at(pos, axis), at(pos, axis) + off, v, elasticity, dt);
+                if (std::fabs(v) < 1) v = 0;
+            } else if (inertia) {
+                float rate = std::isfinite(decelerationRate) ? clamp01(decelerationRate) : 0.0f;
+                v *= std::pow(rate, dt);
+                if (std::fabs(v) < 1) v = 0;
+                at(next, axis) += v * dt;
+            } else {
+                v = 0;
+            }
+        }
+        if (movementType == MovementType::Clamped) next += calculateOffset(next - pos);
+        setContentPosition(next);
+    }
+    if (dragging_ && inertia) {
+        Vec2 moved = (contentPosition() - (havePrev_ ? prevPosition_ : pos)) / dt;
+        velocity_ = Vec2::lerp(velocity_, moved, std::min(1.0f, dt * 10));
+    }
+    Rect vb = viewBounds(), cb = contentBounds();
+    Vec2 now = contentPosition();
+    if (!havePrev_ || !(now == prevPosition_) || !(vb == prevView_) || !(cb == prevContent_)) {
+        bool first = !havePrev_;
+        prevPosition_ = now;
+        prevView_ = vb;
+        prevContent_ = cb;
+        havePrev_ = true;
+        if (!first) onValueChanged.invoke(normalizedPosition());
+    }
+}
+
+Vec2 ScrollRect::normalizedPosition() const {
+    Rect vb = viewBounds(), cb = contentBounds();
+    Vec2 out;
+    for (int axis = 0; axis < 2; ++axis) {
+        float hidden = sizeOf(cb, axis) - sizeOf(vb, axis);
+        if (hidden <= 0.001f) at(out, axis) = minOf(vb, axis) > minOf(cb, axis) ? 1.0f : 0.0f;
+        else at(out, axis) = (minOf(vb, axis) - minOf(cb, axis)) / hidden;
+    }
+    return out;
+}
+
+void ScrollRect::setNormalizedPosition(Vec2 p) {
+    setNormalized(0, p.x);
+    setNormalized(1, p.y);
+}
+
+void ScrollRect::setNormalized(int axis, float value) {
+    if (!content || !std::isfinite(value)) return;
+    Rect vb = viewBounds(), cb = contentBounds();
+    float hidden = sizeOf(cb, axis) - sizeOf(vb, axis);
+    float targetMin = minOf(vb, axis) - value * hidden;
+    Vec2 p = contentPosition();
+    at(p, axis) += targetMin - minOf(cb, axis);
+    setPositionRaw(p);
+}
+
+}  // namespace eng
