@@ -1,0 +1,193 @@
+#include "game/touch/KVBaseFramework.h"
+
+#include <algorithm>
+
+#include "engine/core/Routine.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "game/touch/KVBaseInteractive.h"
+#include "game/touch/StaticRoutineRunner.h"
+
+namespace Kestrova::Util {
+
+ENG_REGISTER_COMPONENT(KVBaseFramework);
+ENG_REGISTER_COMPONENT(KVPuzzleFunFramework);
+
+void KVBaseFramework::awake() {
+    hits.fill(nullptr);
+    touchObjs.clear();
+    touchObjs.reserve(8);
+    isTouchBen = false;
+    isTouchClear = false;
+    eng::Vec2 s = eng::Screen::size();
+    screenBoundMin = {s.x * 0.1f, s.y * 0.1f, 0};
+    screenBoundMax = {s.x, s.y, 0};
+}
+
+void KVBaseFramework::onDestroy() {
+    // Held objects die with the scene; forget them so nothing dangles.
+    touchObjs.clear();
+    hits.fill(nullptr);
+    hit = nullptr;
+}
+
+void KVBaseFramework::update() {
+    if (isTouchClear) {
+        isTouchClear = false;
+        TouchClear();
+        return;
+    }
+    // The mouse stands in for a finger until the device reports a touchscreen.
+    if (eng::Input::touchSupported() || eng::Input::touchCount() > 0) InputTouch();
+    else InputTouchEditor();
+}
+
+void KVBaseFramework::InputTouch() {
+    if (isTouchBen) return;
+    if (eng::Input::touchCount() < 1) {
+        TouchClear();
+        return;
+    }
+    eng::Touch t = eng::Input::getTouch(0);
+    switch (t.phase) {
+        case eng::TouchPhase::Began: OnTouchBegin(t); break;
+        case eng::TouchPhase::Moved:
+        case eng::TouchPhase::Stationary: OnTouchDrag(t); break;
+        case eng::TouchPhase::Ended: OnTouchEnd(t); break;
+        case eng::TouchPhase::Canceled: break;
+    }
+}
+
+void KVBaseFramework::InputTouchEditor() {
+    eng::Touch t;
+    t.fingerId = 0;
+    t.position = eng::Input::mousePosition();
+    if (eng::Input::getMouseButtonDown(0)) {
+        t.phase = eng::TouchPhase::Began;
+        OnTouchBegin(t);
+    } else if (eng::Input::getMouseButton(0)) {
+        t.phase = eng::TouchPhase::Moved;
+        OnTouchDrag(t);
+    } else if (eng::Input::getMouseButtonUp(0)) {
+        t.phase = eng::TouchPhase::Ended;
+        OnTouchEnd(t);
+    }
+}
+
+void KVBaseFramework::TouchClear() {
+    touchObjs.clear();
+    hits.fill(nullptr);
+}
+
+namespace {
+eng::Routine liftBan(float time) {
+    co_await eng::wait::seconds(time);
+    KVBaseFramework::isTouchBen = false;
+}
+}  // namespace
+
+void KVBaseFramework::TouchBen(float time) {
+    isTouchBen = true;
+    StaticRoutineRunner::DoRoutine(liftBan(time));
+}
+
+eng::Collider2D** KVBaseFramework::slot(int fingerId) {
+    if (fingerId < 0 || fingerId >= kSlots) return nullptr;
+    return &hits[static_cast<size_t>(fingerId)];
+}
+
+eng::Vec2 KVBaseFramework::toWorld(eng::Vec2 screen) {
+    eng::Camera* cam = eng::Camera::main();
+    return cam ? cam->screenToWorld(screen).xy() : screen;
+}
+
+eng::Collider2D* KVBaseFramework::pickAt(eng::Vec2 point) { return eng::Physics2D::overlapPoint(point); }
+
+void KVBaseFramework::registerBegin(const eng::Touch& touch, eng::Vec2 point) {
+    eng::Collider2D* picked = pickAt(point);
+    hit = picked;
+    eng::Collider2D** s = slot(touch.fingerId);
+    if (!s) return;  // finger ids beyond the table hold nothing
+    *s = picked;
+    if (!picked) return;
+    eng::SceneObject* obj = picked->object();
+    if (std::find(touchObjs.begin(), touchObjs.end(), obj) != touchObjs.end()) {
+        *s = hitDummy;
+        return;
+    }
+    touchObjs.push_back(obj);
+    TouchBeginAction(touch);
+}
+
+void KVBaseFramework::OnTouchBegin(const eng::Touch& touch) {
+    curTouchPos = toWorld(touch.position);
+    registerBegin(touch, curTouchPos);
+}
+
+namespace {
+// A held shape may have been destroyed since it was picked (its object went with a board);
+// a destroyed one reads as empty.
+bool alive(eng::Collider2D* c) {
+    if (!c) return false;
+    for (auto* live : eng::Physics2D::liveColliders())
+        if (live == c) return true;
+    return false;
+}
+
+KVBaseInteractive* interactiveOf(eng::Collider2D** s) {
+    if (!s || !*s) return nullptr;
+    eng::SceneObject* o = (*s)->object();
+    return o ? o->getComponent<KVBaseInteractive>() : nullptr;
+}
+}  // namespace
+
+void KVBaseFramework::TouchBeginAction(const eng::Touch& touch) {
+    if (auto* i = interactiveOf(slot(touch.fingerId))) i->TouchBegenEvent();
+}
+
+void KVBaseFramework::OnTouchDrag(const eng::Touch& touch) {
+    curTouchPos = toWorld(touch.position);
+    eng::Collider2D** s = slot(touch.fingerId);
+    if (s && *s && !alive(*s)) *s = nullptr;
+    if (s && *s) TouchDragAction(touch);
+}
+
+void KVBaseFramework::TouchDragAction(const eng::Touch& touch) {
+    if (auto* i = interactiveOf(slot(touch.fingerId))) i->TouchMovedEvent();
+}
+
+void KVBaseFramework::OnTouchEnd(const eng::Touch& touch) {
+    eng::Collider2D** s = slot(touch.fingerId);
+    if (s && *s && !alive(*s)) {
+        *s = nullptr;
+        eng::World* w = eng::World::current();
+        std::vector<eng::SceneObject*> live = w ? w->allObjects(true) : std::vector<eng::SceneObject*>{};
+        std::erase_if(touchObjs, [&](eng::SceneObject* o) { return std::find(live.begin(), live.end(), o) == live.end(); });
+    }
+    if (!s || !*s) return;
+    eng::SceneObject* obj = (*s)->object();
+    TouchEndAction(touch);
+    std::erase(touchObjs, obj);
+}
+
+void KVBaseFramework::TouchEndAction(const eng::Touch& touch) {
+    if (auto* i = interactiveOf(slot(touch.fingerId))) i->TouchEndedEvent();
+}
+
+void KVPuzzleFunFramework::OnTouchBegin(const eng::Touch& touch) { registerBegin(touch, touch.position); }
+
+void KVPuzzleFunFramework::OnTouchDrag(const eng::Touch& touch) {
+    curTouchPos = touch.position;
+    eng::Collider2D** s = slot(touch.fingerId);
+    if (s && *s && !alive(*s)) *s = nullptr;
+    if (s && *s) TouchDragAction(touch);
+}
+
+void KVPuzzleFunFramework::OnTouchEnd(const eng::Touch& touch) { KVBaseFramework::OnTouchEnd(touch); }
+
+void KVPuzzleFunFramework::TouchEndAction(const eng::Touch& touch) { KVBaseFramework::TouchEndAction(touch); }
+
+}  // namespace Kestrova::Util
