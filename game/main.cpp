@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
 #include "engine/scene/SceneManager.h"
+#include "game/app/GameStartup.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const char* kUsage =
     "  --fullscreen          open full screen (F11 toggles)\n"
     "  --size WxH            window or headless size in pixels (default 1280x720)\n"
     "  --data-dir DIR        persistent data folder (default $XDG_DATA_HOME/puzzle-parade)\n"
-    "  --first-scene NAME    scene to start on\n"
+    "  --first-scene NAME    scene to start on (default MainScene)\n"
     "  --frames N            quit after N frames\n"
     "  --screenshot FILE     save the last frame as PNG\n"
     "  --automation PORT     listen for automation requests on 127.0.0.1:PORT\n"
@@ -39,7 +40,7 @@ bool parseInt(const char* s, long long& out) {
 int main(int argc, char** argv) {
     eng::EngineConfig cfg;
     cfg.headless = false;
-    cfg.firstScene = "EngineDemo";
+    cfg.firstScene = "MainScene";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
             SDL_Quit();
             return 2;
         }
+        game::startUp();
         if (!eng::SceneManager::loadNow(cfg.firstScene)) {
             std::fprintf(stderr, "puzzle-parade: no scene named %s\n", cfg.firstScene.c_str());
             SDL_Quit();

@@ -33,9 +33,9 @@ public:
     void start(const std::string& text, float seconds) {
         label->setText(text);
         // Panel follows the text: at least the picture's width, at most 80% of the canvas.
-        float w = std::clamp(label->preferredWidth() + 120.0f, 360.0f, 1000.0f);
+        float w = std::clamp(label->preferredWidth() + 150.0f, 360.0f, 1100.0f);
         panel->setSizeDelta({w, 96});
-        label->object()->setSizeDelta({w - 80, 80});
+        label->object()->setSizeDelta({w - 110, 80});
         shownFor = 0;
         duration = seconds;
         showing = true;
@@ -96,7 +96,7 @@ ToastView* view() {
     tr.sizeDelta = {480, 80};
     auto* label = textObj->addComponent<eng::Text>();
     label->fontSize = 26;
-    label->color = {0.12f, 0.16f, 0.28f, 1};
+    label->color = {1, 1, 1, 1};
     label->alignment = eng::TextAnchor::MiddleCenter;
     label->raycastTarget = false;
 

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <cmath>
 #include <map>
 
 #include "engine/core/Log.h"
@@ -136,7 +137,12 @@ void Renderer::drawItems(const DrawList& list) {
         bool axisAligned = it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x && it.quad[1].y == it.quad[2].y &&
                            it.quad[0].y == it.quad[3].y && it.quad[0].x < it.quad[3].x && it.quad[1].y < it.quad[0].y;
         if (axisAligned) {
-            SDL_FRect dst{it.quad[1].x, it.quad[1].y, it.quad[3].x - it.quad[1].x, it.quad[0].y - it.quad[1].y};
+            // Edges snapped to whole pixels the same way for every quad, so adjacent pieces (nine-slice
+            // parts, tiles) neither overlap nor leave a one-pixel gap.
+            float x0 = std::round(it.quad[1].x), y0 = std::round(it.quad[1].y);
+            float x1 = std::round(it.quad[3].x), y1 = std::round(it.quad[0].y);
+            SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+            if (dst.w <= 0 || dst.h <= 0) continue;
             if (tex) {
                 int tw = it.texture->width(), th = it.texture->height();
                 SDL_Rect src{static_cast<int>(it.uv[1].x * tw + 0.5f), static_cast<int>(it.uv[1].y * th + 0.5f),

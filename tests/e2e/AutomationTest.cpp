@@ -28,7 +28,7 @@ using testsupport::AutomationClient;
 namespace {
 
 std::vector<std::string> gameArgs(const testsupport::TempDir& data) {
-    return {"--headless", "--automation", "0", "--data-dir", data.path().string(), "--seed", "1"};
+    return {"--headless", "--automation", "0", "--data-dir", data.path().string(), "--seed", "1", "--first-scene", "EngineDemo"};
 }
 
 // Width and height from a PNG's header; {0, 0} when the file is not a PNG.
