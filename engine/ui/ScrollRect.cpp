@@ -148,6 +148,7 @@ void ScrollRect::onBeginDrag(PointerEventData& e) {
     if (!isActiveAndEnabled() || !content) return;
     if (!cursorOf(e.position, pointerStart_)) return;
     contentStart_ = contentPosition();
+    lastCursor_ = pointerStart_;
     axisWasOn_[0] = horizontal;
     axisWasOn_[1] = vertical;
     dragging_ = true;
@@ -160,11 +161,12 @@ void ScrollRect::onDrag(PointerEventData& e) {
     Vec2 cur = contentPosition();
     for (int axis = 0; axis < 2; ++axis) {
         if (axisOn(axis) && !axisWasOn_[axis]) {  // switched on mid-drag: continue from here
-            at(pointerStart_, axis) = at(cursor, axis);
+            at(pointerStart_, axis) = at(lastCursor_, axis);
             at(contentStart_, axis) = at(cur, axis);
         }
         axisWasOn_[axis] = axisOn(axis);
     }
+    lastCursor_ = cursor;
     Vec2 position = contentStart_ + (cursor - pointerStart_);
     Vec2 offset = calculateOffset(position - cur);
     position += offset;

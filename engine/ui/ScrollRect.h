@@ -7,7 +7,8 @@
 // the drag began (the first dragThreshold pixels are not made up).
 // Axes: horizontal and vertical may be switched off at any time; movement along a switched-off
 // axis stops at once (also inertia and the elastic return), and an axis switched on in the middle
-// of a drag picks up from where the content and the finger are then.
+// of a drag picks up from where the content and the finger were at the drag event before, without a
+// jump.
 // Edges (computed from the content's and viewport's rectangles; a content smaller than the
 // viewport is held where its pivot puts it):
 //   unrestricted  no edges
@@ -85,7 +86,7 @@ private:
 
     bool dragging_ = false;
     bool axisWasOn_[2] = {true, true};
-    Vec2 pointerStart_, contentStart_;
+    Vec2 pointerStart_, contentStart_, lastCursor_;
     Vec2 velocity_;
     Vec2 prevPosition_;
     Rect prevView_, prevContent_;

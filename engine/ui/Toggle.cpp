@@ -17,6 +17,11 @@ void Toggle::awake() {
     showGraphic();
 }
 
+void Toggle::update() {
+    Selectable::update();
+    showGraphic();
+}
+
 void Toggle::onEnable() {
     setGroup(group);
     showGraphic();

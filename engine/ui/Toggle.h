@@ -1,6 +1,7 @@
 #pragma once
 // An on/off control. A click while interactable flips isOn and calls onValueChanged(isOn).
-// `graphic` (the check mark) is enabled while on and disabled while off. With a group, switching
+// `graphic` (the check mark) is enabled while on and disabled while off (kept so every update).
+// With a group, switching
 // on switches the group's other toggles off.
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
@@ -20,6 +21,7 @@ public:
 
     void reflect(Fields& f) override;
     void awake() override;
+    void update() override;
     void onEnable() override;
     void onDisable() override;
     void onPointerClick(PointerEventData& e) override;
