@@ -190,15 +190,8 @@ const std::vector<std::string>& AnimationClip::extensions() {
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::loadFromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Json j = Json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded()) {
-        Log::error("Animation clip is not valid JSON: " + file.string());
-        return nullptr;
-    }
+    Json j = Resources::readJsonFile(file, "Animation clip");
+    if (j.is_null()) return nullptr;
     return fromJson(j, file.string());
 }
 

@@ -122,15 +122,8 @@ const std::vector<std::string>& AnimatorController::extensions() {
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::loadFromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Json j = Json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded()) {
-        Log::error("Animator controller is not valid JSON: " + file.string());
-        return nullptr;
-    }
+    Json j = Resources::readJsonFile(file, "Animator controller");
+    if (j.is_null()) return nullptr;
     return fromJson(j, file.string());
 }
 

@@ -93,6 +93,22 @@ size_t Resources::cachedCount() { return cache().size(); }
 
 void Resources::clearCache() { cache().clear(); }
 
+Json Resources::readJsonFile(const fs::path& file, const char* what) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::warning(std::string("Cannot read ") + what + " " + file.string());
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Json j = Json::parse(ss.str(), nullptr, false);
+    if (j.is_discarded()) {
+        Log::error(std::string(what) + " is not valid JSON: " + file.string());
+        return nullptr;
+    }
+    return j;
+}
+
 const std::vector<std::string>& TextAsset::extensions() {
     static const std::vector<std::string> e{".json", ".txt", ".bytes", ".csv"};
     return e;

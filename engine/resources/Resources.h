@@ -57,6 +57,8 @@ public:
     static void releaseUnused();
     static size_t cachedCount();
     static void clearCache();
+    // Reads a JSON resource file; null (logged with `what`) when it is unreadable or not JSON.
+    static Json readJsonFile(const std::filesystem::path& file, const char* what);
 
 private:
     using Key = std::pair<std::type_index, std::string>;

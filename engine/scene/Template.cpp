@@ -16,15 +16,8 @@ const std::vector<std::string>& Template::extensions() {
 }
 
 std::shared_ptr<Template> Template::loadFromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Json j = Json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded()) {
-        Log::error("Template is not valid JSON: " + file.string());
-        return nullptr;
-    }
+    Json j = Resources::readJsonFile(file, "Template");
+    if (j.is_null()) return nullptr;
     return fromJson(std::move(j), file.string());
 }
 
