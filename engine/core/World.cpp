@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
@@ -277,30 +278,44 @@ void World::destroyComponentNow(Component* c) {
     std::erase_if(o->components_, [c](const std::unique_ptr<Component>& u) { return u.get() == c; });
 }
 
-void World::destroyNow(SceneObject* obj) {
-    if (obj->destroyed_) return;
-    if (obj->activeInHierarchy() && !obj->dormant_) disableTree(obj);
+void World::destroyNow(SceneObject* obj) { destroyManyNow({obj}); }
+
+// Three passes over every doomed object, so no lifecycle call sees an object already freed:
+// every onDisable, then every onDestroy, then the objects go.
+void World::destroyManyNow(const std::vector<SceneObject*>& doomedRoots) {
+    std::vector<SceneObject*> roots;
+    for (auto* r : doomedRoots)
+        if (r && !r->destroyed_ && objects_.count(r)) roots.push_back(r);
+    for (auto* r : roots)
+        if (!r->destroyed_ && r->activeInHierarchy() && !r->dormant_) disableTree(r);
     std::vector<SceneObject*> tree;
-    obj->collectInChildren(tree, true);
+    for (auto* r : roots)
+        if (!r->destroyed_) r->collectInChildren(tree, true);
     for (auto* o : tree) o->destroyed_ = true;
     auto* sched = RoutineScheduler::current();
     for (auto* o : tree) {
-        for (auto& c : o->components_) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
             auto& st = c->engineState();
-            if (sched) sched->stopAllOf(c.get());
+            if (sched) sched->stopAllOf(c);
             if (st.destroyed) continue;
             st.destroyed = true;
             if (st.awoken) c->onDestroy();
         }
     }
-    auto& list = siblingsOf(obj);
-    list.erase(std::remove(list.begin(), list.end(), obj), list.end());
+    for (auto* r : roots) {
+        auto& list = siblingsOf(r);
+        list.erase(std::remove(list.begin(), list.end(), r), list.end());
+    }
+    std::set<const SceneObject*> gone(tree.begin(), tree.end());
+    std::set<const Component*> goneComps;
     for (auto* o : tree)
-        for (auto& c : o->components_) std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+        for (auto& c : o->components_) goneComps.insert(c.get());
+    std::replace_if(components_.begin(), components_.end(), [&](Component* c) { return goneComps.count(c) > 0; },
+                    static_cast<Component*>(nullptr));
     sortedDirty_ = true;
     std::erase_if(pendingDestroys_, [&](const Pending& p) {
-        return (p.obj && std::find(tree.begin(), tree.end(), p.obj) != tree.end()) ||
-               (p.comp && std::find(tree.begin(), tree.end(), p.comp->object()) != tree.end());
+        return (p.obj && gone.count(p.obj)) || (p.comp && goneComps.count(p.comp));
     });
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) objects_.erase(*it);
 }
@@ -309,12 +324,11 @@ void World::destroyUnkept() {
     std::vector<SceneObject*> doomed;
     for (auto* r : roots_)
         if (!r->kept_) doomed.push_back(r);
-    for (auto* r : doomed) destroyNow(r);
+    destroyManyNow(doomed);
 }
 
 void World::destroyAll() {
-    std::vector<SceneObject*> doomed = roots_;
-    for (auto* r : doomed) destroyNow(r);
+    destroyManyNow(roots_);
     pendingDestroys_.clear();
 }
 

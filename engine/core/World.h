@@ -73,6 +73,7 @@ private:
     void awakeAndEnable(SceneObject* obj);
     void disableTree(SceneObject* obj);
     void destroyNow(SceneObject* obj);
+    void destroyManyNow(const std::vector<SceneObject*>& roots);
     void destroyComponentNow(Component* c);
     std::vector<SceneObject*>& siblingsOf(SceneObject* obj);
 

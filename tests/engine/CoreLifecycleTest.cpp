@@ -183,3 +183,31 @@ TEST_F(LifecycleTest, KeptObjectsSurviveSceneChanges) {
     gCalls.erase(gCalls.begin());
     EXPECT_EQ(gCalls, want);
 }
+
+namespace {
+// Reads another root's object when switched off, as UI dispatchers do with what they hold.
+class Watcher : public Component {
+    ENG_COMPONENT(Watcher)
+public:
+    SceneObject* other = nullptr;
+    std::string* seen = nullptr;
+    void onDisable() override {
+        if (other && seen) *seen += other->name() + (other->isDestroyed() ? "(going)" : "") + ";";
+    }
+};
+ENG_REGISTER_COMPONENT(Watcher);
+}  // namespace
+
+TEST_F(LifecycleTest, TeardownAndSceneSwitchesCallOnDisableBeforeAnyObjectIsFreed) {
+    std::string seen;
+    SceneObject* first = SceneObject::create("First");
+    SceneObject* second = SceneObject::create("Second");
+    auto* w = second->addComponent<Watcher>();
+    w->other = first;
+    w->seen = &seen;
+    auto* back = first->addComponent<Watcher>();
+    back->other = second;
+    back->seen = &seen;
+    World::current()->destroyUnkept();
+    EXPECT_EQ(seen, "Second(going);First(going);");
+}
