@@ -209,5 +209,5 @@ TEST_F(LifecycleTest, TeardownAndSceneSwitchesCallOnDisableBeforeAnyObjectIsFree
     back->other = second;
     back->seen = &seen;
     World::current()->destroyUnkept();
-    EXPECT_EQ(seen, "Second(going);First(going);");
+    EXPECT_EQ(seen, "Second;First;") << "both still whole when switched off";
 }
