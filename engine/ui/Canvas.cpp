@@ -54,26 +54,31 @@ void Canvas::layoutPhase() {
     }
 }
 
+// One canvas per object counts (the first); called for every graphic each frame, so no lists.
+namespace {
+Canvas* canvasOn(const SceneObject* o) {
+    Canvas* c = o->getComponent<Canvas>();
+    return c && c->enabled() ? c : nullptr;
+}
+}  // namespace
+
 bool Canvas::isRootCanvas() const {
     for (SceneObject* p = object()->parent(); p; p = p->parent())
-        for (auto* c : p->getComponents<Canvas>())
-            if (c->enabled()) return false;
+        if (canvasOn(p)) return false;
     return true;
 }
 
 Canvas* Canvas::rootCanvas() {
     Canvas* root = this;
     for (SceneObject* p = object()->parent(); p; p = p->parent())
-        for (auto* c : p->getComponents<Canvas>())
-            if (c->enabled()) root = c;
+        if (Canvas* c = canvasOn(p)) root = c;
     return root;
 }
 
 Canvas* Canvas::rootOf(const SceneObject* obj) {
     Canvas* root = nullptr;
     for (const SceneObject* p = obj; p; p = p->parent())
-        for (auto* c : p->getComponents<Canvas>())
-            if (c->enabled()) root = c;
+        if (Canvas* c = canvasOn(p)) root = c;
     return root;
 }
 

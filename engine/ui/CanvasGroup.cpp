@@ -28,11 +28,10 @@ bool CanvasGroup::pushDrawLayer(DrawLayer& layer) {
 
 bool CanvasGroup::groupsAllowInteraction(const SceneObject* obj) {
     for (const SceneObject* o = obj; o; o = o->parent()) {
-        for (auto* g : o->getComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
-            if (!g->interactable) return false;
-            if (g->ignoreParentGroups) return true;
-        }
+        auto* g = o->getComponent<CanvasGroup>();  // one group per object counts
+        if (!g || !g->enabled()) continue;
+        if (!g->interactable) return false;
+        if (g->ignoreParentGroups) return true;
     }
     return true;
 }

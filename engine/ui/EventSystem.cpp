@@ -141,7 +141,9 @@ void EventSystem::onDisable() {
     std::erase(enabledSystems(), this);
     if (Engine* e = Engine::instance(); e && system_) e->removeSystem(system_);
     system_ = 0;
-    // A gesture in flight ends without a click; its receivers are told it was cancelled.
+    // Objects may have been freed at once (scene switch, engine end): forget those first. A
+    // gesture in flight ends without a click; its receivers are told it was cancelled.
+    validateRefs();
     if (active_) release(lastPos_, UiHit{}, true);
     updateHover(nullptr);
 }

@@ -46,8 +46,7 @@ std::string matchFamily(const std::string& pattern, const std::string& mustConta
     return found;
 }
 
-FontFile& fileFor(bool bold) {
-    static FontFile files[2];
+FontFile& search(FontFile files[2], bool bold) {
     FontFile& f = files[bold ? 1 : 0];
     if (f.searched) return f;
     f.searched = true;
@@ -57,7 +56,7 @@ FontFile& fileFor(bool bold) {
         return f;
     }
     if (bold) {
-        f = fileFor(false);
+        f = search(files, false);
         f.searched = true;
         return f;
     }
@@ -65,6 +64,18 @@ FontFile& fileFor(bool bold) {
     f.path = matchFamily("sans-serif", "");
     if (f.path.empty()) Log::error("Fonts: no font file found; texts will not show");
     return f;
+}
+
+// Both files are looked up at the first use; fontconfig is then shut down again, since nothing else
+// in the process uses it and it would otherwise hold its configuration until exit.
+FontFile& fileFor(bool bold) {
+    static FontFile files[2];
+    if (!files[0].searched || !files[1].searched) {
+        search(files, false);
+        search(files, true);
+        FcFini();
+    }
+    return files[bold ? 1 : 0];
 }
 
 struct OpenFont {

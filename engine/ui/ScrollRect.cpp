@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UiGeometry.h"
 
 namespace eng {
@@ -146,7 +147,15 @@ void ScrollRect::onInitializePotentialDrag(PointerEventData&) { velocity_ = {0, 
 
 void ScrollRect::onBeginDrag(PointerEventData& e) {
     if (!isActiveAndEnabled() || !content) return;
-    if (!cursorOf(e.position, pointerStart_)) return;
+    // The drag counts from where the pointer crossed the threshold: a fast flick that is far past
+    // it in its first frame still moves the content by all of that.
+    Vec2 from = e.position;
+    if (EventSystem* es = EventSystem::current(); es && e.useDragThreshold) {
+        Vec2 d = e.position - e.pressPosition;
+        float len = d.length(), threshold = std::max(0.0f, es->dragThreshold);
+        if (len > threshold && len > 0) from = e.pressPosition + d * (threshold / len);
+    }
+    if (!cursorOf(from, pointerStart_)) return;
     contentStart_ = contentPosition();
     lastCursor_ = pointerStart_;
     axisWasOn_[0] = horizontal;

@@ -3,8 +3,9 @@
 // `content` inside `viewport` (null: this object).
 //
 // Units: the content moves in its parent's local units (its anchored position; its local position
-// when it is not a UI child of a UI parent). A drag moves the content with the finger from where
-// the drag began (the first dragThreshold pixels are not made up).
+// when it is not a UI child of a UI parent). A drag moves the content with the finger from the
+// point where it crossed the drag threshold (the first dragThreshold pixels are not made up, all
+// movement after them is, even when the first frame of the drag is far past it).
 // Axes: horizontal and vertical may be switched off at any time; movement along a switched-off
 // axis stops at once (also inertia and the elastic return), and an axis switched on in the middle
 // of a drag picks up from where the content and the finger were at the drag event before, without a

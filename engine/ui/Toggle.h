@@ -1,8 +1,7 @@
 #pragma once
 // An on/off control. A click while interactable flips isOn and calls onValueChanged(isOn).
-// `graphic` (the check mark) is enabled while on and disabled while off (kept so every update).
-// With a group, switching
-// on switches the group's other toggles off.
+// `graphic` (the check mark) is enabled while on and disabled while off, checked every update.
+// With a group, switching on switches the group's other toggles off.
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 

@@ -169,19 +169,19 @@ TEST_F(UiEventTest, DragStartingOnAButtonInAScrollViewScrollsTheViewAndCancelsTh
 
     EXPECT_EQ(button->clickCount(), 0);
     EXPECT_EQ(triggerClicks, 0);
-    EXPECT_NEAR(content->anchoredPosition().x, -100, 0.01) << "moved with the finger from where the drag began";
+    EXPECT_NEAR(content->anchoredPosition().x, -110, 0.01) << "moved with the finger, less the threshold";
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(ends, 1);
     ASSERT_FALSE(contentXAtDrag.empty());
-    EXPECT_NEAR(contentXAtDrag.back(), -100, 0.01) << "the scroll rect moved the content before the trigger ran";
+    EXPECT_NEAR(contentXAtDrag.back(), -110, 0.01) << "the scroll rect moved the content before the trigger ran";
 
-    // A tap on the same button (now 100 px further left) clicks and leaves the view alone.
+    // A tap on the same button (now 110 px further left) clicks and leaves the view alone.
     h.step(2);
-    mouse("down", at({-100, 0}));
-    mouse("up", at({-100, 0}));
+    mouse("down", at({-110, 0}));
+    mouse("up", at({-110, 0}));
     EXPECT_EQ(button->clickCount(), 1);
     EXPECT_EQ(triggerClicks, 1);
-    EXPECT_NEAR(content->anchoredPosition().x, -100, 0.01);
+    EXPECT_NEAR(content->anchoredPosition().x, -110, 0.01);
 }
 
 TEST_F(UiEventTest, ClickHandlersCanBeAddedRemovedAndReplaced) {

@@ -16,7 +16,7 @@ using namespace eng;
 namespace {
 
 // A 400 × 300 view centred on the screen (screen point (640 + x, 360 + y) is view point (x, y))
-// holding a 1200 × 900 content whose top-left corner starts at the view's top-left corner.
+// holding a 1200 × 900 content anchored at its top-left corner, scrolled to its middle.
 struct UiScrollTest : ::testing::Test {
     testsupport::HeadlessEngine h;
     ScrollRect* scroll = nullptr;
@@ -35,6 +35,7 @@ struct UiScrollTest : ::testing::Test {
         r.anchorMin = r.anchorMax = r.pivot = {0, 1};
         r.sizeDelta = {1200, 900};
         scroll->content = content;
+        scroll->setNormalizedPosition({0.5f, 0.5f});
         h.step();
     }
 
@@ -43,7 +44,8 @@ struct UiScrollTest : ::testing::Test {
         Input::injectMouse(action, {640 + viewPoint.x, 360 + viewPoint.y});
         h.step();
     }
-    // Presses at `from` and moves past the threshold, so that later moves translate one to one.
+    // Presses at `from` and moves past the threshold (10 px), so that later moves translate one to
+    // one.
     void beginDrag(Vec2 from) {
         mouse("down", from);
         mouse("move", from + Vec2{0, 0.1f});
@@ -61,6 +63,14 @@ TEST_F(UiScrollTest, DragMovesContentInItsParentsUnitsAlongEnabledAxes) {
     EXPECT_NEAR(pos().x - start.x, -100, 0.01);
     EXPECT_NEAR(pos().y - start.y, 100, 0.01);
     mouse("up", {-112, 88});
+}
+
+TEST_F(UiScrollTest, FastFirstMoveCountsAllButTheThreshold) {
+    scroll->inertia = false;
+    mouse("down", {0, 0});
+    mouse("move", {-200, 0});  // one frame, far past the threshold
+    EXPECT_NEAR(pos().x, -400 - 190, 0.01);
+    mouse("up", {-200, 0});
 }
 
 TEST_F(UiScrollTest, AxisSwitchedOffMidDragStopsAtOnceAndResumesFromHereWhenSwitchedOn) {
@@ -103,7 +113,7 @@ TEST_F(UiScrollTest, InertiaCarriesOnAfterReleaseAndSettles) {
     EXPECT_GE(settled, -800.0f) << "within the content (1200 wide in a 400 view)";
 
     // A new press stops the motion at once.
-    scroll->setNormalizedPosition({0, 1});
+    scroll->setNormalizedPosition({0.5f, 0.5f});
     h.step();
     beginDrag({0, 0});
     mouse("move", {-212, -12});
@@ -118,8 +128,9 @@ TEST_F(UiScrollTest, InertiaCarriesOnAfterReleaseAndSettles) {
 
 TEST_F(UiScrollTest, ElasticEdgeStretchesLessThanTheFingerAndSpringsBack) {
     scroll->inertia = false;
+    scroll->setNormalizedPosition({0, 0.5f});  // the content's left edge on the view's
     beginDrag({0, 0});
-    mouse("move", {188, -12});  // 200 to the right: past the left edge of the content
+    mouse("move", {188, -12});  // 200 to the right: past the edge
     float stretched = pos().x;
     EXPECT_GT(stretched, 0);
     EXPECT_LT(stretched, 200) << "rubber band";
@@ -136,7 +147,9 @@ TEST_F(UiScrollTest, ElasticEdgeStretchesLessThanTheFingerAndSpringsBack) {
 
 TEST_F(UiScrollTest, ClampedContentNeverLeavesTheEdges) {
     scroll->movementType = MovementType::Clamped;
+    scroll->setNormalizedPosition({0, 1});  // top-left corner
     beginDrag({0, 0});
+    EXPECT_EQ(pos().y, 0) << "held at the top edge";
     mouse("move", {188, -112});
     EXPECT_EQ(pos().x, 0);
     EXPECT_EQ(pos().y, 0);
@@ -155,8 +168,10 @@ TEST_F(UiScrollTest, NormalizedPositionMovesTheContentAndReportsChanges) {
         ++changes;
         last = v;
     });
-    EXPECT_NEAR(scroll->normalizedPosition().x, 0, 1e-4);
-    EXPECT_NEAR(scroll->normalizedPosition().y, 1, 1e-4) << "starts at the top";
+    EXPECT_NEAR(pos().x, -400, 0.01);
+    EXPECT_NEAR(pos().y, 300, 0.01);
+    scroll->setNormalizedPosition({0, 1});
+    EXPECT_EQ(pos(), (Vec2{0, 0})) << "1 on y shows the top edge";
     scroll->setNormalizedPosition({0.5f, 0.25f});
     EXPECT_NEAR(pos().x, -400, 0.01);
     EXPECT_NEAR(pos().y, 450, 0.01);
