@@ -88,8 +88,18 @@ void Text::draw(DrawList& list) {
 
     Key k;
     k.text = text;
-    k.pixelSize = bestFit ? fittedPixelSize(ppu, widthPx, heightPx)
-                          : std::clamp(static_cast<int>(std::lround(fontSize * ppu)), 1, kMaxPixelSize);
+    if (bestFit) {
+        // The search lays the text out several times: only when its inputs change.
+        FitKey fk{text, widthPx, heightPx, static_cast<int>(face()), ppu, fontSize, bestFitMinSize, bestFitMaxSize,
+                  lineSpacing, bold, wrap};
+        if (!(fk == fitKey_)) {
+            fitKey_ = fk;
+            fitResult_ = fittedPixelSize(ppu, widthPx, heightPx);
+        }
+        k.pixelSize = fitResult_;
+    } else {
+        k.pixelSize = std::clamp(static_cast<int>(std::lround(fontSize * ppu)), 1, kMaxPixelSize);
+    }
     k.wrapWidth = wrap ? widthPx : 0;
     k.maxHeight = truncate ? heightPx : 0;
     k.face = static_cast<int>(face());

@@ -73,7 +73,17 @@ private:
     int fittedPixelSize(float ppu, int widthPx, int heightPx) const;
     Vec2 measureBlock(int maxWidthCanvasUnits) const;
 
+    struct FitKey {
+        std::string text;
+        int widthPx = 0, heightPx = 0, face = -1;
+        float ppu = 0, fontSize = 0, minSize = 0, maxSize = 0, lineSpacing = 0;
+        bool bold = false, wrap = false;
+        bool operator==(const FitKey&) const = default;
+    };
+
     Key key_;
+    FitKey fitKey_;
+    int fitResult_ = 0;
     std::shared_ptr<Texture> texture_;
     int renders_ = 0;
 };

@@ -7,7 +7,7 @@ namespace eng {
 
 namespace {
 
-constexpr int kMaxSurfaceSide = 8192;
+constexpr int kMaxSurfaceSide = 4096;  // bad data (huge sizes, endless text) stays bounded
 
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 
