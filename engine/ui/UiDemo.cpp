@@ -5,12 +5,14 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
 namespace eng {
 
 ENG_REGISTER_COMPONENT(UiDemo);
+ENG_REGISTER_COMPONENT(UiDemoFallback);
 
 namespace {
 struct Greeting {
@@ -67,6 +69,15 @@ void UiDemo::start() {
             greeting->text = kGreetings[v].text;
         });
     }
+}
+
+void UiDemoFallback::reflect(Fields& f) {
+    Component::reflect(f);
+    f.field("color", color);
+}
+
+void UiDemoFallback::awake() {
+    if (auto* image = getComponent<Image>(); image && !image->sprite) image->color = color;
 }
 
 }  // namespace eng

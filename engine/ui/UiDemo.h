@@ -33,4 +33,15 @@ private:
     void say(const std::string& s);
 };
 
+// On an object with an Image: when the Image has no picture at awake (the generated tree was not
+// built), paints it `color` instead, so the demo still reads. A picture that loaded is left alone.
+class UiDemoFallback : public Component {
+    ENG_COMPONENT(UiDemoFallback)
+public:
+    Color color = Color::white();
+
+    void reflect(Fields& f) override;
+    void awake() override;
+};
+
 }  // namespace eng
