@@ -37,9 +37,18 @@ std::shared_ptr<Template> Template::fromJson(Json j, std::string name) {
 
 struct ObjectBuilder::Impl : RefResolver {
     std::string context;
-    std::map<std::string, SceneObject*> ids;
+    // "@id" names belong to the file they are written in: every template instance gets a scope of
+    // its own inside the scope of the file that placed it, so two instances of one template never
+    // share ids. A reference is looked up in its own scope, then in the enclosing ones.
+    struct Scope {
+        std::map<std::string, SceneObject*> ids;
+        int parent = -1;
+    };
+    std::vector<Scope> scopes{Scope{}};
+    int scope = 0;      // the file being built
+    int resolving = 0;  // the file of the fields being fixed up
     std::map<uint64_t, SceneObject*> copies;  // original serial -> copy
-    std::vector<std::unique_ptr<Fields>> fields;
+    std::vector<std::pair<std::unique_ptr<Fields>, int>> fields;
     std::vector<SceneObject*>* roots = nullptr;
     int depth = 0;
 
@@ -52,7 +61,10 @@ struct ObjectBuilder::Impl : RefResolver {
                     if (o->serial() == serial) return o;
             return nullptr;
         }
-        if (auto it = ids.find(ref); it != ids.end()) return it->second;
+        for (int sc = resolving; sc >= 0; sc = scopes[static_cast<size_t>(sc)].parent) {
+            const auto& ids = scopes[static_cast<size_t>(sc)].ids;
+            if (auto it = ids.find(ref); it != ids.end()) return it->second;
+        }
         // A path of names from one of the built roots.
         for (auto* r : *roots) {
             if (r->name() == ref) return r;
@@ -121,7 +133,11 @@ SceneObject* ObjectBuilder::build(const Json& d, SceneObject* parent) {
             --impl_->depth;
             return nullptr;
         }
+        int outer = impl_->scope;
+        impl_->scopes.push_back({{}, outer});
+        impl_->scope = static_cast<int>(impl_->scopes.size()) - 1;
         o = build(t->root(), parent);
+        impl_->scope = outer;
         --impl_->depth;
         if (!o) return nullptr;
         if (d.contains("name") && d["name"].is_string()) o->setName(d["name"].get<std::string>());
@@ -141,7 +157,7 @@ SceneObject* ObjectBuilder::build(const Json& d, SceneObject* parent) {
                 if (!c) continue;
                 auto f = std::make_unique<Fields>(cd, impl_->context + ":" + name + "." + c->typeName());
                 c->reflect(*f);
-                impl_->fields.push_back(std::move(f));
+                impl_->fields.emplace_back(std::move(f), impl_->scope);
             }
         }
         if (d.contains("children") && d["children"].is_array())
@@ -149,14 +165,18 @@ SceneObject* ObjectBuilder::build(const Json& d, SceneObject* parent) {
         if (d.contains("original") && d["original"].is_number_unsigned()) impl_->copies[d["original"].get<uint64_t>()] = o;
     }
     if (!parent && std::find(roots_.begin(), roots_.end(), o) == roots_.end()) roots_.push_back(o);
-    if (d.contains("id") && d["id"].is_string()) impl_->ids[d["id"].get<std::string>()] = o;
+    if (d.contains("id") && d["id"].is_string())
+        impl_->scopes[static_cast<size_t>(impl_->scope)].ids[d["id"].get<std::string>()] = o;
     applyTransform(o, d, impl_->context + ":" + o->name());
     if (d.contains("active") && d["active"].is_boolean()) o->setActive(d["active"].get<bool>());
     return o;
 }
 
 void ObjectBuilder::finish() {
-    for (auto& f : impl_->fields) f->runFixups(*impl_);
+    for (auto& [f, sc] : impl_->fields) {
+        impl_->resolving = sc;
+        f->runFixups(*impl_);
+    }
     impl_->fields.clear();
     World* w = World::current();
     if (!w) return;
