@@ -237,6 +237,7 @@ bool Input::getMouseButtonUp(int b) { return b >= 0 && b < 3 && st().mouseUp[b];
 bool Input::getKeyDown(Key k) { return st().keyDown[static_cast<int>(k)]; }
 bool Input::getKey(Key k) { return st().keyHeld[static_cast<int>(k)]; }
 bool Input::getKeyUp(Key k) { return st().keyUp[static_cast<int>(k)]; }
+void Input::useKey(Key k) { st().keyDown[static_cast<int>(k)] = st().keyUp[static_cast<int>(k)] = false; }
 
 void Input::injectTouch(int fingerId, TouchPhase phase, Vec2 position) {
     EvKind k = EvKind::TouchMove;

@@ -41,6 +41,9 @@ public:
     static bool getKeyDown(Key key);
     static bool getKey(Key key);
     static bool getKeyUp(Key key);  // released this frame
+    // Takes this frame's press and release of the key away from every later reader in the frame
+    // (a modal that answered the key, as a phone's system dialog keeps the back key from the app).
+    static void useKey(Key key);
 
     // Injection (headless tests, automation): applied at the next frame's input phase, in order.
     // Thread-safe.
