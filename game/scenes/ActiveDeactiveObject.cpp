@@ -1,0 +1,20 @@
+#include "game/scenes/ActiveDeactiveObject.h"
+
+#include "game/scenes/ResumeAnim.h"
+
+ENG_REGISTER_COMPONENT(ActiveDeactiveObject);
+
+void ActiveDeactiveObject::reflect(eng::Fields& f) {
+    Component::reflect(f);
+    f.field("target", target);
+}
+
+void ActiveDeactiveObject::UpdateRegister(bool isTrue) {
+    if (!target) return;
+    if (!isTrue) {
+        ResumeAnim::RestoreAnim(target);
+        target->setActive(false);
+    } else {
+        target->setActive(true);
+    }
+}

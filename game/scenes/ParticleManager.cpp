@@ -1,0 +1,3 @@
+#include "game/scenes/ParticleManager.h"
+
+ENG_REGISTER_COMPONENT(ParticleManager);

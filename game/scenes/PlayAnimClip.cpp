@@ -1,0 +1,3 @@
+#include "game/scenes/PlayAnimClip.h"
+
+ENG_REGISTER_COMPONENT(PlayAnimClip);
