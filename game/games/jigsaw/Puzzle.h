@@ -1,0 +1,56 @@
+#pragma once
+// One jigsaw piece: a UI rectangle whose first child shows its part of the board picture. In its
+// layout it lies at its place with its pick shape off; in the list it is tilted and pickable; a
+// touch carries it under the manager's `canvas`, and held within correctDistance of its place it
+// snaps in (while still held) with a sparkle.
+//
+// Positions are world units of the board's layer (the main camera's, through a camera canvas).
+// correctPos is the piece's world position in its layout, taken when the piece first becomes
+// active and kept in step with its layout afterwards (so a resized window moves the place with
+// the board).
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "game/touch/KVBaseInteractive.h"
+
+namespace eng {
+class BoxCollider2D;
+class Texture;
+}  // namespace eng
+
+class Puzzle : public Kestrova::Util::KVBaseInteractive {
+    ENG_COMPONENT(Puzzle)
+public:
+    float scaleSpeed = 6;   // per second, relative: the pick animation's growth rate (must be > 0)
+    float rotateSpeed = 5;  // degrees per frame
+    eng::RoutineHandle scaleRoutine{};
+    int SiblingIndex = 0;
+    bool isCorrect = false;
+    eng::Vec3 correctPos{};
+    // The picture every piece shows: the current board's. Cleared when a piece is destroyed.
+    static inline std::shared_ptr<eng::Texture> puzzlePicture;
+    eng::BoxCollider2D* boxCol = nullptr;
+    float rotateAngle = 0;
+    float height = 0;
+
+    void reflect(eng::Fields& f) override;
+    void awake() override;
+    void onEnable() override;
+    void update() override;
+    void onDestroy() override;
+
+    void TouchBegenEvent() override;
+    void TouchMovedEvent() override;
+    void TouchEndedEvent() override;
+
+    void SetRotatePuzzle(float angle);
+    void PuzzleCorrect();
+    eng::Routine corPuzzlePickAnim();
+
+    // correctPos brought up to date with the layout's current placement.
+    eng::Vec3 CorrectPosNow();
+
+private:
+    eng::SceneObject* home_ = nullptr;  // the layout the piece belongs to
+    eng::Vec3 homeLocal_{};             // its place in the layout's local units
+};

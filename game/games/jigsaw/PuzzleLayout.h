@@ -1,0 +1,27 @@
+#pragma once
+// Lays out one prepared piece layout from the cutter's layout file (`data`, e.g. "Data/jigsaw/24":
+// columns, rows, board size and each piece's box in board units, origin top-left, y down). The
+// layout object is a board-sized UI rectangle; child i becomes piece i: its rectangle is set to
+// the piece's box (pivot at the box's centre) and its first child's PuzzlePieceImage gets the
+// piece's mask, rim and region. Runs when the layout is first activated, before its pieces wake.
+//
+// A file that cannot be read leaves the children as they are (logged); children beyond the
+// file's pieces are hidden, pieces beyond the children are left out (both logged).
+#include <string>
+
+#include "engine/core/Component.h"
+
+class PuzzleLayout : public eng::Component {
+    ENG_COMPONENT(PuzzleLayout)
+public:
+    std::string data;
+
+    void reflect(eng::Fields& f) override;
+    void awake() override;
+
+    // Pieces laid out (0 until awake, or when the file could not be read).
+    int laidOut() const { return laidOut_; }
+
+private:
+    int laidOut_ = 0;
+};
