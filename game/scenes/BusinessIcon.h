@@ -1,0 +1,38 @@
+#pragma once
+// The main menu's remotely configured link icon. Hidden unless the remote switch "business_show"
+// is on; the remote text "ludix_crm_value" ("icon#analytics target#link") may replace its picture,
+// its analytics target and its link. Read once, on creation.
+//
+// A tap plays the button sound and sends "crm_tap" and "crm_tap_kidslock"; the link is opened in
+// the browser only behind the parental gate (a child must not be taken out of the game by one
+// tap), and only when there is one.
+#include <memory>
+#include <string>
+
+#include "engine/core/Component.h"
+
+namespace eng {
+class AudioClip;
+class Image;
+}  // namespace eng
+
+class BusinessIcon : public eng::Component {
+    ENG_COMPONENT(BusinessIcon)
+public:
+    int m_iconNum = 0;
+    std::string m_target;
+    std::string _crmLink;
+    std::string _crmFirebaseLog;
+    eng::Image* crmIcon = nullptr;
+    bool m_isShow = false;
+    std::shared_ptr<eng::AudioClip> moverClip;
+
+    void reflect(eng::Fields& f) override;
+    void awake() override;
+    void onDestroy() override;
+
+    void JumpBusinessLink();
+
+private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

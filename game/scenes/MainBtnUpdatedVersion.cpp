@@ -1,0 +1,74 @@
+#include "game/scenes/MainBtnUpdatedVersion.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider2D.h"
+#include "game/scenes/MainScene.h"
+#include "game/services/KVSoundManager.h"
+
+using Kestrova::Util::KVSoundManager;
+
+ENG_REGISTER_COMPONENT(MainBtnUpdatedVersion);
+
+void MainBtnUpdatedVersion::reflect(eng::Fields& f) {
+    Component::reflect(f);
+    f.field("scaleFector", scaleFector).field("deActivatePPO", deActivatePPO).field("deActivateOther", deActivateOther);
+}
+
+void MainBtnUpdatedVersion::awake() {
+    oldScale = object()->localScale().x;
+    anim = getComponent<eng::Animator>();
+    if (deActivatePPO) deActivatePPO->setActive(false);
+    if (eng::World* w = eng::World::current()) scaleZone_ = w->find("ScaleZone");
+}
+
+bool MainBtnUpdatedVersion::isFocusArea(const eng::Collider2D* other) const {
+    return !scaleZone_ || (other && other->object() == scaleZone_);
+}
+
+void MainBtnUpdatedVersion::showFocused(bool on) {
+    if (deActivatePPO) deActivatePPO->setActive(on);
+    if (deActivateOther) deActivateOther->setActive(on);
+}
+
+void MainBtnUpdatedVersion::onTriggerEnter2D(eng::Collider2D* other) {
+    if (!isFocusArea(other)) return;
+    if (routine_exit) stopRoutine(routine_exit);
+    routine_exit = {};
+    if (anim) anim->setTrigger("pop");
+    showFocused(true);
+    KVSoundManager::Instance()->PlaySound(MainScene::scaleClip, 1.0f);
+    if (routine_enter) stopRoutine(routine_enter);
+    routine_enter = startRoutine(Grow());
+}
+
+void MainBtnUpdatedVersion::onTriggerExit2D(eng::Collider2D* other) {
+    if (!isFocusArea(other)) return;
+    if (routine_enter) stopRoutine(routine_enter);
+    routine_enter = {};
+    if (anim) anim->setTrigger("idle");
+    showFocused(false);
+    if (routine_exit) stopRoutine(routine_exit);
+    routine_exit = startRoutine(Shrink());
+}
+
+eng::Routine MainBtnUpdatedVersion::Grow() {
+    while (object()->localScale().x < scaleFector) {
+        float step = scaleSpeed * eng::Time::deltaTime();
+        object()->setLocalScale(object()->localScale() + eng::Vec3{step, step, step});
+        co_await eng::wait::nextFrame();
+    }
+    object()->setLocalScale({scaleFector, scaleFector, scaleFector});
+    routine_enter = {};
+}
+
+eng::Routine MainBtnUpdatedVersion::Shrink() {
+    while (object()->localScale().x > oldScale) {
+        float step = scaleSpeed * eng::Time::deltaTime();
+        object()->setLocalScale(object()->localScale() - eng::Vec3{step, step, step});
+        co_await eng::wait::nextFrame();
+    }
+    object()->setLocalScale({oldScale, oldScale, oldScale});
+    routine_exit = {};
+}

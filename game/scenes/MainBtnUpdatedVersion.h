@@ -1,0 +1,37 @@
+#pragma once
+// A main-menu button with an animated look. Inside the focus area ("ScaleZone") it fires the
+// animator trigger "pop", shows deActivatePPO and deActivateOther, plays the grow sound and grows
+// to scaleFector; leaving it, it fires "idle", hides them and shrinks back to the scale it had on
+// creation. Both run at scaleSpeed scale units per second. What a click does is wired by the scene
+// (MainScene's theme-menu buttons).
+#include "engine/core/Component.h"
+
+namespace eng {
+class Animator;
+}
+
+class MainBtnUpdatedVersion : public eng::Component {
+    ENG_COMPONENT(MainBtnUpdatedVersion)
+public:
+    static constexpr float scaleSpeed = 100;
+
+    float oldScale = 1;
+    float scaleFector = 45;
+    eng::RoutineHandle routine_enter;
+    eng::RoutineHandle routine_exit;
+    eng::Animator* anim = nullptr;
+    eng::SceneObject* deActivatePPO = nullptr;    // may be none; hidden on creation
+    eng::SceneObject* deActivateOther = nullptr;  // may be none
+
+    void reflect(eng::Fields& f) override;
+    void awake() override;
+    void onTriggerEnter2D(eng::Collider2D* other) override;
+    void onTriggerExit2D(eng::Collider2D* other) override;
+
+private:
+    bool isFocusArea(const eng::Collider2D* other) const;
+    void showFocused(bool on);
+    eng::Routine Grow();
+    eng::Routine Shrink();
+    eng::SceneObject* scaleZone_ = nullptr;
+};

@@ -1,0 +1,300 @@
+// The main menu scene through the real engine, headless: the first-entry event popup request, the
+// strip memory across a board and back, the focus growth of the buttons, where every button leads
+// and the information button behind the parental gate.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
+#include "game/scenes/ContentOldPosController.h"
+#include "game/scenes/GameData.h"
+#include "game/scenes/KVSceneController.h"
+#include "game/scenes/MainBtn.h"
+#include "game/scenes/MainScene.h"
+#include "game/services/KVLanguageManager.h"
+#include "game/services/Localization.h"
+#include "game/telemetry/KVFirebaseManager.h"
+#include "platform/Device.h"
+#include "platform/ParentalGate.h"
+#include "platform/Toast.h"
+#include "tests/support/HeadlessEngine.h"
+
+using namespace Kestrova::Util;
+
+namespace {
+
+constexpr float kSlot = 360;  // strip spacing: button i is centred when the strip stands at -i * kSlot
+const char* const kContent = "Canvas/Scroll View/Content";
+
+struct MainMenuTest : ::testing::Test {
+    testsupport::HeadlessEngine h{{.builtInAssets = true}};
+    uint64_t mark = 0;
+
+    void SetUp() override {
+        plat::Device::overrideLocale("en_US.UTF-8");
+        KVLanguageManager::resetForTests();
+        Localization::Reload();
+        GameData::reset();
+        MainScene::contentsPos = MainScene::oldContentsPos = {0, 0, 0};
+        ContentOldPosController::oldPos().clear();
+        KVFirebaseRemoteConfigManager::ActivateForTests({});
+        KVSceneController::Instance();
+        mark = eng::Trace::lastMark();
+    }
+    void TearDown() override {
+        plat::Device::clearOverride();
+        KVLanguageManager::resetForTests();
+    }
+
+    eng::SceneObject* find(const std::string& path) { return h.engine().world().find(path); }
+    eng::SceneObject* content() { return find(kContent); }
+    void loadMain() {
+        ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
+        h.step(2);
+    }
+    bool waitScene(const std::string& name, int frames = 240) {
+        for (int i = 0; i < frames; ++i) {
+            if (eng::SceneManager::activeSceneName() == name && !KVSceneController::isLoading()) return true;
+            h.step();
+        }
+        return false;
+    }
+    // Screen points are pixels from the top-left corner, as a screenshot shows them.
+    void touch(eng::TouchPhase phase, eng::Vec2 p) { eng::Input::injectTouch(0, phase, {p.x, 720 - p.y}); }
+    void tapAt(eng::Vec2 p) {
+        touch(eng::TouchPhase::Began, p);
+        h.step();
+        touch(eng::TouchPhase::Ended, p);
+        h.step();
+    }
+    void tap(const std::string& path) {
+        eng::SceneObject* o = find(path);
+        ASSERT_NE(o, nullptr) << path;
+        auto r = h.engine().screenRectOf(o);
+        ASSERT_TRUE(r.has_value()) << path;
+        tapAt(r->center());
+    }
+    // A finger drags the strip sideways and lets go; then the strip coasts to a stop.
+    void swipe(float fromX, float toX) {
+        touch(eng::TouchPhase::Began, {fromX, 410});
+        h.step();
+        for (int i = 1; i <= 12; ++i) {
+            touch(eng::TouchPhase::Moved, {fromX + (toX - fromX) * i / 12, 410});
+            h.step();
+        }
+        touch(eng::TouchPhase::Ended, {toX, 410});
+        h.step(240);
+    }
+    void pressBack() {
+        eng::Input::injectKey(eng::Key::Escape, true);
+        h.step();
+        eng::Input::injectKey(eng::Key::Escape, false);
+        h.step();
+    }
+    // Moves the strip as a scroll would (its anchored position, the scroll view's unit).
+    void placeStrip(float x) { content()->setAnchoredPosition({x, content()->anchoredPosition().y}); }
+    // The board button nearest the middle of the screen.
+    std::string boardNearTheMiddle() {
+        std::string best;
+        float bestDist = 1e9f;
+        for (int b = 0; b < 14; ++b) {
+            std::string path = std::string(kContent) + "/Board" + std::to_string(b);
+            auto r = h.engine().screenRectOf(find(path));
+            if (r && std::abs(r->center().x - 640) < bestDist) {
+                bestDist = std::abs(r->center().x - 640);
+                best = path;
+            }
+        }
+        return best;
+    }
+    int count(const std::string& kind, const std::string& field, const std::string& value) {
+        int n = 0;
+        for (auto& e : eng::Trace::since(mark))
+            if (e.kind == kind && e.data.contains(field) && e.data[field].is_string() &&
+                e.data[field].get<std::string>().find(value) != std::string::npos)
+                ++n;
+        return n;
+    }
+    // Answers the open gate ("Type six times four"), rightly or not, on its keys.
+    void answerGate(bool right) {
+        static const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4}, {"five", 5}, {"six", 6},
+                                                           {"seven", 7}, {"eight", 8}, {"nine", 9}};
+        std::istringstream in(plat::ParentalGate::questionText());
+        std::string w;
+        int product = 1, found = 0;
+        while (in >> w)
+            if (auto it = numbers.find(w); it != numbers.end()) product *= it->second, ++found;
+        ASSERT_EQ(found, 2) << plat::ParentalGate::questionText();
+        for (char c : std::to_string(right ? product : product + 1)) tap(std::string("ParentalGate/Panel/Keys/Key") + c);
+        tap("ParentalGate/Panel/OK");
+    }
+};
+
+}  // namespace
+
+TEST_F(MainMenuTest, TheFirstEntryOfARunAsksForTheEventPopupsOnce) {
+    loadMain();
+    EXPECT_EQ(count("log", "text", "[EventPopup]"), 1);
+    EXPECT_FALSE(GameData::firstMainSceneEnter);
+    loadMain();
+    EXPECT_EQ(count("log", "text", "[EventPopup]"), 1);
+    EXPECT_EQ(count("sound", "clip", "Sounds/bgm/main"), 1) << "the same music goes on, not restarted";
+}
+
+TEST_F(MainMenuTest, AReturnFromABoardPutsTheStripWhereItWasTwiceInARow) {
+    loadMain();
+    float sceneX = content()->localPosition().x;
+    for (float swipeTo : {260.0f, 520.0f}) {
+        swipe(1000, swipeTo);
+        float chosenAt = content()->localPosition().x;
+        ASSERT_LT(chosenAt, sceneX - 200) << "the swipe moved the strip";
+        std::string board = boardNearTheMiddle();
+        tap(board);
+        ASSERT_TRUE(waitScene("GameScene"));
+        EXPECT_EQ(GameData::curBoardIndex, std::stoi(board.substr(board.rfind("Board") + 5)));
+        pressBack();
+        ASSERT_TRUE(waitScene("MainScene"));
+        h.step(2);
+        EXPECT_FLOAT_EQ(content()->localPosition().x, chosenAt) << "back from " << board;
+
+        // Away through a theme menu and back without choosing: the strip stands there again.
+        swipe(300, 900);
+        find("MainScene")->getComponent<MainScene>()->DoSubScene("SubHideNSeekScene");
+        ASSERT_TRUE(waitScene("SubHideNSeekScene"));
+        pressBack();
+        ASSERT_TRUE(waitScene("MainScene"));
+        h.step(2);
+        EXPECT_FLOAT_EQ(content()->localPosition().x, chosenAt);
+        sceneX = chosenAt;
+    }
+}
+
+TEST_F(MainMenuTest, AButtonLeavingTheFocusBeforeItsGrowEndsShrinksFromItsScale) {
+    struct Case {
+        const char* name;
+        int stripIndex;
+        float rest, focused;
+    } cases[] = {{"Board0", 5, 0.6f, 0.7f}, {"ThemeSticker", 4, 40, 45}};
+    loadMain();
+    // Slow motion, so the grow spans several frames (it runs on scaled time).
+    eng::Time::setTimeScale(0.25f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::SceneObject* b = find(std::string(kContent) + "/" + c.name);
+        ASSERT_NE(b, nullptr);
+        float centred = -c.stripIndex * kSlot;
+        placeStrip(centred + 2 * kSlot);
+        h.step(60);
+        ASSERT_FLOAT_EQ(b->localScale().x, c.rest);
+        uint64_t before = eng::Trace::lastMark();
+        placeStrip(centred);
+        h.step(3);
+        float growing = b->localScale().x;
+        EXPECT_GT(growing, c.rest);
+        EXPECT_LT(growing, c.rest + (c.focused - c.rest) / 2);
+        int grows = 0;
+        for (auto& e : eng::Trace::since(before))
+            if (e.kind == "sound" && e.data["clip"] == "Sounds/scaleClip") ++grows;
+        EXPECT_EQ(grows, 1) << "the grow sound";
+        placeStrip(centred + 2 * kSlot);
+        float last = growing + 1e-5f;  // the exit frame's grow step and the first shrink step cancel
+        for (int frame = 0; frame < 60; ++frame) {
+            h.step();
+            EXPECT_LE(b->localScale().x, last) << "frame " << frame << " after leaving";
+            last = b->localScale().x;
+        }
+        EXPECT_FLOAT_EQ(b->localScale().x, c.rest);
+        EXPECT_FLOAT_EQ(b->localScale().y, c.rest);
+    }
+    eng::Time::setTimeScale(1);
+}
+
+TEST_F(MainMenuTest, AFocusedButtonRestsAtItsFocusScaleAndShowsItsFocusLook) {
+    loadMain();
+    eng::SceneObject* theme = find(std::string(kContent) + "/ThemeFindRoad");
+    eng::SceneObject* cheer = theme->find("Character/Cheer");
+    eng::SceneObject* sparkles = theme->find("Twinkles");
+    placeStrip(-3 * kSlot);
+    h.step(10);
+    EXPECT_FALSE(cheer->activeSelf());
+    EXPECT_FALSE(sparkles->activeSelf());
+    EXPECT_FLOAT_EQ(theme->localScale().x, 40);
+    placeStrip(-1 * kSlot);
+    h.step(30);
+    EXPECT_TRUE(cheer->activeSelf());
+    EXPECT_TRUE(sparkles->activeSelf());
+    EXPECT_FLOAT_EQ(theme->localScale().x, 45);
+    EXPECT_FALSE(theme->find("Character/Idle")->activeSelf()) << "the pop animation shows the cheering pose alone";
+}
+
+TEST_F(MainMenuTest, EveryThemeButtonLeadsToItsMenu) {
+    const std::pair<const char*, const char*> themes[] = {{"ThemeJigsaw", "SubZigsawPuzzleScene"},
+                                                         {"ThemeFindRoad", "SubGetDirectionPuzzleScene"},
+                                                         {"ThemeHideNSeek", "SubHideNSeekScene"},
+                                                         {"ThemeObjectPuzzle", "SubObjectPuzzleScene"},
+                                                         {"ThemeSticker", "SubStickerPuzzleScene"}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(themes[i].first);
+        loadMain();
+        placeStrip(-i * kSlot);
+        h.step(10);
+        uint64_t before = eng::Trace::lastMark();
+        tap(std::string(kContent) + "/" + themes[i].first);
+        h.step();
+        EXPECT_EQ(eng::SceneManager::activeSceneName(), themes[i].second);
+        int movers = 0;
+        for (auto& e : eng::Trace::since(before))
+            if (e.kind == "sound" && e.data["clip"] == "Sounds/mover") ++movers;
+        EXPECT_EQ(movers, 1);
+    }
+}
+
+TEST_F(MainMenuTest, ABoardButtonStartsItsBoardBehindTheLoadingScreen) {
+    loadMain();
+    placeStrip(-(5 + 9) * kSlot);  // Board9
+    h.step(10);
+    tap(std::string(kContent) + "/Board9");
+    EXPECT_TRUE(KVSceneController::isLoading());
+    EXPECT_EQ(GameData::curBoardIndex, 9);
+    EXPECT_EQ(MainScene::oldContentsPos, content()->localPosition());
+    EXPECT_EQ(count("sound", "clip", "Sounds/puzzle"), 1);
+    EXPECT_TRUE(waitScene("GameScene"));
+}
+
+TEST_F(MainMenuTest, TheInformationButtonAsksTheParentalGateFirst) {
+    loadMain();
+    tap("Canvas/InfoButton");
+    EXPECT_EQ(count("analytics", "name", "info_tap"), 1);
+    ASSERT_TRUE(plat::ParentalGate::isOpen());
+    answerGate(false);
+    EXPECT_FALSE(plat::ParentalGate::isOpen());
+    EXPECT_EQ(count("log", "text", MainScene::kInfoPopupTemplate), 0) << "a failed gate leaves everything as it was";
+    EXPECT_EQ(count("sound", "clip", "Sounds/mover"), 1);
+
+    tap("Canvas/InfoButton");
+    answerGate(true);
+    EXPECT_EQ(count("sound", "clip", "Sounds/mover"), 3);
+    // The popup's template comes later; until then the loader reports it missing.
+    bool shown = find("PopupLoginInfo_landscape") != nullptr;
+    EXPECT_TRUE(shown || count("log", "text", "PopupLoginInfo_landscape 이(가) 존재하지 않습니다.") == 1);
+}
+
+TEST_F(MainMenuTest, TheBackKeyClosesAnOpenGateAndOnlyThenAsksToQuit) {
+    loadMain();
+    tap("Canvas/InfoButton");
+    ASSERT_TRUE(plat::ParentalGate::isOpen());
+    pressBack();
+    EXPECT_FALSE(plat::ParentalGate::isOpen());
+    h.step(10);
+    EXPECT_EQ(count("toast", "text", ""), 0);
+    pressBack();
+    h.step(10);
+    EXPECT_EQ(count("toast", "text", ""), 1);
+    EXPECT_FALSE(h.engine().quitRequested());
+}
