@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiGeometry.h"
+#include "engine/ui/UiLayout.h"
 
 namespace eng {
 
@@ -191,6 +192,9 @@ void ScrollRect::onEndDrag(PointerEventData&) { dragging_ = false; }
 
 void ScrollRect::lateUpdate() {
     if (!content) return;
+    // The canvas lays out after late updates: without this a content sized by its fitter would be
+    // seen at its old size for a frame (at its file size in the first frame) and pulled by the edges.
+    UiLayout::layoutTree(content);
     float dt = Time::unscaledDeltaTime();
     if (!(dt > 0) || !std::isfinite(dt)) return;
     Vec2 pos = contentPosition();

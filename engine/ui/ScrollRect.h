@@ -18,7 +18,8 @@
 //   clamped       the content never leaves the edges
 // Inertia: after a release the content keeps the drag's speed, multiplied by decelerationRate
 // every second, until it falls under 1 unit per second. A new press stops it.
-// Motion runs in lateUpdate() with the frame's unscaled time. onValueChanged(normalizedPosition)
+// Motion runs in lateUpdate() with the frame's unscaled time, after laying out the content's
+// subtree (so the edges see the content's size of this frame). onValueChanged(normalizedPosition)
 // is called in lateUpdate() of every frame the content or the bounds moved.
 #include "engine/core/Component.h"
 #include "engine/ui/PointerEvents.h"
