@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/scenes/ContentOldPosController.h"
 #include "game/scenes/GameData.h"
 #include "game/scenes/KVSceneController.h"
@@ -29,7 +30,9 @@ using namespace Kestrova::Util;
 
 namespace {
 
-constexpr float kSlot = 360;  // strip spacing: button i is centred when the strip stands at -i * kSlot
+// The strip's anchored x that puts button i in the middle of the screen, whatever its width.
+constexpr float kSlot = 360;
+constexpr float centred(int i) { return -740 - i * kSlot; }
 const char* const kContent = "Canvas/Scroll View/Content";
 
 struct MainMenuTest : ::testing::Test {
@@ -188,12 +191,12 @@ TEST_F(MainMenuTest, AButtonLeavingTheFocusBeforeItsGrowEndsShrinksFromItsScale)
         SCOPED_TRACE(c.name);
         eng::SceneObject* b = find(std::string(kContent) + "/" + c.name);
         ASSERT_NE(b, nullptr);
-        float centred = -c.stripIndex * kSlot;
-        placeStrip(centred + 2 * kSlot);
+        float middle = centred(c.stripIndex);
+        placeStrip(middle + 2 * kSlot);
         h.step(60);
         ASSERT_FLOAT_EQ(b->localScale().x, c.rest);
         uint64_t before = eng::Trace::lastMark();
-        placeStrip(centred);
+        placeStrip(middle);
         h.step(3);
         float growing = b->localScale().x;
         EXPECT_GT(growing, c.rest);
@@ -202,7 +205,7 @@ TEST_F(MainMenuTest, AButtonLeavingTheFocusBeforeItsGrowEndsShrinksFromItsScale)
         for (auto& e : eng::Trace::since(before))
             if (e.kind == "sound" && e.data["clip"] == "Sounds/scaleClip") ++grows;
         EXPECT_EQ(grows, 1) << "the grow sound";
-        placeStrip(centred + 2 * kSlot);
+        placeStrip(middle + 2 * kSlot);
         float last = growing + 1e-5f;  // the exit frame's grow step and the first shrink step cancel
         for (int frame = 0; frame < 60; ++frame) {
             h.step();
@@ -220,12 +223,12 @@ TEST_F(MainMenuTest, AFocusedButtonRestsAtItsFocusScaleAndShowsItsFocusLook) {
     eng::SceneObject* theme = find(std::string(kContent) + "/ThemeFindRoad");
     eng::SceneObject* cheer = theme->find("Character/Cheer");
     eng::SceneObject* sparkles = theme->find("Twinkles");
-    placeStrip(-3 * kSlot);
+    placeStrip(centred(3));
     h.step(10);
     EXPECT_FALSE(cheer->activeSelf());
     EXPECT_FALSE(sparkles->activeSelf());
     EXPECT_FLOAT_EQ(theme->localScale().x, 40);
-    placeStrip(-1 * kSlot);
+    placeStrip(centred(1));
     h.step(30);
     EXPECT_TRUE(cheer->activeSelf());
     EXPECT_TRUE(sparkles->activeSelf());
@@ -242,7 +245,7 @@ TEST_F(MainMenuTest, EveryThemeButtonLeadsToItsMenu) {
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(themes[i].first);
         loadMain();
-        placeStrip(-i * kSlot);
+        placeStrip(centred(i));
         h.step(10);
         uint64_t before = eng::Trace::lastMark();
         tap(std::string(kContent) + "/" + themes[i].first);
@@ -257,7 +260,7 @@ TEST_F(MainMenuTest, EveryThemeButtonLeadsToItsMenu) {
 
 TEST_F(MainMenuTest, ABoardButtonStartsItsBoardBehindTheLoadingScreen) {
     loadMain();
-    placeStrip(-(5 + 9) * kSlot);  // Board9
+    placeStrip(centred(5 + 9));  // Board9
     h.step(10);
     tap(std::string(kContent) + "/Board9");
     EXPECT_TRUE(KVSceneController::isLoading());
@@ -297,4 +300,23 @@ TEST_F(MainMenuTest, TheBackKeyClosesAnOpenGateAndOnlyThenAsksToQuit) {
     h.step(10);
     EXPECT_EQ(count("toast", "text", ""), 1);
     EXPECT_FALSE(h.engine().quitRequested());
+}
+
+TEST(MainMenuScreens, TheEndsOfTheStripReachTheFocusOnWideAndNarrowScreens) {
+    const std::pair<int, int> sizes[] = {{1280, 720}, {2340, 1080}, {3240, 1080}, {1024, 768}};
+    for (auto [w, hgt] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+        testsupport::HeadlessEngine h{{.width = w, .height = hgt, .builtInAssets = true}};
+        MainScene::contentsPos = MainScene::oldContentsPos = {0, 0, 0};
+        ContentOldPosController::oldPos().clear();
+        ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
+        h.step(2);
+        eng::World& world = h.engine().world();
+        auto* scroll = world.find("Canvas/Scroll View")->getComponent<eng::ScrollRect>();
+        for (auto [end, button, focused] : {std::tuple{0.0f, "ThemeJigsaw", 45.0f}, std::tuple{1.0f, "Board13", 0.7f}}) {
+            scroll->setHorizontalNormalizedPosition(end);
+            h.step(30);
+            EXPECT_FLOAT_EQ(world.find(std::string(kContent) + "/" + button)->localScale().x, focused) << button;
+        }
+    }
 }
