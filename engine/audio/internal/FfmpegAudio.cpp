@@ -28,20 +28,10 @@ std::string avErrorText(int code) {
     return buf;
 }
 
-namespace {
-struct FormatCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-}  // namespace
+void FormatCloser::operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+void CodecCloser::operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+void PacketFree::operator()(AVPacket* p) const { av_packet_free(&p); }
+void FrameFree::operator()(AVFrame* f) const { av_frame_free(&f); }
 
 Resampler::~Resampler() { swr_free(&swr_); }
 

@@ -7,10 +7,27 @@
 #include <vector>
 
 struct AVChannelLayout;
+struct AVCodecContext;
+struct AVFormatContext;
 struct AVFrame;
+struct AVPacket;
 struct SwrContext;
 
 namespace eng::detail {
+
+// Deleters for FFmpeg objects held in unique_ptr.
+struct FormatCloser {
+    void operator()(AVFormatContext* f) const;
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* c) const;
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const;
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const;
+};
 
 // Silences the library's own stderr output (we log our own lines); idempotent, thread-safe.
 void ffmpegInit();

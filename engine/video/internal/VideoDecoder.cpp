@@ -19,15 +19,6 @@ namespace eng::detail {
 void FrameDeleter::operator()(AVFrame* f) const { av_frame_free(&f); }
 
 namespace {
-struct FormatCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 struct SwsFree {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
