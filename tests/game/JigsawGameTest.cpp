@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
@@ -374,6 +376,26 @@ TEST_F(JigsawTest, BackReturnsToTheChoiceOfTheSameBoardWithTheCutPictureAssemble
     EXPECT_EQ(m->choicePiece->childCount(), 9);
     start(9);
     EXPECT_EQ(m->curCorrectCnt, 0);
+}
+
+TEST_F(JigsawTest, ALayoutFileWithFewerPiecesThanItsCountIsStillPlayedToTheEnd) {
+    // The 4-piece layout file shadowed by one that describes only three pieces.
+    std::ifstream in(std::string(PP_GEN_ASSETS_DIR) + "/Data/jigsaw/4.json");
+    eng::Json layout = eng::Json::parse(in, nullptr, false);
+    ASSERT_TRUE(layout.is_object());
+    layout["pieces"].erase(3);
+    h.resources().write("Data/jigsaw/4.json", layout.dump());
+    eng::Resources::rescan();
+    open(1);
+    EXPECT_FALSE(m->choicePiece->child(3)->activeSelf()) << "the undescribed piece is hidden";
+    choose(4);
+    tap(find("Canvas/Choice/Start"));
+    h.step(2);
+    ASSERT_EQ(m->pieces.size(), 3u);
+    for (auto* p : inPlay()) place(p);
+    EXPECT_TRUE(m->touchBen->activeSelf()) << "the ending began";
+    h.step(320);
+    EXPECT_EQ(m->curBoardIdx, 2);
 }
 
 TEST(JigsawPieceImageTest, ComposesTheBoardRegionWithTheMaskAlphaAndTheRimOver) {

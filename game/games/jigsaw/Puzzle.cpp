@@ -92,7 +92,8 @@ eng::Routine Puzzle::corPuzzlePickAnim() {
     for (;;) {
         eng::SceneObject* o = object();
         eng::Vec3 s = o->localScale();
-        if (!(s.x < 0.9f) || !std::isfinite(s.x)) break;
+        // A growth rate that is not positive would never reach full size: take it at once.
+        if (!(s.x < 0.9f) || !std::isfinite(s.x) || !(scaleSpeed > 0)) break;
         float grow = scaleSpeed * eng::Time::deltaTime();
         o->setLocalScale(s + s * grow);
         float z = wrapDegrees(o->rotation());

@@ -192,7 +192,6 @@ void PuzzleGameManager::GameStart() {
         eng::Log::warning("GameStart: no piece layout is shown");
         return;
     }
-    pieces.clear();
     int childCount = shown->childCount();
     for (int k = 0; k < childCount; ++k) {
         // A layout with more pieces than the count: only as many as were shuffled are played.
@@ -202,7 +201,8 @@ void PuzzleGameManager::GameStart() {
             eng::Log::warning("Invalid random index " + std::to_string(r) + " for childCount " + std::to_string(childCount));
             continue;
         }
-        pieces.push_back(shown->child(r));
+        // A piece its layout file did not describe stays hidden and out of the game.
+        if (shown->child(r)->activeSelf()) pieces.push_back(shown->child(r));
     }
 
     int t = -1;
