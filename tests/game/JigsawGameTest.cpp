@@ -15,6 +15,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -396,6 +397,23 @@ TEST_F(JigsawTest, ALayoutFileWithFewerPiecesThanItsCountIsStillPlayedToTheEnd) 
     EXPECT_TRUE(m->touchBen->activeSelf()) << "the ending began";
     h.step(320);
     EXPECT_EQ(m->curBoardIdx, 2);
+}
+
+TEST_F(JigsawTest, AResizedWindowTakesThePlacesAlongWithTheBoard) {
+    open(10);
+    start(16);
+    Puzzle* p = inPlay()[0];
+    Vec3 before = p->CorrectPosNow();
+    eng::Screen::setSize({1024, 768});  // 4:3: the canvas now fits the width
+    h.step(2);
+    Vec3 after = p->CorrectPosNow();
+    EXPECT_GT(Vec2::distance(before.xy(), after.xy()), 0.1f) << "the board shrank towards the middle";
+    touch(TouchPhase::Began, screenOf(p->object()->position()));
+    touch(TouchPhase::Moved, screenOf(before));
+    EXPECT_FALSE(p->isCorrect) << "the old place is not the place any more";
+    touch(TouchPhase::Moved, screenOf(after));
+    EXPECT_TRUE(p->isCorrect);
+    touch(TouchPhase::Ended, screenOf(after));
 }
 
 TEST(JigsawPieceImageTest, ComposesTheBoardRegionWithTheMaskAlphaAndTheRimOver) {
