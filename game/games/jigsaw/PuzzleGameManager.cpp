@@ -35,7 +35,8 @@ struct CountRow {
     float scale;
 };
 constexpr CountRow kCounts[] = {
-    {4, 0, 180, -500, 0.33f}, {6, 1, 100, -395, 0.42f}, {9, 2, 100, -300, 0.5f}, {16, 3, 100, -155, 0.65f}, {24, 4, 90, -70, 0.86f},
+    {4, 0, 180, -500, 0.33f}, {6, 1, 100, -395, 0.42f}, {9, 2, 100, -300, 0.5f},
+    {16, 3, 100, -155, 0.65f}, {24, 4, 90, -70, 0.86f},
 };
 constexpr int kLayouts = 5;
 
@@ -55,7 +56,8 @@ void PuzzleGameManager::reflect(eng::Fields& f) {
     f.field("replayBtn", replayBtn).field("nextStageBtn", nextStageBtn).field("choice", choice);
     f.field("hintImage", hintImage).field("praiseObj", praiseObj).field("BgSelect", BgSelect);
     f.field("scrollRect", scrollRect).field("scrollShadow", scrollShadow).field("touchBen", touchBen);
-    f.field("rightClip", rightClip).field("wrongClip", wrongClip).field("btnClip", btnClip).field("puzzleClip", puzzleClip);
+    f.field("rightClip", rightClip).field("wrongClip", wrongClip).field("btnClip", btnClip);
+    f.field("puzzleClip", puzzleClip);
     f.field("startClip", startClip).field("choiceClip", choiceClip).field("scrollDownClip", scrollDownClip);
     f.field("scrollUpClip", scrollUpClip).field("glowObj", glowObj).field("bgmClip", bgmClip);
     f.field("startBtn", startBtn);
@@ -150,9 +152,13 @@ void PuzzleGameManager::PuzzleRefresh(int idx) {
     }
 }
 
+Kestrova::Util::AnalyticsParams PuzzleGameManager::GameParams() const {
+    return {{"gameType", std::string("ZigsawPuzzle")}, {"resType", ResType()}};
+}
+
 std::string PuzzleGameManager::ResType() const {
-    std::string theme =
-        curBoardIdx >= 0 && curBoardIdx < static_cast<int>(m_lstTypeNames.size()) ? m_lstTypeNames[static_cast<size_t>(curBoardIdx)] : "";
+    bool known = curBoardIdx >= 0 && curBoardIdx < static_cast<int>(m_lstTypeNames.size());
+    std::string theme = known ? m_lstTypeNames[static_cast<size_t>(curBoardIdx)] : "";
     return std::to_string(curPieceCnt) + "_" + theme;
 }
 
@@ -172,8 +178,7 @@ void PuzzleGameManager::SetListLayout(bool on) {
 }
 
 void PuzzleGameManager::GameStart() {
-    KVFirebaseManager::SendEventLog("game_play", Kestrova::Util::AnalyticsParams{{"gameType", std::string("ZigsawPuzzle")},
-                                                                                 {"resType", ResType()}});
+    KVFirebaseManager::SendEventLog("game_play", GameParams());
     play(startClip);
     show(scrollShadow, true);
     BtnRefresh(true);
@@ -198,7 +203,8 @@ void PuzzleGameManager::GameStart() {
         if (k >= static_cast<int>(randomIdx.size())) break;
         int r = randomIdx[static_cast<size_t>(k)];
         if (r < 0 || r >= childCount) {
-            eng::Log::warning("Invalid random index " + std::to_string(r) + " for childCount " + std::to_string(childCount));
+            eng::Log::warning("Invalid random index " + std::to_string(r) + " for childCount " +
+                              std::to_string(childCount));
             continue;
         }
         // A piece its layout file did not describe stays hidden and out of the game.
@@ -222,7 +228,8 @@ void PuzzleGameManager::GameStart() {
         g->spacing = spacing;
     }
     float n = static_cast<float>(pieces.size());
-    puzzleParent->setRectSize({puzzleParent->rectSize().x, static_cast<float>(top) + (heights + spacing * n + static_cast<float>(top))});
+    float t0 = static_cast<float>(top);
+    puzzleParent->setRectSize({puzzleParent->rectSize().x, t0 + (heights + spacing * n + t0)});
     puzzleParent->setLocalPosition({0, 0, 0});
 }
 
@@ -303,8 +310,7 @@ void PuzzleGameManager::HintEvent() {
     bool on = hintBtn && hintBtn->isOn;
     show(hintImage, on);
     if (on)
-        KVFirebaseManager::SendEventLog("show_hint", Kestrova::Util::AnalyticsParams{{"gameType", std::string("ZigsawPuzzle")},
-                                                                                     {"resType", ResType()}});
+        KVFirebaseManager::SendEventLog("show_hint", GameParams());
     show(glowObj, !on);
     if (hintBtn)
         if (auto* img = hintBtn->object()->getComponent<eng::Image>()) img->color.a = on ? 0.0f : 1.0f;
@@ -332,7 +338,8 @@ void PuzzleGameManager::BeginDrag() {
 void PuzzleGameManager::Drag() {
     if (!puzzleParent) return;
     float y = puzzleParent->localPosition().y;
-    const Clip* clip = y - oldParantPositionY > 50 ? &scrollDownClip : oldParantPositionY - y > 50 ? &scrollUpClip : nullptr;
+    float d = y - oldParantPositionY;
+    const Clip* clip = d > 50 ? &scrollDownClip : d < -50 ? &scrollUpClip : nullptr;
     if (clip && dragSoundState) {
         play(*clip);
         dragSoundState = false;

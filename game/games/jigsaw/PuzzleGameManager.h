@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/telemetry/KVFirebaseManager.h"
 
 namespace eng {
 class AudioClip;
@@ -113,6 +114,8 @@ public:
     void SetListLayout(bool on);
     // "<piece count>_<theme name>" of the current game, as the analytics events carry it.
     std::string ResType() const;
+    // The parameters of "game_play" and "show_hint": game type and ResType().
+    Kestrova::Util::AnalyticsParams GameParams() const;
     bool IsEnding() const { return ending_; }
 
 private:

@@ -49,11 +49,11 @@ void PuzzleLayout::awake() {
     for (int i = 0; i < children; ++i) {
         eng::SceneObject* piece = object()->child(i);
         eng::Rect r;
-        if (i >= n || !pieces[static_cast<size_t>(i)].is_object() || !readRect(pieces[static_cast<size_t>(i)]["rect"], r)) {
+        const eng::Json* p = i < n ? &pieces[static_cast<size_t>(i)] : nullptr;
+        if (!p || !p->is_object() || !p->contains("rect") || !readRect((*p)["rect"], r)) {
             piece->setActive(false);
             continue;
         }
-        const eng::Json& p = pieces[static_cast<size_t>(i)];
         eng::RectData& rd = piece->rect();
         rd.anchorMin = rd.anchorMax = {0, 1};
         rd.pivot = {0.5f, 0.5f};
@@ -63,7 +63,7 @@ void PuzzleLayout::awake() {
             if (auto* img = piece->child(0)->getComponent<PuzzlePieceImage>()) {
                 img->region = r;
                 img->boardSize = board;
-                std::string mask = stringOr(p, "mask"), edge = stringOr(p, "edge");
+                std::string mask = stringOr(*p, "mask"), edge = stringOr(*p, "edge");
                 img->mask = mask.empty() ? nullptr : eng::Resources::load<eng::Texture>(mask);
                 img->edge = edge.empty() ? nullptr : eng::Resources::load<eng::Texture>(edge);
                 if (!mask.empty() && !img->mask) eng::Log::warning(where + ": missing piece mask " + mask);
@@ -72,7 +72,7 @@ void PuzzleLayout::awake() {
     }
     if (auto* maker = getComponent<PuzzleMaker>()) {
         maker->piecesCnt = laidOut_;
-        if (j.contains("columns") && j["columns"].is_number_integer() && j.contains("rows") && j["rows"].is_number_integer())
-            maker->sliceCnt = {j["columns"].get<int>(), j["rows"].get<int>()};
+        auto whole = [&](const char* k) { return j.contains(k) && j[k].is_number_integer() ? j[k].get<int>() : 0; };
+        maker->sliceCnt = {whole("columns"), whole("rows")};
     }
 }

@@ -56,8 +56,9 @@ struct Pixels {
 
 }  // namespace
 
-std::shared_ptr<eng::Texture> PuzzlePieceImage::compose(const eng::Texture* board, eng::Vec2 boardSize, eng::Rect region,
-                                                        const eng::Texture* mask, const eng::Texture* edge) {
+std::shared_ptr<eng::Texture> PuzzlePieceImage::compose(const eng::Texture* board, eng::Vec2 boardSize,
+                                                        eng::Rect region, const eng::Texture* mask,
+                                                        const eng::Texture* edge) {
     Pixels src(board);
     if (!src.ok() || !(boardSize.x > 0 && boardSize.y > 0) || !(region.w > 0 && region.h > 0)) return nullptr;
     Pixels m(mask);
