@@ -319,20 +319,10 @@ void visitDraw(SceneObject* o, DrawList& list, std::map<const SceneObject*, Rect
         size_t before = list.items().size();
         c->draw(list);
         for (size_t i = before; i < list.items().size(); ++i) {
-            const auto& q = list.items()[i].quad;
-            float x0 = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), x1 = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
-            float y0 = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), y1 = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+            Rect r = boundsOf(list.items()[i].quad, 4);
             auto it = bounds.find(o);
-            if (it == bounds.end()) {
-                bounds[o] = {x0, y0, x1 - x0, y1 - y0};
-            } else {
-                Rect& r = it->second;
-                float rx1 = std::max(r.x + r.w, x1), ry1 = std::max(r.y + r.h, y1);
-                r.x = std::min(r.x, x0);
-                r.y = std::min(r.y, y0);
-                r.w = rx1 - r.x;
-                r.h = ry1 - r.y;
-            }
+            if (it == bounds.end()) bounds[o] = r;
+            else it->second = unionOf(it->second, r);
         }
     }
     for (auto* k : o->children()) visitDraw(k, list, bounds, layerOf);
@@ -371,15 +361,7 @@ std::optional<Rect> Engine::screenRectOf(const SceneObject* obj) const {
         else if (Camera* cam = Camera::main()) toDraw = cam->worldToDraw();
         Vec2 wc[4];
         obj->worldCorners(wc);
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (auto& p : wc) {
-            Vec2 d = toDraw.apply(p);
-            x0 = std::min(x0, d.x);
-            y0 = std::min(y0, d.y);
-            x1 = std::max(x1, d.x);
-            y1 = std::max(y1, d.y);
-        }
-        return Rect{x0, y0, x1 - x0, y1 - y0};
+        return boundsOf(wc, 4, toDraw);
     }
     auto it = impl_->drawnBounds.find(obj);
     if (it != impl_->drawnBounds.end()) return it->second;

@@ -94,6 +94,26 @@ struct Affine {
     }
 };
 
+// Axis-aligned bounds of `n` points after the transform `t`.
+inline Rect boundsOf(const Vec2* points, int n, const Affine& t = {}) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < n; ++i) {
+        Vec2 q = t.apply(points[i]);
+        x0 = std::min(x0, q.x);
+        y0 = std::min(y0, q.y);
+        x1 = std::max(x1, q.x);
+        y1 = std::max(y1, q.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The smallest rectangle holding both.
+inline Rect unionOf(const Rect& a, const Rect& b) {
+    float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 inline float lerpf(float a, float b, float t) { return a + (b - a) * t; }
 inline float moveTowards(float cur, float target, float maxDelta) {

@@ -9,15 +9,7 @@ ENG_REGISTER_COMPONENT(RectMask2D);
 Rect RectMask2D::clipBox(const SceneObject* obj, const DrawLayer& layer) {
     Vec2 wc[4];
     obj->worldCorners(wc);
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (auto& p : wc) {
-        Vec2 d = layer.worldToDraw.apply(p);
-        x0 = std::min(x0, d.x);
-        y0 = std::min(y0, d.y);
-        x1 = std::max(x1, d.x);
-        y1 = std::max(y1, d.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
+    return boundsOf(wc, 4, layer.worldToDraw);
 }
 
 bool RectMask2D::pushDrawLayer(DrawLayer& layer) {

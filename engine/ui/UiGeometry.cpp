@@ -45,16 +45,7 @@ bool UiGeometry::containsScreenPoint(const SceneObject* obj, Vec2 screen) {
 Rect UiGeometry::rectIn(const SceneObject* obj, const SceneObject* space) {
     Vec2 wc[4];
     obj->worldCorners(wc);
-    Affine toSpace = space ? space->worldToLocal() : Affine{};
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (auto& p : wc) {
-        Vec2 q = toSpace.apply(p);
-        x0 = std::min(x0, q.x);
-        y0 = std::min(y0, q.y);
-        x1 = std::max(x1, q.x);
-        y1 = std::max(y1, q.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
+    return boundsOf(wc, 4, space ? space->worldToLocal() : Affine{});
 }
 
 }  // namespace eng

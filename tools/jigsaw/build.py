@@ -26,13 +26,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "assets"))
 import check_cut  # noqa: E402
 import cutter  # noqa: E402
 import svgcompose  # noqa: E402
-
-
-def rsvg_version():
-    try:
-        return subprocess.run(["rsvg-convert", "--version"], capture_output=True, text=True, check=True).stdout.strip()
-    except (OSError, subprocess.CalledProcessError) as e:
-        sys.exit("jigsaw: rsvg-convert is missing (%s); run scripts/install-deps.sh" % e)
+from render_pictures import rsvg_version  # noqa: E402
 
 
 def board_jobs(art, outdir):
