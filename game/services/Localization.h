@@ -1,8 +1,9 @@
 #pragma once
 // The localization package: user-visible texts looked up by term key in the current language,
-// which follows the contents language. The term tables are one data file,
-// "Localization/Terms" ({"terms": {"<key>": {"ko": "...", "en": "...", ...}}}); a missing
-// term or a term without a text in the language reads as the empty string.
+// which follows the contents language. The term tables are the data file "Localization/Terms"
+// plus one "Localization/Terms_<feature>.json" per feature, all of the form
+// {"terms": {"<key>": {"ko": "...", "en": "...", ...}}}; a missing term or a term without a text
+// in the language reads as the empty string.
 #include <string>
 
 #include "platform/SystemLanguage.h"

@@ -1,6 +1,9 @@
 // Contents language, language codes, the localized resource loader and term lookup.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/data/Preferences.h"
 #include "engine/resources/Resources.h"
@@ -105,17 +108,38 @@ TEST_F(LanguageTest, LocalizedFolderOfAnotherKindFallsBackToPlainNotEnglish) {
     EXPECT_EQ(t->text(), "plain");
 }
 
+TEST_F(LanguageTest, FeatureTermTablesAddToTheMainTableWithoutOverridingIt) {
+    h.resources().write("Localization/Terms.json", R"({"terms": {"a": {"en": "main"}}})");
+    h.resources().write("Localization/Terms_road.json", R"({"terms": {"b": {"en": "road"}, "a": {"en": "late"}}})");
+    h.resources().write("Localization/Terms_zoo.json", "not json");
+    eng::Resources::rescan();
+    Localization::Reload();
+    KVLanguageManager::ContentsLanguage(SystemLanguage::English);
+    eng::LogCapture log;
+    EXPECT_EQ(Localization::GetTermTranslation("a"), "main");
+    EXPECT_EQ(Localization::GetTermTranslation("b"), "road");
+    EXPECT_TRUE(log.contains("term \"a\" is defined already"));
+    EXPECT_TRUE(log.contains("Terms_zoo.json is missing or malformed"));
+}
+
 TEST(TermsTest, EveryTermHasAllSixLanguages) {
     testsupport::HeadlessEngine builtIn({.builtInAssets = true});
     KVLanguageManager::resetForTests();
     Localization::Reload();
-    auto terms = eng::Resources::load<eng::TextAsset>("Localization/Terms");
-    ASSERT_NE(terms, nullptr);
-    auto j = terms->json();
-    ASSERT_TRUE(j["terms"].is_object());
-    for (auto& [key, texts] : j["terms"].items())
-        for (const char* code : {"ko", "en", "zh", "ja", "es", "pt"})
-            EXPECT_FALSE(texts.value(code, std::string()).empty()) << key << " in " << code;
+    std::vector<std::filesystem::path> tables;
+    for (const auto& root : eng::Resources::roots()) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(root / "Localization", ec))
+            if (e.path().extension() == ".json") tables.push_back(e.path());
+    }
+    ASSERT_FALSE(tables.empty());
+    for (const auto& file : tables) {
+        auto j = eng::Resources::readJsonFile(file, "term table");
+        ASSERT_TRUE(j.is_object() && j["terms"].is_object()) << file;
+        for (auto& [key, texts] : j["terms"].items())
+            for (const char* code : {"ko", "en", "zh", "ja", "es", "pt"})
+                EXPECT_FALSE(texts.value(code, std::string()).empty()) << key << " in " << code << " of " << file;
+    }
     KVLanguageManager::ContentsLanguage(SystemLanguage::Japanese);
     EXPECT_EQ(Localization::GetTermTranslation("alert_button_cancel"), "キャンセル");
     EXPECT_EQ(Localization::GetTermTranslation("no_such_term"), "");

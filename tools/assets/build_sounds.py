@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds every sound of art/sound/sounds.json into OUTDIR as OGG Vorbis.
+"""Builds every sound of art/sound/sounds.json and art/sound/sounds.d/*.json into OUTDIR as OGG Vorbis.
 
 The generator (tools/synth, C++) is compiled into WORKDIR/bin when its sources change. Effects are
 mono 44.1 kHz, music is a stereo loop normalised to one integrated loudness, and each praise sound
@@ -95,6 +95,15 @@ def main():
     desc_path = os.path.join(args.art, "sound", "sounds.json")
     with open(desc_path, encoding="utf-8") as f:
         desc = json.load(f)
+    # Each feature may keep its own list in art/sound/sounds.d/*.json ("effects", "music", "praise").
+    extra_dir = os.path.join(args.art, "sound", "sounds.d")
+    if os.path.isdir(extra_dir):
+        for name in sorted(os.listdir(extra_dir)):
+            if name.endswith(".json"):
+                with open(os.path.join(extra_dir, name), encoding="utf-8") as f:
+                    extra = json.load(f)
+                for kind in ("effects", "music", "praise"):
+                    desc[kind] = desc.get(kind, []) + extra.get(kind, [])
     synth, synth_digest = build_synth(args.tools, args.workdir)
     tmp = os.path.join(args.workdir, "wav")
     os.makedirs(tmp, exist_ok=True)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Renders every picture listed in art/manifest.json into OUTDIR as PNG.
+"""Renders every picture listed in art/manifest.json and art/manifests/*.json into OUTDIR as PNG.
 
 A picture "Images/a/b" is written to OUTDIR/Images/a/b.png at scale x its nominal size (the UI is
 laid out on a 1280x720 canvas and drawn at up to 2560x1440). A localized picture is rendered once
@@ -25,6 +25,32 @@ import svgcompose  # noqa: E402
 def load_json(path):
     with open(path, encoding="utf-8") as f:
         return json.load(f)
+
+
+def extra_files(folder):
+    """The *.json files of an optional folder, sorted, so that each feature keeps its own list."""
+    if not os.path.isdir(folder):
+        return []
+    return [os.path.join(folder, n) for n in sorted(os.listdir(folder)) if n.endswith(".json")]
+
+
+def load_manifest(art):
+    """art/manifest.json plus the "pictures" of every art/manifests/*.json."""
+    manifest = load_json(os.path.join(art, "manifest.json"))
+    for extra in extra_files(os.path.join(art, "manifests")):
+        manifest["pictures"] = manifest["pictures"] + load_json(extra).get("pictures", [])
+    return manifest
+
+
+def load_strings(art):
+    """art/strings.json plus every art/strings/*.json (key -> {lang: text}); a key defined twice is an error."""
+    strings = load_json(os.path.join(art, "strings.json"))
+    for extra in extra_files(os.path.join(art, "strings")):
+        for key, value in load_json(extra).items():
+            if key in strings:
+                sys.exit("render_pictures: string %r of %s is defined already" % (key, extra))
+            strings[key] = value
+    return strings
 
 
 def out_file(outdir, res_path, lang, localized):
@@ -92,8 +118,8 @@ def main():
     ap.add_argument("-j", type=int, default=os.cpu_count() or 2)
     args = ap.parse_args()
 
-    manifest = load_json(os.path.join(args.art, "manifest.json"))
-    strings = load_json(os.path.join(args.art, "strings.json"))
+    manifest = load_manifest(args.art)
+    strings = load_strings(args.art)
     composer = svgcompose.Composer(args.art, strings)
     os.makedirs(os.path.join(args.workdir, "svg"), exist_ok=True)
     stamp_path = os.path.join(args.workdir, "pictures.json")
