@@ -569,7 +569,7 @@ class Board:
             if collider == "box":
                 generated.append({"type": "BoxCollider2D"})
             if rule.get("body", "kinematic") == "kinematic":
-                generated.append({"type": "Rigidbody2D", "bodyType": "kinematic"})
+                generated.append({"type": "Rigidbody2D", "bodyType": 1})  # kinematic
         self.place(nodes, g, rule, env, center, size, generated, children)
 
     def picture_job(self, g, elem, pbox, jobs_out, env, suffix=""):
