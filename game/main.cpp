@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
 #include "engine/scene/SceneManager.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "engine/anim/AnimationClip.h"
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"

@@ -4,7 +4,7 @@
 
 #include "engine/audio/HeadlessAudioBackend.h"
 #include "engine/audio/MixerAudioBackend.h"
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Time.h"
 
 namespace eng {

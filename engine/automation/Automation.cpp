@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "engine/automation/AutomationServer.h"
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/DrawList.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Screen.h"

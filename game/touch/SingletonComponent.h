@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 
 namespace Kestrova::Util {
 

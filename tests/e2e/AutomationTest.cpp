@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "engine/automation/Automation.h"
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "tests/support/HeadlessEngine.h"

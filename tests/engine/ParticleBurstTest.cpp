@@ -2,7 +2,7 @@
 // draws.
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/fx/ParticleBurst.h"

@@ -4,7 +4,7 @@
 
 #include "engine/fx/ParticleBurst.h"
 #include "engine/input/Input.h"
-#include "engine/physics/DemoDragBox.h"
+#include "engine/demo/DemoDragBox.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Template.h"

@@ -2,7 +2,7 @@
 // make the character jump.
 #include <gtest/gtest.h>
 
-#include "engine/anim/DemoCharacter.h"
+#include "engine/demo/DemoCharacter.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"

@@ -1,4 +1,4 @@
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,6 +1,6 @@
-#include "engine/ui/UiDemo.h"
+#include "engine/demo/UiDemo.h"
 
-#include "engine/anim/DemoCharacter.h"
+#include "engine/demo/DemoCharacter.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
