@@ -25,8 +25,8 @@ void KVSceneController::awake() {
     startRoutine(BackKeyRoutine());
     startRoutine(MemoryReleaseRoutine());
     if (!loadingObj) {
-        auto t = KVResourceLoader::Load<eng::Template>(KVListDataManager::GetResourceCommonBasePath(ResourceTypes::PREFABS) +
-                                                       "LoadingCanvas");
+        auto t = KVResourceLoader::Load<eng::Template>(
+            KVListDataManager::GetResourceCommonBasePath(ResourceTypes::PREFABS) + "LoadingCanvas");
         if (t) {
             loadingObj = t->instantiate(object());
             if (loadingObj) loadingObj->setActive(false);

@@ -6,8 +6,8 @@
 // and calls SingletonComponent<T>::awake() first from its own awake().
 #include <mutex>
 
-#include "engine/core/Component.h"
 #include "engine/app/Engine.h"
+#include "engine/core/Component.h"
 
 namespace Kestrova::Util {
 
