@@ -182,7 +182,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     size_t n = size * count;
     t->job->headerBytes += n;
     if (t->job->headerBytes > WebRequest::kMaxHeaderBytes) {
-        t->job->error = "the answer's headers are larger than " + std::to_string(WebRequest::kMaxHeaderBytes) + " bytes";
+        t->job->error =
+            "the answer's headers are larger than " + std::to_string(WebRequest::kMaxHeaderBytes) + " bytes";
         return 0;  // ends the transfer with CURLE_WRITE_ERROR
     }
     std::string line(data, n);
@@ -281,9 +282,7 @@ void conclude(Transfer& t, CURLcode code) {
         case CURLE_OK: job.result = status >= 400 ? WebResult::ProtocolError : WebResult::Success; break;
         case CURLE_OPERATION_TIMEDOUT: job.result = WebResult::Timeout; break;
         case CURLE_FILESIZE_EXCEEDED: job.result = WebResult::DataError; break;
-        case CURLE_WRITE_ERROR:
-            job.result = job.capExceeded ? WebResult::DataError : WebResult::ConnectionError;
-            break;
+        case CURLE_WRITE_ERROR: job.result = job.capExceeded ? WebResult::DataError : WebResult::ConnectionError; break;
         case CURLE_ABORTED_BY_CALLBACK: job.result = WebResult::Aborted; break;
         default: job.result = WebResult::ConnectionError; break;
     }
@@ -385,7 +384,8 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
                     if (hop == Hop::Refused) {
                         release(multi, *t);
                         transfers.erase(job.get());
-                        job->result = code == CURLE_OPERATION_TIMEDOUT ? WebResult::Timeout : WebResult::ConnectionError;
+                        job->result =
+                            code == CURLE_OPERATION_TIMEDOUT ? WebResult::Timeout : WebResult::ConnectionError;
                         job->responseCode = status;
                         job->response.clear();
                         job->received.store(0);

@@ -66,14 +66,15 @@ struct SelfSigned {
         X509V3_CTX ctx;
         X509V3_set_ctx_nodb(&ctx);
         X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-        for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
-                                  std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+        for (auto [nid, value] :
+             {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
             X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
             X509_add_ext(cert, ext, -1);
             X509_EXTENSION_free(ext);
         }
         X509_sign(cert, key, EVP_sha256());
-        pem = std::filesystem::temp_directory_path() / ("pp-test-ca-" + std::to_string(std::random_device{}()) + ".pem");
+        pem =
+            std::filesystem::temp_directory_path() / ("pp-test-ca-" + std::to_string(std::random_device{}()) + ".pem");
         FILE* f = std::fopen(pem.c_str(), "w");
         PEM_write_X509(f, cert);
         std::fclose(f);

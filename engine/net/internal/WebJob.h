@@ -39,13 +39,13 @@ struct WebJob {
     bool capExceeded = false;
 
     // The network thread's own state while it follows redirects.
-    std::string hopUrl;      // the address of the current hop (url at first)
-    std::string hopMethod;   // method of the current hop (303 turns a POST into GET)
-    bool hopHasBody = true;  // false once a redirect dropped the body
-    bool sendHeaders = true; // false once a redirect left the first host
+    std::string hopUrl;       // the address of the current hop (url at first)
+    std::string hopMethod;    // method of the current hop (303 turns a POST into GET)
+    bool hopHasBody = true;   // false once a redirect dropped the body
+    bool sendHeaders = true;  // false once a redirect left the first host
     int redirects = 0;
-    std::size_t headerBytes = 0;      // of the current answer
-    std::int64_t deadlineMs = 0;      // steady-clock milliseconds when the overall limit runs out
+    std::size_t headerBytes = 0;  // of the current answer
+    std::int64_t deadlineMs = 0;  // steady-clock milliseconds when the overall limit runs out
 
     // Main thread only; null once the request was aborted or destroyed.
     WebRequest* owner = nullptr;
