@@ -106,11 +106,7 @@ TEST_F(PreferencesTest, DeletesAndUnsavedChangesStayInMemory) {
 // its sound keys (PreferencesRobustnessTest).
 TEST_F(PreferencesTest, CorruptFileIsSetAsideNotLost) {
     const char* cases[] = {
-        "",
-        "{\"int\": {\"a\": 1",
-        "[1, 2, 3]",
-        "\"just a string\"",
-        "\xff\xfe garbage",
+        "", "{\"int\": {\"a\": 1", "[1, 2, 3]", "\"just a string\"", "\xff\xfe garbage",
     };
     for (const char* content : cases) {
         SCOPED_TRACE(content);
