@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """Writes the six hide-and-seek boards from the table below.
 
-For each board NAME (sea, cheetah, kidscafe, market, halloween, xmas) it writes
-  art/hidenseek/NAME/bg.svg              the backdrop (1560 x 960, the 1280 x 720 layout in its middle)
-  art/hidenseek/NAME/place_0K.svg        hiding place K (440 x 400): a cover with its creature
-                                         peeking out (ears and eyes over the top, or a tail out of
-                                         the side)
-  assets/Prefabs/hidenseek/Canvas_hide_seek_NAME.json   the board template
-and, for all boards, art/hidenseek/glow.svg, art/hidenseek/shadow.svg and the picture list
-art/manifests/hidenseek.json. The creatures come from the shared library art/creatures/.
+For each board NAME (sea, cheetah, kidscafe, market, halloween, xmas) it writes the puzzle kit's
+input, art/hidenseek/NAME.svg and NAME.recipe.json, from which the kit's generator renders the
+pictures and writes the template "Prefabs/hidenseek/Canvas_hide_seek_NAME":
+  bg.backdrop       the backdrop (1560 x 960 around the 1280 x 720 layout, for wide and tall screens)
+  area.board        the board's trigger area (the object "board", with its HideNSeekBoard)
+  image.place_0K    hiding place K under the board, hidden at start: a cover with its creature
+                    peeking out (ears and eyes over the top, or a tail out of the side)
+  slot.CREATURE     the rest place of a character; the recipe makes it the character piece
+                    (the recipe gives its hiding place), its picture from art/creatures/
+It also writes art/hidenseek/glow.svg and shadow.svg, listed in art/manifests/hidenseek.json.
 
-Template layout (layout units of the 1280 x 720 canvas, origin at its centre, y up): the board
-with its trigger area in the middle, the six characters standing three on each side, clear of
-the board, of the home button (top left) and of the cheering chick (above the board).
+Layout (layout units of the 1280 x 720 canvas, origin at its centre, y up): the board in the
+middle, the six characters standing three on each side, clear of the board, of the home button
+(top left) and of the cheering chick (above the board).
 
     python3 tools/hidenseek/make_boards.py
 """
@@ -378,7 +380,7 @@ EYES = {"crab": 70, "whale": 118, "turtle": 110, "seal": 128, "octopus": 100, "g
 
 
 def creature_use(name, mode, scale, top):
-    href = "../../creatures/%s.svg#%s" % (name, name)
+    href = "../creatures/%s.svg#%s" % (name, name)
     size = 200 * scale
     if mode == "top":
         # The eyes sit just over the cover's upper edge.
@@ -444,64 +446,83 @@ def background(name, sky, mid, ground, deco):
         for _ in range(60):
             x, y = rnd.uniform(0, w), rnd.uniform(0, h)
             parts.append('<circle cx="%.0f" cy="%.0f" r="%.0f" fill="#fff" fill-opacity=".9"/>' % (x, y, rnd.uniform(4, 9)))
-    return '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 %d %d" width="%d" height="%d">\n%s\n</svg>\n' % (w, h, w, h, "\n".join(parts))
+    return "\n".join(parts)
 
 
 TAIL_COVER_RIGHT = 312  # a cover narrowed for a tail clue spans x 24-312
 
 
-def place_svg(name, cover, mode, scale, top):
+def place_group(board, k, name, cover, mode, scale, top):
+    """Hiding place K drawn where the board sits (layout coordinates)."""
     if mode == "tail":
         cover = '<g transform="translate(10 0) scale(0.72 1)">%s</g>' % cover
+    x0 = 640 + BOARD_POS[0] - PLACE_W / 2
+    y0 = 360 - BOARD_POS[1] - PLACE_H / 2
     # A soft ground shadow, then the creature, then the cover over it.
-    return ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 %d %d" width="%d" height="%d">\n'
-            '<ellipse cx="220" cy="384" rx="210" ry="16" fill="%s" fill-opacity=".22"/>\n%s\n%s\n</svg>\n') % (
-                PLACE_W, PLACE_H, PLACE_W, PLACE_H, NAVY, creature_use(name, mode, scale, top), cover)
+    return ('<g transform="translate(%g %g)">\n'
+            '<ellipse cx="220" cy="384" rx="210" ry="16" fill="%s" fill-opacity=".22"/>\n%s\n%s\n</g>') % (
+                x0, y0, NAVY, creature_use(name, mode, scale, top), cover)
 
 
-def img(sprite, **rect):
+def board_svg(board, spec):
+    """The annotated board. The viewBox is the backdrop's; the 1280 x 720 layout sits in its middle."""
+    mx, my = (BG_W - 1280) / 2, (BG_H - 720) / 2
+    bx, by = 640 + BOARD_POS[0] - PLACE_W / 2, 360 - BOARD_POS[1] - PLACE_H / 2
+    out = ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 %d %d" width="%d" height="%d">' % (BG_W, BG_H, BG_W, BG_H),
+           '<!-- The %s board: written by tools/hidenseek/make_boards.py. -->' % board,
+           '<g id="bg.backdrop">%s</g>' % background(board, *spec["bg"]),
+           '<g id="area.board" transform="translate(%g %g)"><rect id="board.shape" x="%g" y="%g" width="%d" height="%d" fill="none"/></g>' % (
+               mx, my, bx, by, PLACE_W, PLACE_H)]
+    for k, (name, top, cover, mode, scale) in enumerate(spec["places"]):
+        out.append('<g id="image.place_%02d" data-pp-active="false" transform="translate(%g %g)">%s</g>' % (
+            k, mx, my, place_group(board, k, name, cover(top), mode, scale, top)))
+    for k, (name, *_rest) in enumerate(spec["places"]):
+        x, y = REST[k]
+        cx, cy = mx + 640 + x, my + 360 - y
+        out.append('<g id="slot.%s"><rect x="%g" y="%g" width="%d" height="%d" fill="none"/></g>' % (
+            name, cx - PIECE_SIZE / 2, cy - PIECE_SIZE / 2, PIECE_SIZE, PIECE_SIZE))
+    out.append("</svg>\n")
+    return "\n".join(out)
+
+
+def img(sprite):
     return {"type": "Image", "sprite": sprite, "raycastTarget": False}
 
 
-def template(board, places):
-    bx, by = BOARD_POS
-    board_obj = {
-        "name": "board",
-        "rect": {"anchoredPosition": [bx, by], "size": [PLACE_W, PLACE_H]},
-        "components": [{"type": "HideNSeekBoard"}, {"type": "BoxCollider2D", "isTrigger": True}],
-        "children": [{"name": "place_%02d" % k, "active": False, "rect": {"anchors": "stretch"},
-                      "components": [img("Images/hidenseek/%s/place_%02d" % (board, k))]} for k in range(len(places))],
+def recipe(board, places):
+    """The template's wiring: the board's component, the places under it, a character on each rest place."""
+    h = PIECE_SIZE
+    character = {
+        "match": "slot",
+        "components": [{"type": "HideNSeekPuzzle", "touchBenTime": 0},
+                       {"type": "BoxCollider2D", "isTrigger": True},
+                       {"type": "Rigidbody2D", "bodyType": 1}],
+        "children": [{
+            # The picture holder: its pivot at the feet, so the state machine squashes and hops from the ground.
+            "name": "Body", "rect": {"anchoredPosition": [0, -h / 2], "pivot": [0.5, 0], "size": [h, h]},
+            "components": [{"type": "Animator", "controller": "Animations/hidenseek/Creature"}],
+            "children": [
+                {"name": "Shadow", "rect": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "anchoredPosition": [0, 6], "size": [130, 28]},
+                 "components": [img("Images/hidenseek/shadow")]},
+                {"name": "Glow", "active": False, "rect": {"size": [250, 250]}, "components": [img("Images/hidenseek/glow")]},
+                {"name": "Picture", "rect": {"anchors": "stretch"}, "components": [img("Images/creatures/{name}")]},
+            ],
+        }],
     }
-    pieces = []
-    for k, (name, *_rest) in enumerate(places):
-        x, y = REST[k]
-        pieces.append({
-            "name": name,
-            "rect": {"anchoredPosition": [x, y], "size": [PIECE_SIZE, PIECE_SIZE]},
-            "components": [{"type": "HideNSeekPuzzle", "boardIdx": k, "touchBenTime": 0},
-                           {"type": "BoxCollider2D", "isTrigger": True},
-                           {"type": "Rigidbody2D", "bodyType": 1}],
-            "children": [{
-                "name": "Body", "rect": {"anchoredPosition": [0, -PIECE_SIZE / 2], "pivot": [0.5, 0], "size": [PIECE_SIZE, PIECE_SIZE]},
-                "components": [{"type": "Animator", "controller": "Animations/hidenseek/Creature"}],
-                "children": [
-                    {"name": "Shadow", "rect": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "anchoredPosition": [0, 6], "size": [130, 28]},
-                     "components": [img("Images/hidenseek/shadow")]},
-                    {"name": "Glow", "active": False, "rect": {"anchoredPosition": [0, 0], "size": [250, 250]},
-                     "components": [img("Images/hidenseek/glow")]},
-                    {"name": "Picture", "rect": {"anchors": "stretch"}, "components": [img("Images/creatures/" + name)]},
-                ],
-            }],
-        })
-    return {"object": {
-        "name": "Canvas_hide_seek_" + board,
-        "components": [
-            {"type": "Canvas", "renderMode": "camera", "sortingOrder": 0},
-            {"type": "CanvasScaler", "uiScaleMode": "scaleWithScreenSize", "referenceResolution": [1280, 720], "screenMatchMode": "expand"},
-        ],
-        "children": [{"name": "Background", "rect": {"size": [BG_W, BG_H]}, "components": [img("Images/hidenseek/%s/bg" % board)]},
-                     board_obj] + pieces,
-    }}
+    return {
+        "output": "Prefabs/hidenseek/Canvas_hide_seek_" + board,
+        "pictures": "Images/hidenseek/" + board,
+        "root": {"name": "Canvas_hide_seek_" + board,
+                 "components": [{"type": "Canvas", "renderMode": "camera", "sortingOrder": 0},
+                                {"type": "CanvasScaler", "uiScaleMode": "scaleWithScreenSize",
+                                 "referenceResolution": [1280, 720], "screenMatchMode": "expand"}]},
+        "rules": [
+            {"match": "area.board", "components": [{"type": "HideNSeekBoard"}]},
+            {"match": "image.place_*", "parent": "area.board"},
+            character,
+        ] + [{"match": "slot." + name, "components": [{"type": "HideNSeekPuzzle", "boardIdx": k}]}
+             for k, (name, *_rest) in enumerate(places)],
+    }
 
 
 GLOW = ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 250 250" width="250" height="250">\n'
@@ -520,14 +541,8 @@ def main():
     write(os.path.join(ROOT, "art/hidenseek/glow.svg"), GLOW)
     write(os.path.join(ROOT, "art/hidenseek/shadow.svg"), SHADOW)
     for board, spec in BOARDS.items():
-        write(os.path.join(ROOT, "art/hidenseek", board, "bg.svg"), background(board, *spec["bg"]))
-        pictures.append({"path": "Images/hidenseek/%s/bg" % board, "src": "hidenseek/%s/bg.svg" % board, "size": [BG_W, BG_H]})
-        for k, (name, top, cover, mode, scale) in enumerate(spec["places"]):
-            write(os.path.join(ROOT, "art/hidenseek", board, "place_%02d.svg" % k), place_svg(name, cover(top), mode, scale, top))
-            pictures.append({"path": "Images/hidenseek/%s/place_%02d" % (board, k), "src": "hidenseek/%s/place_%02d.svg" % (board, k),
-                             "size": [PLACE_W, PLACE_H]})
-        write(os.path.join(ROOT, "assets/Prefabs/hidenseek/Canvas_hide_seek_%s.json" % board),
-              json.dumps(template(board, spec["places"]), indent=1) + "\n")
+        write(os.path.join(ROOT, "art/hidenseek", board + ".svg"), board_svg(board, spec))
+        write(os.path.join(ROOT, "art/hidenseek", board + ".recipe.json"), json.dumps(recipe(board, spec["places"]), indent=1) + "\n")
     write(os.path.join(ROOT, "art/manifests/hidenseek.json"), json.dumps({"pictures": pictures}, indent=1) + "\n")
 
 
