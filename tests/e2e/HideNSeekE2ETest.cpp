@@ -85,8 +85,11 @@ TEST(HideNSeekE2ETest, AllSixThemesPlayedWithTheMouseFromTheThemeMenuRoundToTheF
             shown.push_back(place);
             const std::string piece = root + "/" + owners[place];
             ASSERT_TRUE(tree.count(piece)) << piece;
-            r = game->request({{"cmd", "drag"}, {"from", centre(tree[piece]["rect"])},
-                               {"to", centre(tree[root + "/board"]["rect"])}, {"frames", 12}, {"input", "mouse"}});
+            r = game->request({{"cmd", "drag"},
+                               {"from", centre(tree[piece]["rect"])},
+                               {"to", centre(tree[root + "/board"]["rect"])},
+                               {"frames", 12},
+                               {"input", "mouse"}});
             ASSERT_EQ(r["ok"], true) << r;
             game->request({{"cmd", "step"}, {"frames", 125}});  // the 2 s celebration
         }

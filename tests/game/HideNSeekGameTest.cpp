@@ -15,9 +15,9 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
-#include "engine/render/Texture.h"
 #include "game/games/hidenseek/HideNSeekBoard.h"
 #include "game/games/hidenseek/HideNSeekGameManager.h"
 #include "game/games/hidenseek/HideNSeekPuzzle.h"
@@ -128,9 +128,9 @@ TEST_F(HideNSeekTest, EachThemeOpensItsBoardMusicAndEventsWithSixCharactersClear
         const char* music;
         const char* resType;
     };
-    const Row rows[] = {{0, "sea", "bgm_sea animals", "sea_animals"},     {1, "cheetah", "bgm_animals", "animals"},
+    const Row rows[] = {{0, "sea", "bgm_sea animals", "sea_animals"},          {1, "cheetah", "bgm_animals", "animals"},
                         {2, "kidscafe", "bgm_kids palyroom", "kids_palyroom"}, {3, "market", "bgm_market", "market"},
-                        {4, "halloween", "bgm_halloween", "halloween"},   {5, "xmas", "bgm_christmas", "xmas"}};
+                        {4, "halloween", "bgm_halloween", "halloween"},        {5, "xmas", "bgm_christmas", "xmas"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.board);
         open(r.theme);
@@ -154,7 +154,8 @@ TEST_F(HideNSeekTest, EachThemeOpensItsBoardMusicAndEventsWithSixCharactersClear
         for (auto* p : m->puzzleObjs) {
             owners.insert(p->boardIdx);
             eng::Rect r2 = p->m_collider2D->worldBounds();
-            bool overlaps = r2.x < area.x + area.w && area.x < r2.x + r2.w && r2.y < area.y + area.h && area.y < r2.y + r2.h;
+            bool overlaps =
+                r2.x < area.x + area.w && area.x < r2.x + r2.w && r2.y < area.y + area.h && area.y < r2.y + r2.h;
             EXPECT_FALSE(overlaps) << p->object()->name();
             EXPECT_TRUE(pickable(p));
             ASSERT_NE(p->glowObj, nullptr);

@@ -12,7 +12,7 @@ class Template;
 class HideNSeekBoard : public eng::Component {
     ENG_COMPONENT(HideNSeekBoard)
 public:
-    int boardIdx = 1;                          // the hiding place shown, 0-5 (set by the manager)
+    int boardIdx = 1;                            // the hiding place shown, 0-5 (set by the manager)
     std::shared_ptr<eng::Template> particleObj;  // the board's own find effect; may be empty
 
     void reflect(eng::Fields& f) override;

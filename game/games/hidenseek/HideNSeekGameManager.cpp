@@ -4,8 +4,8 @@
 #include <array>
 
 #include "engine/anim/Animator.h"
+#include "engine/app/Engine.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -109,7 +109,8 @@ void HideNSeekGameManager::PuzzleInstantiate() {
         eng::Log::warning("HideNSeekScene: board " + path + " could not be created");
         return;
     }
-    if (auto* canvas = canvasObj->getComponent<eng::Canvas>()) canvas->setRenderMode(eng::RenderMode::ScreenSpaceCamera);
+    if (auto* canvas = canvasObj->getComponent<eng::Canvas>())
+        canvas->setRenderMode(eng::RenderMode::ScreenSpaceCamera);
 }
 
 void HideNSeekGameManager::start() {

@@ -63,8 +63,10 @@ void HideNSeekPuzzle::TouchEndedEvent() {
     if (touchBen || !isTouch) return;
     ShowGlow(false);
     isTouch = false;
-    if (isCorrect) DoCorrect();
-    else DoWrong();
+    if (isCorrect)
+        DoCorrect();
+    else
+        DoWrong();
 }
 
 void HideNSeekPuzzle::DoAnim() {
