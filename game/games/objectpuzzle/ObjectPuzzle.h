@@ -21,49 +21,49 @@
 namespace eng {
 class BoxCollider2D;
 class Image;
-} // namespace eng
+}  // namespace eng
 
 class ObjectPuzzle : public Kestrova::Util::KVBaseInteractive {
-  ENG_COMPONENT(ObjectPuzzle)
+    ENG_COMPONENT(ObjectPuzzle)
 public:
-  static constexpr float kScatterScale = 0.7f;
-  static constexpr float kIntroEndDistance = 10.0f;
+    static constexpr float kScatterScale = 0.7f;
+    static constexpr float kIntroEndDistance = 10.0f;
 
-  eng::BoxCollider2D *boxCol = nullptr;
-  eng::Vec3 oldPos{};
-  float oldRotate = 0;
-  eng::SceneObject *targetObj = nullptr;
-  float introSpeed = 7;
-  float scaleSpeed = 5;
-  int puzzleIdx = 0;
-  bool isCorrect = false;
-  bool isTouched = false;
+    eng::BoxCollider2D* boxCol = nullptr;
+    eng::Vec3 oldPos{};
+    float oldRotate = 0;
+    eng::SceneObject* targetObj = nullptr;
+    float introSpeed = 7;
+    float scaleSpeed = 5;
+    int puzzleIdx = 0;
+    bool isCorrect = false;
+    bool isTouched = false;
 
-  void reflect(eng::Fields &f) override;
-  void awake() override;
-  void start() override;
-  void onDestroy() override;
+    void reflect(eng::Fields& f) override;
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
 
-  void TouchBegenEvent() override;
-  void TouchMovedEvent() override;
-  void TouchEndedEvent() override;
-  void onTriggerEnter2D(eng::Collider2D *other) override;
-  void onTriggerStay2D(eng::Collider2D *other) override;
+    void TouchBegenEvent() override;
+    void TouchMovedEvent() override;
+    void TouchEndedEvent() override;
+    void onTriggerEnter2D(eng::Collider2D* other) override;
+    void onTriggerStay2D(eng::Collider2D* other) override;
 
-  eng::Routine corIntroAnim();
-  eng::Routine corTouchScale(float targetScale);
-  eng::Routine corTouchEndedEvent();
-  void DoCorrect(eng::Collider2D *other);
-  void SetPuzzleIdx(int idx) { puzzleIdx = idx; }
+    eng::Routine corIntroAnim();
+    eng::Routine corTouchScale(float targetScale);
+    eng::Routine corTouchEndedEvent();
+    void DoCorrect(eng::Collider2D* other);
+    void SetPuzzleIdx(int idx) { puzzleIdx = idx; }
 
-  // True from creation until the piece rests on its scattered spot, touchable.
-  bool InIntro() const { return inIntro_; }
+    // True from creation until the piece rests on its scattered spot, touchable.
+    bool InIntro() const { return inIntro_; }
 
 private:
-  void SetAlpha(float a);
-  // Places the piece when `other` is its own place's area and the piece is not
-  // held.
-  void CheckPlace(eng::Collider2D *other);
-  eng::RoutineHandle scaleRoutine_{};
-  bool inIntro_ = true;
+    void SetAlpha(float a);
+    // Places the piece when `other` is its own place's area and the piece is not
+    // held.
+    void CheckPlace(eng::Collider2D* other);
+    eng::RoutineHandle scaleRoutine_{};
+    bool inIntro_ = true;
 };

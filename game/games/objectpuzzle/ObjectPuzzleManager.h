@@ -32,77 +32,77 @@ class Button;
 class Template;
 class Texture;
 class Toggle;
-} // namespace eng
+}  // namespace eng
 
 class ObjectPuzzle;
 class TargetPuzzle;
 
 class ObjectPuzzleManager : public eng::Component {
-  ENG_COMPONENT(ObjectPuzzleManager)
+    ENG_COMPONENT(ObjectPuzzleManager)
 public:
-  using Clip = std::shared_ptr<eng::AudioClip>;
-  static constexpr int kObjectCount = 10;
-  static constexpr int kFirstVehicle = 5; // numbers below are animals
+    using Clip = std::shared_ptr<eng::AudioClip>;
+    static constexpr int kObjectCount = 10;
+    static constexpr int kFirstVehicle = 5;  // numbers below are animals
 
-  static inline ObjectPuzzleManager *Instance = nullptr;
+    static inline ObjectPuzzleManager* Instance = nullptr;
 
-  std::vector<TargetPuzzle *> targetPuzzleList;
-  std::vector<ObjectPuzzle *> objectPuzzleList;
-  eng::SceneObject *endingObj = nullptr;
-  eng::Toggle *HintBtn = nullptr;
-  eng::SceneObject *logo = nullptr;
-  eng::SceneObject *board = nullptr;
-  int curCorrectCnt = 0;
-  int correctCnt = 0;
-  Clip bgm_animal, bgm_vehicle;
-  Clip rightClip, wrongClip;
-  Clip fx_clip;
-  eng::SceneObject *praiseObj = nullptr;
-  std::shared_ptr<eng::Texture> board_En, board_Ko;
-  std::shared_ptr<eng::Template> particleObj, particleObjChange;
-  Clip moverClip;
-  Clip puzzleClip;
-  eng::SceneObject *glowObj = nullptr;
-  int m_gameIndex = 0;
-  std::vector<std::string> m_lstTypeNames;
+    std::vector<TargetPuzzle*> targetPuzzleList;
+    std::vector<ObjectPuzzle*> objectPuzzleList;
+    eng::SceneObject* endingObj = nullptr;
+    eng::Toggle* HintBtn = nullptr;
+    eng::SceneObject* logo = nullptr;
+    eng::SceneObject* board = nullptr;
+    int curCorrectCnt = 0;
+    int correctCnt = 0;
+    Clip bgm_animal, bgm_vehicle;
+    Clip rightClip, wrongClip;
+    Clip fx_clip;
+    eng::SceneObject* praiseObj = nullptr;
+    std::shared_ptr<eng::Texture> board_En, board_Ko;
+    std::shared_ptr<eng::Template> particleObj, particleObjChange;
+    Clip moverClip;
+    Clip puzzleClip;
+    eng::SceneObject* glowObj = nullptr;
+    int m_gameIndex = 0;
+    std::vector<std::string> m_lstTypeNames;
 
-  eng::Button *homeBtn = nullptr;
+    eng::Button* homeBtn = nullptr;
 
-  ObjectPuzzleManager();
-  void reflect(eng::Fields &f) override;
-  void awake() override;
-  void start() override;
-  void onDestroy() override;
+    ObjectPuzzleManager();
+    void reflect(eng::Fields& f) override;
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
 
-  void SoundInit(int idx);
-  void PuzzleInit();
-  void ManagerSetting();
-  void SelectPuzzle(int idx);
-  void DeActivateTargetPuzzle();
-  void DoHint();
-  void HintEvent(bool isOn);
-  void DoCorrect(int idx);
-  eng::Routine corGameEnd();
-  eng::Routine corNextScene();
-  void DeActiveObj();
-  void DoHomeBtn();
+    void SoundInit(int idx);
+    void PuzzleInit();
+    void ManagerSetting();
+    void SelectPuzzle(int idx);
+    void DeActivateTargetPuzzle();
+    void DoHint();
+    void HintEvent(bool isOn);
+    void DoCorrect(int idx);
+    eng::Routine corGameEnd();
+    eng::Routine corNextScene();
+    void DeActiveObj();
+    void DoHomeBtn();
 
-  // The object number a stored value stands for: a decimal "0" ... "9";
-  // anything else (empty, not a number, out of range) is logged with the value
-  // and gives the first object.
-  static int ObjectNumber(const std::string &value);
-  // The object sound's name for a number ("fx_" + name, with the spaces of the
-  // sound files), or
-  // "" outside 0 ... 9.
-  static std::string SoundName(int idx);
-  // The parameters of "game_play" and "show_hint".
-  Kestrova::Util::AnalyticsParams GameParams() const;
-  // The created board, or null before PuzzleInit.
-  eng::SceneObject *BoardRoot() const { return boardRoot_; }
-  bool IsEnding() const { return ending_; }
+    // The object number a stored value stands for: a decimal "0" ... "9";
+    // anything else (empty, not a number, out of range) is logged with the value
+    // and gives the first object.
+    static int ObjectNumber(const std::string& value);
+    // The object sound's name for a number ("fx_" + name, with the spaces of the
+    // sound files), or
+    // "" outside 0 ... 9.
+    static std::string SoundName(int idx);
+    // The parameters of "game_play" and "show_hint".
+    Kestrova::Util::AnalyticsParams GameParams() const;
+    // The created board, or null before PuzzleInit.
+    eng::SceneObject* BoardRoot() const { return boardRoot_; }
+    bool IsEnding() const { return ending_; }
 
 private:
-  void BindControls();
-  eng::SceneObject *boardRoot_ = nullptr;
-  bool ending_ = false;
+    void BindControls();
+    eng::SceneObject* boardRoot_ = nullptr;
+    bool ending_ = false;
 };

@@ -11,32 +11,31 @@ class BoxCollider2D;
 }
 
 class TargetPuzzle : public eng::Component {
-  ENG_COMPONENT(TargetPuzzle)
+    ENG_COMPONENT(TargetPuzzle)
 public:
-  static constexpr float kInnerArea =
-      0.8f; // share of the place's width and height that takes a piece
+    static constexpr float kInnerArea = 0.8f;  // share of the place's width and height that takes a piece
 
-  eng::BoxCollider2D *boxCol = nullptr;
-  int targetIdx = 0;
-  bool isCorrect = false;
+    eng::BoxCollider2D* boxCol = nullptr;
+    int targetIdx = 0;
+    bool isCorrect = false;
 
-  void reflect(eng::Fields &f) override;
-  void awake() override;
+    void reflect(eng::Fields& f) override;
+    void awake() override;
 
-  void SetTagetIdx(int idx) { targetIdx = idx; }
-  int GetTargetIdx() const { return targetIdx; }
-  void SetIsCorrect(bool correct) { isCorrect = correct; }
-  bool GetIsCorrect() const { return isCorrect; }
-  // Switches the place's area on or off (no-op without one).
-  void SetArea(bool on);
+    void SetTagetIdx(int idx) { targetIdx = idx; }
+    int GetTargetIdx() const { return targetIdx; }
+    void SetIsCorrect(bool correct) { isCorrect = correct; }
+    bool GetIsCorrect() const { return isCorrect; }
+    // Switches the place's area on or off (no-op without one).
+    void SetArea(bool on);
 };
 
 // Registers itself as the scene's Instance when created, if none is live;
 // nothing else.
 class TargetPuzzleManager : public eng::Component {
-  ENG_COMPONENT(TargetPuzzleManager)
+    ENG_COMPONENT(TargetPuzzleManager)
 public:
-  static inline TargetPuzzleManager *Instance = nullptr;
-  void awake() override;
-  void onDestroy() override;
+    static inline TargetPuzzleManager* Instance = nullptr;
+    void awake() override;
+    void onDestroy() override;
 };
