@@ -32,33 +32,40 @@ def place(rect, pivot=(0.5, 0.5)):
     return cx - px * w, cy - (1 - py) * h, w, h
 
 
+def named(obj, name):
+    """The first object called name under obj (depth first)."""
+    for c in obj.get("children", []):
+        if c.get("name") == name:
+            return c
+        found = named(c, name)
+        if found:
+            return found
+    return None
+
+
+def sprite(obj):
+    return next(c["sprite"] for c in obj["components"] if c["type"] == "Image")
+
+
 def tile(outdir, n, ending):
     pre = os.path.join(outdir, "Prefabs", "objectpuzzle", str(n))
-    with open(os.path.join(pre, "Canvas_Object.json"), encoding="utf-8") as f:
-        board = json.load(f)["object"]
-    with open(os.path.join(pre, "Canvas_Ending.json"), encoding="utf-8") as f:
-        end = json.load(f)["object"]
+    with open(os.path.join(pre, "Canvas_Ending.json" if ending else "Canvas_Object.json"), encoding="utf-8") as f:
+        root = json.load(f)["object"]
     out = ['<image href="%s" x="0" y="0" width="%d" height="%d"/>' % (picture(outdir, "Images/objectpuzzle/bg"), W, H)]
-    kids = {c["name"]: c for c in (end if ending else board)["children"]}
+    names = ("Object",) if ending else ("board", "logo")
+    for name in names:
+        o = named(root, name)
+        x, y, w, h = place(o["rect"])
+        out.append('<image href="%s" x="%g" y="%g" width="%g" height="%g"/>' % (picture(outdir, sprite(o)), x, y, w, h))
     if ending:
-        o = kids["Object"]
-        x, y, w, h = place(o["rect"])
-        out.append('<image href="%s" x="%g" y="%g" width="%g" height="%g"/>' % (
-            picture(outdir, o["components"][0]["sprite"]), x, y, w, h))
         return "".join(out)
-    for name in ("board", "logo"):
-        o = kids[name]
-        x, y, w, h = place(o["rect"])
-        out.append('<image href="%s" x="%g" y="%g" width="%g" height="%g"/>' % (
-            picture(outdir, o["components"][0]["sprite"]), x, y, w, h))
-    for p in kids["objects"]["children"]:
+    for p in named(root, "objects")["children"]:
         x, y, w, h = place(p["rect"])
         cx, cy = x + w / 2, y + h / 2
         # Template rotations turn counter-clockwise on screen (y up); SVG's turn clockwise.
         out.append('<g transform="translate(%g %g) rotate(%g) scale(%g)"><image href="%s" x="%g" y="%g" '
                    'width="%g" height="%g"/></g>' % (cx, cy, -p.get("rotation", 0), SCATTER_SCALE,
-                                                     picture(outdir, p["components"][0]["sprite"]),
-                                                     -w / 2, -h / 2, w, h))
+                                                     picture(outdir, sprite(p)), -w / 2, -h / 2, w, h))
     return "".join(out)
 
 

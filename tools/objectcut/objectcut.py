@@ -28,6 +28,7 @@ exist, is skipped (stamps in WORKDIR/stamps.json).
 """
 
 import argparse
+import base64
 import concurrent.futures
 import hashlib
 import json
@@ -52,6 +53,7 @@ GAP = 16                      # between scattered parts, and from the silhouette
 BUTTONS = (0, 0, 160, 300)    # home and hint column, top left (x, y, w, h; y down)
 LOGO = (430, 10, 420, 112)    # the board title, top centre
 LOGO_SIZE = (400, 100)
+TargetInner = 0.8             # share of a place's width and height that takes its piece
 SILHOUETTE_FILL = "#24305e"
 SILHOUETTE_OPACITY = 0.2
 SVG_NS = "http://www.w3.org/2000/svg"
@@ -246,79 +248,106 @@ def trim_box(png):
     return pngalpha.alpha_box(png)
 
 
-# ---------------------------------------------------------------- templates
+# ---------------------------------------------------------------- the kit's input
 
-def canvas_root(name, sorting, children):
-    return {"object": {
-        "name": name,
-        "components": [
-            {"type": "Canvas", "renderMode": "camera", "sortingOrder": sorting},
-            {"type": "CanvasScaler", "uiScaleMode": "scaleWithScreenSize", "referenceResolution": list(CANVAS),
-             "screenMatchMode": "expand"}],
-        "children": children}}
-
-
-def centred(x, y, w, h):
-    """A rectangle given top-left-down canvas units, anchored at the canvas centre (y up)."""
-    return {"anchoredPosition": [round(x + w / 2 - CANVAS[0] / 2, 1), round(CANVAS[1] / 2 - (y + h / 2), 1)],
-            "size": [w, h]}
+def embedded(png, x, y, w, h):
+    """A rendered picture placed in an annotated SVG. The clear rectangle under it gives the group
+    its box: the renderer's measure of a group's ink does not count pictures."""
+    with open(png, "rb") as f:
+        data = base64.b64encode(f.read()).decode("ascii")
+    return ('<rect x="%g" y="%g" width="%g" height="%g" fill="#fff" fill-opacity="0"/>'
+            '<image x="%g" y="%g" width="%g" height="%g" href="data:image/png;base64,%s"/>' % (x, y, w, h, x, y, w, h, data))
 
 
-def image(sprite, alpha=1.0):
-    c = {"type": "Image", "sprite": sprite, "raycastTarget": False}
-    if alpha != 1.0:
-        c["color"] = [1, 1, 1, alpha]
-    return c
+def canvas_root(name, sorting):
+    return {"name": name, "components": [
+        {"type": "Canvas", "renderMode": "camera", "sortingOrder": sorting},
+        {"type": "CanvasScaler", "uiScaleMode": "scaleWithScreenSize", "referenceResolution": list(CANVAS),
+         "screenMatchMode": "expand"}]}
 
 
-def templates(n, obj, origin, parts):
+def svg_doc(groups):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 %d %d" width="%d" height="%d">\n%s\n</svg>\n'
+            % (CANVAS[0], CANVAS[1], CANVAS[0], CANVAS[1], "\n".join(groups)))
+
+
+def kit_sources(n, obj, origin, size, parts, pictures, kit_art):
+    """The annotated SVGs and recipes of object n's board and ending, for the kit's generator."""
     ox, oy = origin
-    w, h = obj["box"]
-    img = "Images/objectpuzzle/%d/" % n
-    targets, pieces = [], []
-    for k, (name, (px, py, pw, ph), (sx, sy)) in enumerate(parts):
-        tid = "target_%02d" % k
-        targets.append({"name": tid, "id": tid, "rect": centred(px, py, pw, ph),
-                        "components": [image(img + "part_%02d" % k, 0.0), {"type": "TargetPuzzle"},
-                                       {"type": "BoxCollider2D", "isTrigger": True}]})
-        tilt = obj["tilts"][k % len(obj["tilts"])]
-        rect = centred(sx - pw / 2, sy - ph / 2, pw, ph)
-        pieces.append({"name": "part_%02d_%s" % (k, name), "rect": rect, "rotation": -tilt,
-                       "components": [image(img + "part_%02d" % k), {"type": "ObjectPuzzle", "targetObj": "@" + tid},
-                                      {"type": "BoxCollider2D"}, {"type": "Rigidbody2D", "bodyType": 1}]})
+    w, h = size
+    folder = os.path.join(kit_art, "objectpuzzle", str(n))
+    os.makedirs(folder, exist_ok=True)
     lx, ly = LOGO[0] + (LOGO[2] - LOGO_SIZE[0]) / 2, LOGO[1] + (LOGO[3] - LOGO_SIZE[1]) / 2
-    board = canvas_root("Canvas_Object", 0, [
-        {"name": "board", "rect": centred(ox, oy, w, h), "components": [image(img + "silhouette")]},
-        {"name": "logo", "rect": centred(lx, ly, *LOGO_SIZE), "components": [image("Images/objectpuzzle/res-en/logo")]},
-        {"name": "targets", "rect": {"anchors": "stretch"}, "children": targets},
-        {"name": "objects", "rect": {"anchors": "stretch"}, "children": pieces},
-    ])
-    alive_rect = centred(ox, oy, w, h)
-    # Pivot at the bottom centre, so the ending's bounce squashes on the ground.
-    alive_rect["pivot"] = [0.5, 0]
-    alive_rect["anchoredPosition"][1] = round(alive_rect["anchoredPosition"][1] - h / 2, 1)
-    ending = canvas_root("Canvas_Ending", 1, [
-        {"name": "Object", "rect": alive_rect,
-         "components": [image(img + "alive"), {"type": "Animator", "controller": "Animations/objectpuzzle/Alive"}]},
-        {"name": "Burst", "rect": centred(ox, oy, w, h), "template": "Prefabs/objectpuzzle/EndingBurst"},
-    ])
-    return board, ending
+    groups = ['<g id="image.board">%s</g>' % embedded(pictures["silhouette"], ox, oy, w, h),
+              '<g id="slot.logo"><rect x="%g" y="%g" width="%g" height="%g" fill="none"/></g>' % (lx, ly, *LOGO_SIZE)]
+    for k, (name, (px, py, pw, ph), _) in enumerate(parts):
+        iw, ih = pw * TargetInner, ph * TargetInner
+        groups.append('<g id="area.target_%02d">%s<rect id="area.target_%02d.shape" x="%g" y="%g" width="%g" '
+                      'height="%g" fill="none"/></g>' % (k, embedded(pictures["parts"][k], px, py, pw, ph), k,
+                                                         px + (pw - iw) / 2, py + (ph - ih) / 2, iw, ih))
+    for k, (name, (px, py, pw, ph), (sx, sy)) in enumerate(parts):
+        tilt = obj["tilts"][k % len(obj["tilts"])]
+        groups.append('<g id="piece.part_%02d" data-pp-part="%s" data-pp-tilt="%g" data-pp-target="area.target_%02d">'
+                      '%s</g>' % (k, name, -tilt, k, embedded(pictures["parts"][k], sx - pw / 2, sy - ph / 2, pw, ph)))
+    board_recipe = {
+        "output": "Prefabs/objectpuzzle/%d/Canvas_Object" % n,
+        "pictures": "Images/objectpuzzle/%d" % n,
+        "root": canvas_root("Canvas_Object", 0),
+        "containers": [{"name": "back"}, {"name": "targets"}, {"name": "objects"}],
+        "rules": [
+            {"match": "image.board", "parent": "back", "name": "board"},
+            {"match": "slot.logo", "parent": "back", "name": "logo",
+             "components": [{"type": "Image", "sprite": "Images/objectpuzzle/res-en/logo", "raycastTarget": False}]},
+            {"match": "area", "parent": "targets", "imageFields": {"color": [1, 1, 1, 0]},
+             "components": [{"type": "TargetPuzzle"}]},
+            {"match": "piece", "parent": "objects", "name": "{name}_{pp.part}", "rotation": "{pp.tilt}",
+             "components": [{"type": "ObjectPuzzle", "targetObj": "@{pp.target}"}]},
+        ]}
+    # The ending: the finished object standing on the bottom of its box, so its bounce squashes there.
+    cx, cy = ox + w / 2 - CANVAS[0] / 2, CANVAS[1] / 2 - (oy + h / 2)
+    ending_recipe = {
+        "output": "Prefabs/objectpuzzle/%d/Canvas_Ending" % n,
+        "pictures": "Images/objectpuzzle/%d/ending" % n,
+        "root": canvas_root("Canvas_Ending", 1),
+        "rules": [
+            {"match": "image.object", "name": "Object",
+             "rect": {"pivot": [0.5, 0], "anchoredPosition": [round(cx, 2), round(cy - (h + 1) / 2, 2)]},
+             "components": [{"type": "Animator", "controller": "Animations/objectpuzzle/Alive"}],
+             "children": [{"name": "Burst", "template": "Prefabs/objectpuzzle/EndingBurst",
+                           "rect": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "size": [w, h]}}]},
+        ]}
+    ending_svg = svg_doc(['<g id="image.object">%s</g>' % embedded(pictures["alive"], ox, oy, w, h)])
+    for base, svg, recipe in (("board", svg_doc(groups), board_recipe), ("ending", ending_svg, ending_recipe)):
+        write_if_changed(os.path.join(folder, base + ".svg"), svg)
+        recipe["svg"] = base + ".svg"
+        write_if_changed(os.path.join(folder, base + ".recipe.json"), json.dumps(recipe, indent=1) + "\n")
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 # ---------------------------------------------------------------- build
 
-def build_object(n, obj, art, outdir):
+def build_object(n, obj, art, work):
     src = os.path.join(art, "objectpuzzle", obj["name"] + ".svg")
     d = Drawing(src)
     d.check_cut()
     if [d.w, d.h] != list(obj["box"]):
         raise CutError("%s: viewBox %dx%d differs from the list's box %s" % (src, d.w, d.h, obj["box"]))
-    img_dir = os.path.join(outdir, "Images", "objectpuzzle", str(n))
+    img_dir = os.path.join(work, "pictures", str(n))
     os.makedirs(img_dir, exist_ok=True)
     W, H = d.w * DENSITY, d.h * DENSITY
     ox = (CANVAS[0] - d.w) / 2 + obj.get("offset", [0, 0])[0]
     oy = (CANVAS[1] - d.h) / 2 + 30 + obj.get("offset", [0, 0])[1]
-    parts = []
+    parts, pictures = [], {"parts": []}
     with tempfile.TemporaryDirectory() as tmp:
         for k, (name, _) in enumerate(d.parts):
             # What the part shows, found on a rendering at one pixel per unit, one unit of room kept.
@@ -333,27 +362,24 @@ def build_object(n, obj, art, outdir):
             if min(pw, ph) < MIN_PART:
                 raise CutError("%s: part %s is %d x %d units; a child's finger needs at least %d"
                                % (src, name, pw, ph, MIN_PART))
-            rsvg(d.part_svg(k, (x0, y0, pw, ph)), os.path.join(img_dir, "part_%02d.png" % k),
-                 pw * DENSITY, ph * DENSITY)
+            png = os.path.join(img_dir, "part_%02d.png" % k)
+            rsvg(d.part_svg(k, (x0, y0, pw, ph)), png, pw * DENSITY, ph * DENSITY)
+            pictures["parts"].append(png)
             parts.append((name, (ox + x0, oy + y0, pw, ph)))
-    rsvg(d.silhouette_svg(), os.path.join(img_dir, "silhouette.png"), W, H)
-    rsvg(d.alive_svg(), os.path.join(img_dir, "alive.png"), W, H)
+    pictures["silhouette"] = os.path.join(img_dir, "silhouette.png")
+    pictures["alive"] = os.path.join(img_dir, "alive.png")
+    rsvg(d.silhouette_svg(), pictures["silhouette"], W, H)
+    rsvg(d.alive_svg(), pictures["alive"], W, H)
     tilts = [obj["tilts"][k % len(obj["tilts"])] for k in range(len(parts))]
     parts = scatter(parts, (ox, oy, d.w, d.h), tilts)
-    board, ending = templates(n, obj, (ox, oy), parts)
-    pre_dir = os.path.join(outdir, "Prefabs", "objectpuzzle", str(n))
-    os.makedirs(pre_dir, exist_ok=True)
-    for name, doc in (("Canvas_Object", board), ("Canvas_Ending", ending)):
-        with open(os.path.join(pre_dir, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(doc, f, indent=1, ensure_ascii=False)
-            f.write("\n")
+    kit_sources(n, obj, (ox, oy), (d.w, d.h), parts, pictures, os.path.join(work, "art"))
     return len(parts)
 
 
-def outputs(n, outdir):
-    return [os.path.join(outdir, "Prefabs", "objectpuzzle", str(n), "Canvas_Object.json"),
-            os.path.join(outdir, "Prefabs", "objectpuzzle", str(n), "Canvas_Ending.json"),
-            os.path.join(outdir, "Images", "objectpuzzle", str(n), "silhouette.png")]
+def outputs(n, work):
+    """What the cutting of object n leaves for the kit (its annotated SVGs and recipes)."""
+    folder = os.path.join(work, "art", "objectpuzzle", str(n))
+    return [os.path.join(folder, f) for f in ("board.svg", "board.recipe.json", "ending.svg", "ending.recipe.json")]
 
 
 def main():
@@ -382,12 +408,12 @@ def main():
         src = os.path.join(args.art, "objectpuzzle", obj["name"] + ".svg")
         with open(src, "rb") as f:
             h = hashlib.sha256(f.read() + json.dumps(obj, sort_keys=True).encode() + tool_hash.encode()).hexdigest()
-        if not args.only and stamps.get(str(n)) == h and all(os.path.exists(p) for p in outputs(n, args.outdir)):
+        if not args.only and stamps.get(str(n)) == h and all(os.path.exists(p) for p in outputs(n, args.workdir)):
             continue
         jobs[n] = (obj, h)
     failed = False
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.j)) as pool:
-        futures = {pool.submit(build_object, n, obj, args.art, args.outdir): n for n, (obj, _) in jobs.items()}
+        futures = {pool.submit(build_object, n, obj, args.art, args.workdir): n for n, (obj, _) in jobs.items()}
         for fut in concurrent.futures.as_completed(futures):
             n = futures[fut]
             try:
@@ -400,7 +426,13 @@ def main():
                 failed = True
     with open(stamps_path, "w", encoding="utf-8") as f:
         json.dump(stamps, f, indent=1, sort_keys=True)
-    return 1 if failed else 0
+    if failed:
+        return 1
+    # The kit's generator turns the cut objects into the pictures and templates of the game.
+    kit = os.path.join(os.path.dirname(HERE), "kit", "build.py")
+    r = subprocess.run([sys.executable, kit, "--art", os.path.join(args.workdir, "art"), "--outdir", args.outdir,
+                        "--workdir", os.path.join(args.workdir, "kit"), "-j", str(max(1, args.j))])
+    return 1 if r.returncode else 0
 
 
 if __name__ == "__main__":

@@ -86,16 +86,15 @@ void ObjectPuzzle::TouchBegenEvent() {
     if (m) m->SelectPuzzle(puzzleIdx);
     if (scaleRoutine_) stopRoutine(scaleRoutine_);
     scaleRoutine_ = startRoutine(corTouchScale(1.0f));
-    // Upright while held; the engine turns about the view axis only, so of the
-    // one degree about each axis only the view axis's applies.
+    // Upright while held; the engine turns about the view axis only, so of the one degree about
+    // each axis only the view axis's applies.
     object()->setLocalRotation(1.0f);
 }
 
 eng::Routine ObjectPuzzle::corTouchScale(float targetScale) {
     if (!(targetScale >= 0.99f)) co_return;
     eng::SceneObject* o = object();
-    // A growth rate that is not positive would never reach the target: take it at
-    // once.
+    // A growth rate that is not positive would never reach the target: take it at once.
     while (o->localScale().x < targetScale && scaleSpeed > 0) {
         o->setLocalScale(o->localScale() + eng::Vec3{1, 1, 1} * (eng::Time::deltaTime() * scaleSpeed));
         co_await eng::wait::nextFrame();
@@ -128,8 +127,7 @@ eng::Routine ObjectPuzzle::corTouchEndedEvent() {
         KVSoundManager::Instance()->PlaySound(m->wrongClip, 1.0f);
         m->DeActivateTargetPuzzle();
     }
-    // A growth still running would carry the piece to full size on its scattered
-    // spot.
+    // A growth still running would carry the piece to full size on its scattered spot.
     if (scaleRoutine_) {
         stopRoutine(scaleRoutine_);
         scaleRoutine_ = {};

@@ -1,20 +1,18 @@
 #pragma once
-// One piece of the object puzzle: a UI image of one part of the object, under
-// the board's "objects". It is created sitting on its place (targetObj), flies
-// out to its scattered spot (oldPos, tilted by oldRotate, at 0.7 of its size)
-// while invisible and untouchable, and then waits. Held, it grows to full size,
-// stands upright and only its own place listens for it; let go over the inner
-// area of its place it is placed (the place shows the finished part and the
-// piece goes), anywhere else it jumps back to its scattered spot.
+// One piece of the object puzzle: a UI image of one part of the object, under the board's
+// "objects". It is created sitting on its place (targetObj), flies out to its scattered spot
+// (oldPos, tilted by oldRotate, at 0.7 of its size) while invisible and untouchable, and then
+// waits. Held, it grows to full size, stands upright and only its own place listens for it; let go
+// over the inner area of its place it is placed (the place shows the finished part and the piece
+// goes), anywhere else it jumps back to its scattered spot.
 //
-// Units: local positions are the board canvas's units (pixels of the 1280 x 720
-// layout), so the intro's end distance of 10 is a few pixels.
+// Units: local positions are the board canvas's units (pixels of the 1280 x 720 layout), so the
+// intro's end distance of 10 is a few pixels.
 //
 // Release, frame by frame (N = the frame the finger lifts):
-//   | frame  | touch framework (update)            | contacts (Physics phase) |
-//   | N      | TouchEndedEvent: isTouched = false  | stay on its place's area
-//   -> DoCorrect | | N + 1  | release routine: not placed -> wrong drop, back
-//   to the scattered spot       |
+//   | frame | touch framework (update)           | contacts (Physics phase)               |
+//   | N     | TouchEndedEvent: isTouched = false | stay on its place's area -> DoCorrect  |
+//   | N + 1 | release routine: not placed -> wrong drop, back to the scattered spot       |
 #include "engine/core/Component.h"
 #include "game/touch/KVBaseInteractive.h"
 
@@ -61,8 +59,7 @@ public:
 
 private:
     void SetAlpha(float a);
-    // Places the piece when `other` is its own place's area and the piece is not
-    // held.
+    // Places the piece when `other` is its own place's area and the piece is not held.
     void CheckPlace(eng::Collider2D* other);
     eng::RoutineHandle scaleRoutine_{};
     bool inIntro_ = true;

@@ -41,6 +41,16 @@ void setAlpha(eng::SceneObject* o, float a) {
     if (auto* img = o->getComponent<eng::Image>()) img->color = {1, 1, 1, a};
 }
 
+// The first object named `name` in the tree under root (depth first), or null.
+eng::SceneObject* findNamed(eng::SceneObject* root, const std::string& name) {
+    if (!root) return nullptr;
+    for (eng::SceneObject* c : root->children()) {
+        if (c->name() == name) return c;
+        if (eng::SceneObject* found = findNamed(c, name)) return found;
+    }
+    return nullptr;
+}
+
 // Both of the object's canvases draw through the main camera.
 void throughCamera(eng::SceneObject* root) {
     if (!root) return;
@@ -119,8 +129,8 @@ void ObjectPuzzleManager::PuzzleInit() {
     throughCamera(endingObj);
     show(endingObj, false);
 
-    logo = boardRoot_ ? boardRoot_->find("logo") : nullptr;
-    board = boardRoot_ ? boardRoot_->find("board") : nullptr;
+    logo = findNamed(boardRoot_, "logo");
+    board = findNamed(boardRoot_, "board");
     if (logo)
         if (auto* img = logo->getComponent<eng::Image>())
             img->sprite = KVLanguageManager::ContentsLanguage() == plat::SystemLanguage::Korean ? board_Ko : board_En;
@@ -139,13 +149,13 @@ void ObjectPuzzleManager::ManagerSetting() {
     objectPuzzleList.clear();
     correctCnt = 0;
     if (!boardRoot_) return;
-    if (eng::SceneObject* targets = boardRoot_->find("targets"))
+    if (eng::SceneObject* targets = findNamed(boardRoot_, "targets"))
         for (int i = 0; i < targets->childCount(); ++i)
             if (auto* t = targets->child(i)->getComponent<TargetPuzzle>()) {
                 t->SetTagetIdx(i);
                 targetPuzzleList.push_back(t);
             }
-    if (eng::SceneObject* objects = boardRoot_->find("objects")) {
+    if (eng::SceneObject* objects = findNamed(boardRoot_, "objects")) {
         for (int i = 0; i < objects->childCount(); ++i)
             if (auto* p = objects->child(i)->getComponent<ObjectPuzzle>()) {
                 p->SetPuzzleIdx(i);

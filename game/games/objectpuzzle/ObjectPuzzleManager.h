@@ -1,24 +1,21 @@
 #pragma once
-// The object puzzle of the scene "ObjectPuzzleScene": one of ten animals and
-// vehicles, chosen by GameData::ObjectPuzzleIdx ("0" ... "9"), is shown as a
-// silhouette with its parts scattered around it; the child puts each part back
-// on its place, then the finished object comes alive with its own sound, the
-// praise follows and the scene reloads with the next object.
+// The object puzzle of the scene "ObjectPuzzleScene": one of ten animals and vehicles, chosen by
+// GameData::ObjectPuzzleIdx ("0" ... "9"), is shown as a silhouette with its parts scattered
+// around it; the child puts each part back on its place, then the finished object comes alive
+// with its own sound, the praise follows and the scene reloads with the next object.
 //
-// Content: "Prefabs/objectpuzzle/<n>/Canvas_Object" (a camera canvas whose
-// children are "board", the silhouette; "logo"; "targets", the places;
-// "objects", the pieces, the i-th piece belonging to the i-th place) and
-// "Prefabs/objectpuzzle/<n>/Canvas_Ending" (the finished object).
+// Content: "Prefabs/objectpuzzle/<n>/Canvas_Object", a camera canvas holding (at any depth) the
+// objects "board" (the silhouette), "logo", "targets" (the places) and "objects" (the pieces; the
+// i-th piece belongs to the i-th place), and "Prefabs/objectpuzzle/<n>/Canvas_Ending" (the
+// finished object).
 //
 // Ending, from the frame the last piece is placed:
-//   | time (s)              | 0           | 1.5 | +fx length + 1 | +3 | | event
-//   | routine on  | board hidden, ending shown, fx_clip | praise shown   | next
-//   object |
-// A missing object sound has length 0, so the ending then waits 1 s before the
-// praise.
+//   | time (s) | 0          | 1.5                                  | + fx length + 1 | + 3         |
+//   | event    | routine on | board hidden, ending shown, fx_clip  | praise shown    | next object |
+// A missing object sound has length 0, so the ending then waits 1 s before the praise.
 //
-// Scene wiring beyond the fields: homeBtn (a button) is bound to DoHomeBtn and
-// HintBtn's value change to DoHint when the manager wakes.
+// Scene wiring beyond the fields: homeBtn (a button) is bound to DoHomeBtn and HintBtn's value
+// change to DoHint when the manager wakes.
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,13 +84,11 @@ public:
     void DeActiveObj();
     void DoHomeBtn();
 
-    // The object number a stored value stands for: a decimal "0" ... "9";
-    // anything else (empty, not a number, out of range) is logged with the value
-    // and gives the first object.
+    // The object number a stored value stands for: a decimal "0" ... "9"; anything else (empty,
+    // not a number, out of range) is logged with the value and gives the first object.
     static int ObjectNumber(const std::string& value);
-    // The object sound's name for a number ("fx_" + name, with the spaces of the
-    // sound files), or
-    // "" outside 0 ... 9.
+    // The object sound's name for a number ("fx_" + name, with the spaces of the sound files),
+    // or "" outside 0 ... 9.
     static std::string SoundName(int idx);
     // The parameters of "game_play" and "show_hint".
     Kestrova::Util::AnalyticsParams GameParams() const;

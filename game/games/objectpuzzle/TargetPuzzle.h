@@ -1,9 +1,8 @@
 #pragma once
-// One place of the object puzzle: a UI image showing the finished part,
-// invisible until its piece is in (or faint while the hint is on). Its box area
-// covers the inner 0.8 x 0.8 of the place's rectangle, so a piece that only
-// reaches the place's border is not taken; the area is off except while the
-// place's own piece is held or has just been let go.
+// One place of the object puzzle: a UI image showing the finished part, invisible until its piece
+// is in (or faint while the hint is on). Its box area covers the inner 0.8 x 0.8 of the place's
+// rectangle, so a piece that only reaches the place's border is not taken; the area is off except
+// while the place's own piece is held or has just been let go.
 #include "engine/core/Component.h"
 
 namespace eng {
