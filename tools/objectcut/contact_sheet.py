@@ -51,7 +51,7 @@ def tile(outdir, n, ending):
     pre = os.path.join(outdir, "Prefabs", "objectpuzzle", str(n))
     with open(os.path.join(pre, "Canvas_Ending.json" if ending else "Canvas_Object.json"), encoding="utf-8") as f:
         root = json.load(f)["object"]
-    out = ['<image href="%s" x="0" y="0" width="%d" height="%d"/>' % (picture(outdir, "Images/objectpuzzle/bg"), W, H)]
+    out = ['<image href="%s" x="-140" y="-120" width="1560" height="960"/>' % picture(outdir, "Images/objectpuzzle/bg")]
     names = ("Object",) if ending else ("board", "logo")
     for name in names:
         o = named(root, name)
