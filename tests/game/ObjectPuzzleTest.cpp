@@ -111,6 +111,22 @@ TEST_F(ObjectPuzzleTest, EveryObjectOpensWithItsPiecesOnTheirPlacesAndItsMusic) 
     }
 }
 
+TEST_F(ObjectPuzzleTest, TheLogoIsKoreanForKoreanContentsAndEnglishOtherwise) {
+    struct Case {
+        plat::SystemLanguage language;
+        bool korean;
+    };
+    for (Case c : {Case{plat::SystemLanguage::Korean, true}, Case{plat::SystemLanguage::English, false},
+                   Case{plat::SystemLanguage::Japanese, false}}) {
+        Kestrova::Util::KVLanguageManager::ContentsLanguage(c.language);
+        open("6", false);
+        ASSERT_NE(m->logo, nullptr);
+        auto sprite = m->logo->getComponent<eng::Image>()->sprite;
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite, c.korean ? m->board_Ko : m->board_En);
+    }
+}
+
 TEST_F(ObjectPuzzleTest, UnusableObjectNumbersPlayTheFirstObject) {
     for (const char* v : {"", "x", "12", "-1", "3a"}) {
         SCOPED_TRACE(v);

@@ -51,7 +51,7 @@ def tile(outdir, n, ending):
     pre = os.path.join(outdir, "Prefabs", "objectpuzzle", str(n))
     with open(os.path.join(pre, "Canvas_Ending.json" if ending else "Canvas_Object.json"), encoding="utf-8") as f:
         root = json.load(f)["object"]
-    out = ['<image href="%s" x="-140" y="-120" width="1560" height="960"/>' % picture(outdir, "Images/objectpuzzle/bg")]
+    out = ['<image href="%s" x="-140" y="-120" width="1560" height="960" preserveAspectRatio="none"/>' % picture(outdir, "Images/objectpuzzle/bg")]
     names = ("Object",) if ending else ("board", "logo")
     for name in names:
         o = named(root, name)
@@ -93,7 +93,8 @@ def main():
     svg = ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 %d %d" width="%d" height="%d">'
            '<rect width="100%%" height="100%%" fill="#fff"/>%s</svg>' % (tw, th, tw, th, "".join(body)))
     scale = args.scale if args.only is None else 0.5
-    with tempfile.NamedTemporaryFile("w", suffix=".svg", delete=False, encoding="utf-8") as f:
+    # The renderer loads pictures only from the SVG's own folder and below it.
+    with tempfile.NamedTemporaryFile("w", suffix=".svg", dir=outdir, delete=False, encoding="utf-8") as f:
         f.write(svg)
         tmp = f.name
     try:

@@ -36,6 +36,8 @@ void ObjectPuzzle::awake() {
     oldPos = object()->localPosition();
     oldRotate = object()->localRotation();
     if (targetObj) object()->setLocalPosition(targetObj->localPosition());
+    // Unseen from the first frame drawn, before its start hides it for the intro.
+    SetAlpha(0);
     object()->setLocalRotation(0);
     object()->setLocalScale({1, 1, 1});
 }
