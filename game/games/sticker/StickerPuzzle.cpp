@@ -80,7 +80,11 @@ void StickerPuzzle::TouchEndedEvent() {
 
 eng::Routine StickerPuzzle::corTouchEndedEvent() {
     isTouched = false;
-    co_await eng::wait::nextFrame();
+    // The release frame's contact step decides, so the verdict waits for a later frame. A routine
+    // started in an update may resume in that same frame's routine phase, before the contact step:
+    // wait until the frame count has moved on.
+    const uint64_t released = eng::Time::frameCount();
+    while (eng::Time::frameCount() == released) co_await eng::wait::nextFrame();
     if (isCorrect || isTouched) co_return;
     StickerPuzzleGameManager* m = StickerPuzzleGameManager::Instance;
     stopPickAnim();
