@@ -1,6 +1,6 @@
 """The board backdrops: one function per theme, each with three variants (the theme's boards).
 
-A backdrop covers the bleed box -140 -120 1560 960, so it fills the screen at 4:3, 16:9 and 19.5:9
+A backdrop covers the bleed box -140 -120 1560 960 around the board's own 0 0 1280 720, so it fills the screen at 4:3, 16:9 and 19.5:9
 around the 1280x720 board. Background lines are the game's navy at low opacity, so the stickers
 (full outlines) stand out in front of them.
 """

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""Builds the sticker boards from their descriptions here, the drawings in stickers.py and the
-backdrops in backdrops.py:
+"""Writes the sticker boards for the puzzle kit's generator (tools/kit) from their descriptions
+here, the drawings in stickers.py, the shared creatures of art/creatures and the backdrops in
+backdrops.py:
 
-  art/sticker/stickers.svg          every sticker, drawn once (defs, by id)
-  art/sticker/boards/NN.svg         each board as an annotated drawing: its backdrop groups (bg.*)
-                                    and its places (area.place_KK, data-pp-idx), which use the
-                                    stickers by id; `places` = none hides them (the backdrop)
-  art/manifests/sticker.json        the pictures: backdrops, stickers, the column's tray, the bubble
-  assets/Prefabs/StickerPuzzle/N.json   the board templates (board, places, column, home)
+  art/sticker/stickers.svg              every sticker of our own, drawn once (defs, by id)
+  art/sticker/boards/NN.svg             each board as an annotated drawing: its backdrop (bg.scene),
+                                        its places (area.place_KK: the finished sticker, faint until
+                                        placed) and its stickers (piece.sticker_KK, in column order)
+  art/sticker/boards/NN.recipe.json     how the kit turns it into "Prefabs/StickerPuzzle/<n>": the
+                                        board, the scrolling column with its stickers, the home button
+  art/manifests/sticker.json            the column's trays and the bubble of the placing effect
 
-Run it after changing a drawing or a board: python3 art/sticker/make_boards.py
-It checks each board: 5 to 8 places, every place on the board, none under the column or the home
-button, no two places overlapping.
+Run it after changing a drawing or a board (python3 art/sticker/make_boards.py) and commit what it
+writes; the kit builds the pictures and templates from it. It checks each board: 5 to 8 places,
+every place on the board, none under the column or the home button, no two places overlapping.
 """
 
 import json
@@ -35,15 +37,17 @@ PLACE_RIGHT = 1040
 HOME_BOX = (0, 0, 170, 170)
 # Widths in BOARDS are multiplied by this factor: one knob for how big the stickers are overall.
 SIZE = 1.15
+# Where the board's corner lies in the drawing (the bleed around it is backdrop only).
+OX, OY = 140, 120
 
 # Each board: (sticker, centre x, centre y, width) in board units (1280x720, y down).
 BOARDS = [
     # sea animals: sunny reef, kelp forest, deep water
-    [("fish", 330, 250, 190), ("turtle", 640, 210, 200), ("octopus", 890, 330, 160), ("crab", 400, 580, 190), ("starfish", 720, 590, 150)],
-    [("whale", 420, 190, 230), ("jellyfish", 800, 210, 120), ("seahorse", 220, 450, 110), ("puffer", 560, 440, 160),
+    [("clownfish", 330, 240, 160), ("turtle", 640, 220, 160), ("octopus", 890, 300, 150), ("crab", 400, 560, 160), ("starfish", 720, 590, 150)],
+    [("whale", 420, 200, 170), ("jellyfish", 800, 210, 120), ("seahorse", 200, 450, 110), ("puffer", 560, 440, 160),
      ("shell", 870, 600, 140), ("starfish", 360, 620, 140)],
-    [("turtle", 320, 220, 200), ("jellyfish", 620, 230, 110), ("fish", 870, 200, 180), ("octopus", 250, 540, 150),
-     ("crab", 860, 600, 180), ("whale", 560, 480, 200)],
+    [("turtle", 320, 220, 160), ("jellyfish", 620, 200, 110), ("clownfish", 870, 210, 150), ("octopus", 250, 540, 150),
+     ("crab", 870, 580, 150), ("seal", 580, 500, 160)],
     # dinosaurs: jungle, volcano valley, lakeside
     [("longneck", 350, 440, 230), ("trex", 700, 430, 200), ("pterodactyl", 520, 140, 200), ("dino_egg", 930, 600, 110), ("palm", 930, 330, 140)],
     [("volcano", 610, 300, 210), ("triceratops", 300, 560, 220), ("stegosaurus", 740, 590, 220), ("pterodactyl", 280, 150, 180),
@@ -51,12 +55,12 @@ BOARDS = [
     [("longneck", 300, 430, 220), ("ankylosaurus", 820, 430, 200), ("trex", 560, 380, 170), ("pterodactyl", 720, 130, 180),
      ("fern", 140, 620, 110), ("dino_egg", 960, 620, 96)],
     # animals: farm, savanna, forest
-    [("cow", 430, 560, 200), ("pig", 720, 600, 180), ("sheep", 940, 400, 170), ("duck", 180, 600, 140),
-     ("bunny", 620, 370, 110)],
-    [("lion", 300, 500, 170), ("elephant", 600, 480, 220), ("giraffe", 920, 380, 150), ("monkey", 620, 170, 130),
-     ("duck", 880, 640, 110), ("bunny", 120, 620, 90)],
-    [("bear", 330, 450, 160), ("monkey", 960, 180, 120), ("bunny", 520, 560, 110), ("sheep", 800, 580, 170),
-     ("lion", 650, 300, 140), ("pig", 190, 630, 130)],
+    [("cow", 420, 560, 150), ("piglet", 680, 580, 140), ("sheep", 920, 560, 140), ("duck", 200, 610, 120),
+     ("bunny", 620, 330, 120), ("hen", 880, 320, 120)],
+    [("lion", 320, 470, 160), ("elephant", 560, 480, 170), ("giraffe", 880, 400, 160), ("monkey", 620, 190, 130),
+     ("zebra", 820, 620, 120), ("cheetah", 130, 640, 90)],
+    [("teddy", 330, 440, 150), ("monkey", 960, 200, 120), ("bunny", 520, 580, 120), ("sheep", 800, 580, 150),
+     ("squirrel", 650, 300, 130), ("piglet", 200, 630, 120)],
     # vehicles: city, countryside, harbour
     [("car", 300, 600, 200), ("bus", 700, 590, 220), ("airplane", 430, 160, 230), ("helicopter", 800, 250, 190), ("police", 940, 430, 170)],
     [("tractor", 260, 430, 180), ("train", 640, 420, 230), ("firetruck", 800, 610, 220), ("car", 360, 620, 180),
@@ -67,7 +71,7 @@ BOARDS = [
     [("ladybug", 320, 560, 150), ("bee", 560, 200, 160), ("butterfly", 880, 200, 190), ("snail", 700, 600, 180), ("flower", 360, 300, 110)],
     [("dragonfly", 560, 200, 210), ("caterpillar", 300, 480, 190), ("snail", 880, 560, 170), ("ant", 520, 640, 140),
      ("flower", 860, 300, 100), ("butterfly", 290, 230, 170)],
-    [("spider", 880, 190, 150), ("caterpillar", 560, 520, 200), ("mushroom", 230, 560, 140), ("ant", 900, 620, 130),
+    [("spider", 880, 190, 140), ("caterpillar", 560, 520, 200), ("mushroom", 230, 560, 140), ("ant", 900, 620, 130),
      ("bee", 520, 220, 150), ("ladybug", 320, 360, 120)],
     # mart: shop shelves, market stall, kitchen
     [("apple", 280, 175, 120), ("milk", 560, 150, 90), ("cheese", 860, 185, 150), ("bread", 340, 405, 160), ("banana", 780, 405, 170)],
@@ -81,7 +85,7 @@ BOARDS = [
 def place_boxes(board):
     out = []
     for name, cx, cy, w in board:
-        nw, nh, _ = stickers.STICKERS[name]
+        nw, nh = stickers.size_of(name)
         w = round(w * SIZE)
         h = round(w * nh / nw)
         out.append((name, cx, cy, w, h))
@@ -108,70 +112,69 @@ def check(n, boxes):
     return errors
 
 
-def board_svg(n, boxes):
+def board_svg(n, boxes, order):
     theme = n // 3
     bg = backdrops.THEMES[theme](n % 3)
-    out = ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="-140 -120 1560 960" width="1560" height="960">',
+    # The 1280x720 board sits at (OX, OY) inside the drawing's bleed, which fills wider and taller
+    # screens; the template centres the drawing on the screen.
+    out = ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1560 960" width="1560" height="960">',
            "  <!-- Sticker board %d (%s %d): generated by art/sticker/make_boards.py. -->" % (n, THEMES[theme], n % 3 + 1),
-           '  <g id="bg.scene">%s</g>' % bg]
+           '  <g id="bg.scene"><g transform="translate(%d %d)">%s</g></g>' % (OX, OY, bg)]
+
+    def drawing(name, cx, cy, w, h):
+        nw, nh = stickers.size_of(name)
+        return '<use href="%s" transform="translate(%g %g) scale(%g)"/>' % (
+            stickers.href(name, "boards"), OX + cx - w / 2, OY + cy - h / 2, w / nw)
+
+    # The places: the finished sticker where it belongs (the shape is its box).
     for k, (name, cx, cy, w, h) in enumerate(boxes):
-        nw, nh, _ = stickers.STICKERS[name]
-        out.append('  <g id="area.place_%02d" data-pp-idx="%d" data-pp-sticker="%s" display="{{var:places:inline}}">'
-                   '<use href="../stickers.svg#%s" transform="translate(%g %g) scale(%g)"/></g>'
-                   % (k, k, name, name, cx - w / 2, cy - h / 2, w / nw))
+        out.append('  <g id="area.place_%02d"><rect id="area.place_%02d.shape" x="%g" y="%g" width="%g" height="%g" fill="none"/>%s</g>'
+                   % (k, k, OX + cx - w / 2, OY + cy - h / 2, w, h, drawing(name, cx, cy, w, h)))
+    # The stickers, in the column's order, drawn over their places (the column lays them out).
+    for k in order:
+        name, cx, cy, w, h = boxes[k]
+        out.append('  <g id="piece.sticker_%02d" data-pp-sticker="%s">%s</g>' % (k, name, drawing(name, cx, cy, w, h)))
     out.append("</svg>\n")
     return "\n".join(out)
 
 
-def sticker_picture(name):
-    return "Images/sticker/s/" + name
-
-
-def template(n, boxes):
-    theme = n // 3
+def column_order(n, boxes):
+    """The stickers' order in the column (a fixed shuffle per board) and each one's pose there."""
     rng = random.Random(1000 + n)
-    top, spacing = 36, -14
-    places = []
-    for k, (name, cx, cy, w, h) in enumerate(boxes):
-        places.append({
-            "name": "Place_%02d" % k,
-            "rect": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0.5, 0.5], "anchoredPosition": [cx, -cy], "size": [w, h]},
-            "components": [
-                {"type": "Image", "sprite": sticker_picture(name), "color": SILHOUETTE, "raycastTarget": False},
-                {"type": "BoxCollider2D", "isTrigger": True},
-                {"type": "StickerTargetPuzzle", "puzzleIdx": k},
-            ]})
     order = list(range(len(boxes)))
     rng.shuffle(order)
     tilts = [-6, 0, 6]
-    items, heights = [], 0
+    poses = {}
     for i, k in enumerate(order):
-        name, cx, cy, w, h = boxes[k]
-        scale = round(min(0.74, 168.0 / w, 160.0 / h), 3)
-        heights += h
-        items.append({
-            "name": "Sticker_%02d" % k,
-            "rect": {"pivot": [0.5, 0.5], "size": [w, h]},
-            "scale": [scale, scale, 1],
-            "rotation": tilts[i % 3],
-            "components": [
-                {"type": "Image", "sprite": sticker_picture(name), "raycastTarget": False},
-                {"type": "BoxCollider2D"},
-                {"type": "Rigidbody2D", "bodyType": 1},
-                {"type": "StickerPuzzle", "puzzleIdx": k, "scaleSpeed": 8, "touchBenTime": 0},
-            ]})
-    list_height = top + (heights + spacing * len(items) + top)
-    root = {
-        "name": "StickerBoard_%d" % n,
-        "components": [
+        _, _, _, w, h = boxes[k]
+        poses[k] = (round(min(0.74, 168.0 / w, 160.0 / h), 3), tilts[i % 3])
+    return order, poses
+
+
+def recipe(n, boxes, order, poses):
+    theme = n // 3
+    top, spacing = 36, -14
+    list_height = top + (sum(b[4] for b in boxes) + spacing * len(boxes) + top)
+    rules = [
+        {"match": "area", "parent": "Board", "imageFields": {"color": SILHOUETTE},
+         "components": [{"type": "StickerTargetPuzzle", "puzzleIdx": "{num}"}]},
+        {"match": "piece", "parent": "PuzzleParent",
+         "components": [{"type": "StickerPuzzle", "puzzleIdx": "{num}", "scaleSpeed": 8, "touchBenTime": 0},
+                        {"type": "Rigidbody2D", "bodyType": 1}]},
+    ]
+    for k in order:
+        scale, tilt = poses[k]
+        rules.append({"match": "piece.sticker_%02d" % k,
+                      "components": [{"type": "StickerPuzzle", "oldScale": scale, "oldRotate": tilt}]})
+    return {
+        "output": "Prefabs/StickerPuzzle/%d" % n,
+        "pictures": "Images/sticker/%02d" % n,
+        "svg": "%02d.svg" % n,
+        "root": {"name": "StickerBoard_%d" % n, "components": [
             {"type": "Canvas", "renderMode": "camera", "sortingOrder": 0},
-            {"type": "CanvasScaler", "uiScaleMode": "scaleWithScreenSize", "referenceResolution": [1280, 720], "screenMatchMode": "expand"},
-        ],
-        "children": [
-            {"name": "Backdrop", "rect": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5], "size": [1560, 960]},
-             "components": [{"type": "Image", "sprite": "Images/sticker/%02d/bg" % n, "raycastTarget": False}]},
-            {"name": "Board", "rect": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5], "size": [1280, 720]},
-             "children": places},
+            {"type": "CanvasScaler", "uiScaleMode": "scaleWithScreenSize", "referenceResolution": [1280, 720], "screenMatchMode": "expand"}]},
+        "containers": [
+            {"name": "Board"},
             {"name": "Tray", "rect": {"anchorMin": [1, 0], "anchorMax": [1, 1], "pivot": [1, 0.5], "anchoredPosition": [30, 0], "size": [250, 80]},
              "components": [{"type": "Image", "sprite": "Images/sticker/ui/tray_%d" % theme, "raycastTarget": False,
                              "imageType": "sliced", "slice": [48, 48, 48, 56]}]},
@@ -179,17 +182,15 @@ def template(n, boxes):
              "components": [
                  {"type": "Image", "color": [1, 1, 1, 0], "raycastTarget": True},
                  {"type": "RectMask2D"},
-                 {"type": "ScrollRect", "content": "@list", "horizontal": False, "vertical": True, "movementType": "elastic"},
-             ],
-             "children": [
-                 {"name": "PuzzleParent", "id": "list",
-                  "rect": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1], "anchoredPosition": [0, 0], "size": [204, list_height]},
-                  "components": [{"type": "VerticalLayoutGroup", "childAlignment": "UpperCenter", "padding": [0, 0, top, 0], "spacing": spacing}],
-                  "children": items}]},
+                 {"type": "ScrollRect", "content": "@PuzzleParent", "horizontal": False, "vertical": True, "movementType": "elastic"}]},
+            {"name": "PuzzleParent", "parent": "Scroll View",
+             "rect": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1], "anchoredPosition": [0, 0], "size": [204, list_height]},
+             "components": [{"type": "VerticalLayoutGroup", "childAlignment": "UpperCenter", "padding": [0, 0, top, 0], "spacing": spacing}]},
             {"name": "Home", "rect": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "anchoredPosition": [16, -16], "size": [120, 120]},
              "components": [{"type": "Image", "sprite": "Images/ui/buttons/home"}, {"type": "Button"}]},
-        ]}
-    return {"object": root}
+        ],
+        "rules": rules,
+    }
 
 
 def main():
@@ -202,22 +203,14 @@ def main():
 
     stickers.write(os.path.join(HERE, "stickers.svg"))
     os.makedirs(os.path.join(HERE, "boards"), exist_ok=True)
-    prefabs = os.path.join(ROOT, "assets", "Prefabs", "StickerPuzzle")
-    os.makedirs(prefabs, exist_ok=True)
-    pictures = []
-    used = sorted({b[0] for boxes in all_boxes for b in boxes})
     for n, boxes in enumerate(all_boxes):
+        order, poses = column_order(n, boxes)
         with open(os.path.join(HERE, "boards", "%02d.svg" % n), "w", encoding="utf-8") as f:
-            f.write(board_svg(n, boxes))
-        with open(os.path.join(prefabs, "%d.json" % n), "w", encoding="utf-8") as f:
-            json.dump(template(n, boxes), f, indent=1, ensure_ascii=False)
+            f.write(board_svg(n, boxes, order))
+        with open(os.path.join(HERE, "boards", "%02d.recipe.json" % n), "w", encoding="utf-8") as f:
+            json.dump(recipe(n, boxes, order, poses), f, indent=1)
             f.write("\n")
-        pictures.append({"path": "Images/sticker/%02d/bg" % n, "src": "sticker/boards/%02d.svg" % n, "size": [1560, 960],
-                         "vars": {"places": "none"}})
-    for name in used:
-        w, h, _ = stickers.STICKERS[name]
-        pictures.append({"path": sticker_picture(name), "src": "sticker/sticker.svg", "size": [w, h],
-                         "vars": {"name": name, "w": str(w), "h": str(h)}})
+    pictures = []
     for t, tint in enumerate(TRAY_TINT):
         pictures.append({"path": "Images/sticker/ui/tray_%d" % t, "src": "ui/jigsaw/tray.svg", "size": [300, 400],
                          "slice": [48, 48, 48, 56], "vars": {"color": tint}})
@@ -226,7 +219,10 @@ def main():
         json.dump({"pictures": pictures}, f, indent=1)
         f.write("\n")
     total = sum(len(b) for b in all_boxes)
-    print("sticker boards: %d boards, %d places, %d sticker drawings used" % (len(all_boxes), total, len(used)))
+    used = {b[0] for boxes in all_boxes for b in boxes}
+    shared = [u for u in used if u in stickers.CREATURES]
+    print("sticker boards: %d boards, %d stickers; %d drawings, %d of them from the creature library"
+          % (len(all_boxes), total, len(used), len(shared)))
 
 
 if __name__ == "__main__":

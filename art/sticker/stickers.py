@@ -43,6 +43,11 @@ def wheel(x, y, r=18):
 
 STICKERS = {}
 
+# Creatures of the shared library (art/creatures/NAME.svg, one group NAME in a 200x200 box) that
+# serve as stickers as they are.
+CREATURES = ["clownfish", "crab", "octopus", "whale", "turtle", "seal", "lion", "elephant", "giraffe", "monkey",
+             "zebra", "cheetah", "cow", "sheep", "piglet", "bunny", "duck", "hen", "teddy", "squirrel", "spider"]
+
 
 def sticker(w, h):
     def deco(fn):
@@ -52,31 +57,10 @@ def sticker(w, h):
 
 
 # ---- sea animals --------------------------------------------------------------------------
-@sticker(200, 150)
-def fish():
-    return ('<path d="M150 75 L192 40 Q184 75 192 110 Z" fill="#ff922b"/>'
-            '<path d="M70 36 Q96 6 124 32" fill="#ff922b"/>'
-            '<ellipse cx="88" cy="78" rx="76" ry="50" fill="#ffa94d"/>'
-            '<path d="M98 32 Q112 78 98 124 M124 40 Q136 78 124 116" fill="none" stroke="#fff" stroke-opacity=".7" stroke-width="8"/>'
-            + gloss(58, 52, 24, 10) + side_face(48, 70))
 
 
-@sticker(210, 160)
-def crab():
-    return ('<path d="M40 96 L14 128 M52 108 L34 144 M170 96 L196 128 M158 108 L176 144" fill="none" stroke-width="9"/>'
-            '<path d="M62 70 L44 30 M148 70 L166 30" fill="none" stroke-width="8"/>'
-            '<path d="M44 30 C14 30 10 2 34 4 L40 18 L50 8 C62 18 58 30 44 30 Z" fill="#ff6b6b"/>'
-            '<path d="M166 30 C196 30 200 2 176 4 L170 18 L160 8 C148 18 152 30 166 30 Z" fill="#ff6b6b"/>'
-            '<ellipse cx="105" cy="100" rx="72" ry="50" fill="#ff6b6b"/>' + gloss(78, 72, 24, 9) + face(105, 94, 1.1))
 
 
-@sticker(180, 190)
-def octopus():
-    legs = "".join('<path d="M%g 120 Q%g 170 %g 178 Q%g 182 %g 170 Q%g 150 %g 120" fill="#9775fa"/>' % (x, x - 6, x + 4, x + 14, x + 18, x + 20, x + 22)
-                   for x in (22, 52, 82, 112, 140))
-    return (legs + '<path d="M20 128 C6 40 60 6 90 6 C120 6 174 40 160 128 Z" fill="#9775fa"/>'
-            + gloss(60, 44, 26, 12) + face(90, 90, 1.15) +
-            '<circle cx="44" cy="118" r="6" fill="#d0bfff" stroke="none"/><circle cx="136" cy="118" r="6" fill="#d0bfff" stroke="none"/>')
 
 
 @sticker(180, 176)
@@ -94,23 +78,8 @@ def jellyfish():
             + gloss(50, 36, 22, 10) + face(80, 62, 1.0))
 
 
-@sticker(230, 150)
-def whale():
-    return ('<path d="M176 70 Q196 30 222 22 Q214 50 226 70 Q204 70 190 84 Z" fill="#4dabf7"/>'
-            '<path d="M10 92 C10 40 60 22 110 22 C160 22 196 56 190 98 C184 136 130 142 90 142 C40 142 10 126 10 92 Z" fill="#4dabf7"/>'
-            '<path d="M16 104 C40 132 140 140 186 104 C170 134 130 142 90 142 C40 142 18 128 16 104 Z" fill="#d0ebff"/>'
-            '<path d="M80 22 Q72 4 60 8 M80 22 Q84 2 98 6" fill="none" stroke="#74c0fc" stroke-width="6"/>'
-            + gloss(70, 44, 30, 10) + side_face(52, 76, 1.1))
 
 
-@sticker(210, 160)
-def turtle():
-    return ('<ellipse cx="44" cy="126" rx="22" ry="14" fill="#8ce99a"/><ellipse cx="150" cy="132" rx="22" ry="14" fill="#8ce99a"/>'
-            '<path d="M20 120 L6 110" stroke-width="6"/>'
-            '<circle cx="176" cy="86" r="30" fill="#8ce99a"/>'
-            '<path d="M22 118 C22 50 60 26 100 26 C140 26 160 60 160 118 Z" fill="#51cf66"/>'
-            '<path d="M60 118 L70 70 L100 52 L130 70 L140 118 M70 70 L40 84 M130 70 L156 84 M100 52 L100 30" fill="none" stroke="#2b8a3e" stroke-width="5"/>'
-            '<rect x="16" y="112" width="150" height="16" rx="8" fill="#c0eb75"/>' + side_face(180, 80, 0.9))
 
 
 @sticker(130, 200)
@@ -238,107 +207,24 @@ def fern():
             '<path d="M80 14 Q64 26 80 40 Q96 26 80 14 Z" fill="#40c057"/>')
 
 
-# ---- animals ------------------------------------------------------------------------------
-def head_body(color, belly, ears, extra_top="", extra=""):
-    return ('<ellipse cx="90" cy="150" rx="54" ry="44" fill="%s"/><ellipse cx="90" cy="160" rx="30" ry="26" fill="%s" stroke="none"/>' % (color, belly)
-            + ears + '<circle cx="90" cy="80" r="58" fill="%s"/>' % color + extra_top + face(90, 80, 1.2) + extra)
 
 
-@sticker(180, 200)
-def lion():
-    mane = "".join('<circle cx="%g" cy="%g" r="22" fill="#e8590c"/>' % (90 + 62 * c, 80 + 62 * s) for c, s in
-                   [(1, 0), (.87, .5), (.5, .87), (0, 1), (-.5, .87), (-.87, .5), (-1, 0), (-.87, -.5), (-.5, -.87), (0, -1), (.5, -.87), (.87, -.5)])
-    return ('<ellipse cx="90" cy="160" rx="50" ry="38" fill="#ffc078"/>' + mane + '<circle cx="90" cy="80" r="56" fill="#ffc078"/>'
-            '<ellipse cx="90" cy="104" rx="24" ry="16" fill="#fff8e7" stroke="none"/><path d="M84 96 L96 96 L90 104 Z" fill="%s" stroke="none"/>' % NAVY
-            + face(90, 78, 1.1, smile=False) + '<path d="M82 110 Q90 116 98 110" fill="none" stroke-width="4"/>')
 
 
-@sticker(220, 180)
-def elephant():
-    return ('<path d="M50 140 L50 174 L80 174 L80 146 M140 140 L140 174 L170 174 L170 146" fill="#adb5bd"/>'
-            '<ellipse cx="120" cy="118" rx="82" ry="52" fill="#adb5bd"/>'
-            '<ellipse cx="70" cy="70" rx="50" ry="48" fill="#ced4da"/><ellipse cx="70" cy="70" rx="30" ry="30" fill="#ffdeeb" stroke="none"/>'
-            '<circle cx="56" cy="86" r="40" fill="#adb5bd"/>'
-            '<path d="M30 100 C16 120 10 150 24 166 C30 172 40 168 36 160 C28 146 36 124 50 112 Z" fill="#adb5bd"/>'
-            + eye(44, 76, 6.5) + eye(72, 76, 6.5) + '<ellipse cx="82" cy="96" rx="7" ry="4.5" fill="#ff8fab" fill-opacity=".8" stroke="none"/>')
 
 
-@sticker(170, 230)
-def giraffe():
-    spots = "".join('<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="#e8590c" stroke="none" fill-opacity=".7"/>' % p for p in
-                    [(96, 120, 8, 10), (100, 150, 7, 9), (80, 176, 10, 8), (110, 186, 9, 8), (130, 170, 7, 7)])
-    return ('<path d="M70 196 L68 226 L88 226 L88 200 M124 196 L126 226 L146 226 L142 200" fill="#ffd43b"/>'
-            '<ellipse cx="106" cy="184" rx="50" ry="28" fill="#ffd43b"/>'
-            '<path d="M80 180 L84 80 L112 80 L112 170 Z" fill="#ffd43b"/>'
-            '<path d="M70 30 L66 10 M102 30 L106 10" fill="none" stroke-width="6"/><circle cx="66" cy="8" r="6" fill="#a47148"/><circle cx="106" cy="8" r="6" fill="#a47148"/>'
-            '<ellipse cx="86" cy="56" rx="44" ry="36" fill="#ffd43b"/><ellipse cx="86" cy="76" rx="28" ry="16" fill="#ffe8cc" stroke="none"/>'
-            + spots + face(86, 52, 1.0, smile=False) + '<path d="M80 80 Q86 86 92 80" fill="none" stroke-width="4"/>')
 
 
-@sticker(160, 220)
-def bunny():
-    return ('<path d="M50 80 C30 20 40 0 56 4 C70 8 74 40 70 80 Z M110 80 C130 20 120 0 104 4 C90 8 86 40 90 80 Z" fill="#fff"/>'
-            '<path d="M54 70 C44 34 48 18 56 18 C62 22 64 44 62 70 Z M106 70 C116 34 112 18 104 18 C98 22 96 44 98 70 Z" fill="#ffdeeb" stroke="none"/>'
-            '<ellipse cx="80" cy="172" rx="50" ry="44" fill="#fff"/><ellipse cx="80" cy="180" rx="28" ry="24" fill="#ffdeeb" stroke="none"/>'
-            '<circle cx="80" cy="106" r="50" fill="#fff"/>' + face(80, 104, 1.05))
 
 
-@sticker(180, 200)
-def bear():
-    return head_body("#c08552", "#f3d9b1", '<circle cx="42" cy="34" r="22" fill="#c08552"/><circle cx="138" cy="34" r="22" fill="#c08552"/><circle cx="42" cy="34" r="10" fill="#f3d9b1" stroke="none"/><circle cx="138" cy="34" r="10" fill="#f3d9b1" stroke="none"/>',
-                     extra='<ellipse cx="90" cy="104" rx="22" ry="14" fill="#f3d9b1" stroke="none"/><ellipse cx="90" cy="98" rx="8" ry="5" fill="%s" stroke="none"/>' % NAVY)
 
 
-@sticker(200, 170)
-def pig():
-    return ('<path d="M50 130 L48 164 L72 164 L72 136 M130 130 L132 164 L156 164 L152 136" fill="#faa2c1"/>'
-            '<path d="M186 96 q14 -6 8 -18 q-8 -6 -10 6" fill="none" stroke-width="5"/>'
-            '<ellipse cx="112" cy="104" rx="76" ry="50" fill="#faa2c1"/>'
-            '<path d="M28 44 L22 14 L50 30 Z M84 44 L92 14 L62 30 Z" fill="#f783ac"/>'
-            '<circle cx="56" cy="76" r="44" fill="#faa2c1"/>'
-            '<ellipse cx="56" cy="92" rx="18" ry="12" fill="#f783ac"/><circle cx="50" cy="92" r="3.5" fill="%s" stroke="none"/><circle cx="62" cy="92" r="3.5" fill="%s" stroke="none"/>' % (NAVY, NAVY)
-            + eye(40, 66, 6) + eye(72, 66, 6))
 
 
-@sticker(210, 180)
-def cow():
-    return ('<path d="M60 130 L58 174 L82 174 L82 136 M150 130 L152 174 L176 174 L172 136" fill="#fff"/>'
-            '<ellipse cx="124" cy="112" rx="80" ry="50" fill="#fff"/>'
-            '<path d="M110 70 C130 66 150 80 140 100 C126 110 104 96 110 70 Z M170 110 C186 106 198 120 190 136 C176 142 162 130 170 110 Z" fill="%s" stroke="none"/>' % NAVY
-            + '<path d="M22 40 Q8 30 10 18 Q26 22 32 34 M92 40 Q106 30 104 18 Q88 22 82 34" fill="#fff8e7"/>'
-            '<ellipse cx="14" cy="54" rx="14" ry="8" fill="#fff"/><ellipse cx="100" cy="54" rx="14" ry="8" fill="#fff"/>'
-            '<circle cx="57" cy="70" r="42" fill="#fff"/><ellipse cx="57" cy="96" rx="32" ry="20" fill="#ffc9c9"/>'
-            '<circle cx="47" cy="96" r="4" fill="%s" stroke="none"/><circle cx="67" cy="96" r="4" fill="%s" stroke="none"/>' % (NAVY, NAVY)
-            + eye(42, 62, 6) + eye(72, 62, 6))
 
 
-@sticker(200, 170)
-def sheep():
-    wool = "".join('<circle cx="%g" cy="%g" r="24" fill="#fff"/>' % p for p in
-                   [(60, 70), (90, 56), (124, 56), (154, 70), (166, 100), (150, 128), (116, 136), (80, 134), (52, 118), (48, 92)])
-    return ('<path d="M70 130 L70 164 M146 130 L146 164" fill="none" stroke-width="12"/>' + wool +
-            '<ellipse cx="106" cy="96" rx="60" ry="40" fill="#fff" stroke="none"/>'
-            '<ellipse cx="38" cy="64" rx="16" ry="8" fill="#495057" transform="rotate(-30 38 64)"/>'
-            '<ellipse cx="50" cy="90" rx="34" ry="38" fill="#495057"/>' + eye(38, 84, 6) + eye(62, 84, 6) +
-            '<path d="M44 104 Q50 110 56 104" fill="none" stroke="#fff" stroke-width="4"/>')
 
 
-@sticker(190, 200)
-def monkey():
-    return ('<path d="M140 160 C190 150 186 100 160 96" fill="none" stroke="#a47148" stroke-width="12"/>'
-            '<ellipse cx="90" cy="156" rx="46" ry="40" fill="#a47148"/><ellipse cx="90" cy="164" rx="26" ry="24" fill="#f3d9b1" stroke="none"/>'
-            '<circle cx="30" cy="84" r="20" fill="#a47148"/><circle cx="150" cy="84" r="20" fill="#a47148"/><circle cx="30" cy="84" r="10" fill="#f3d9b1" stroke="none"/><circle cx="150" cy="84" r="10" fill="#f3d9b1" stroke="none"/>'
-            '<circle cx="90" cy="80" r="56" fill="#a47148"/>'
-            '<path d="M90 62 C70 40 40 60 50 90 C54 120 126 120 130 90 C140 60 110 40 90 62 Z" fill="#f3d9b1" stroke="none"/>' + face(90, 80, 1.1))
-
-
-@sticker(190, 170)
-def duck():
-    return ('<path d="M70 150 L60 166 L84 166 Z M110 150 L102 166 L126 166 Z" fill="#ff922b"/>'
-            '<path d="M20 100 C20 70 70 66 110 80 C140 70 176 80 176 104 C176 140 140 154 100 154 C50 154 20 134 20 100 Z" fill="#ffe066"/>'
-            '<path d="M70 104 Q100 126 130 100" fill="none" stroke="#fab005" stroke-width="6"/>'
-            '<circle cx="56" cy="56" r="40" fill="#ffe066"/>'
-            '<path d="M14 64 Q0 68 2 78 Q20 84 34 74 Z" fill="#ff922b"/>' + eye(48, 48, 6.5) + '<ellipse cx="64" cy="66" rx="7" ry="4.5" fill="#ff8fab" fill-opacity=".8" stroke="none"/>')
 
 
 # ---- vehicles -----------------------------------------------------------------------------
@@ -497,11 +383,6 @@ def dragonfly():
             + '<ellipse cx="144" cy="70" rx="28" ry="20" fill="#45cbb2"/><circle cx="192" cy="70" r="28" fill="#45cbb2"/>' + face(192, 66, 0.8, gap=11))
 
 
-@sticker(200, 170)
-def spider():
-    legs = "".join('<path d="M100 %g Q%g %g %g %g" fill="none" stroke-width="6"/>' % (y, 100 + d * 60, y - 30, 100 + d * 90, y + 20) for y in (86, 100, 114) for d in (-1, 1))
-    return ('<path d="M100 0 L100 50" fill="none" stroke="#adb5bd" stroke-width="3"/>' + legs +
-            '<circle cx="100" cy="100" r="48" fill="#9775fa"/>' + face(100, 94, 1.1))
 
 
 @sticker(150, 200)
@@ -612,6 +493,19 @@ def strawberry():
             '<path d="M70 40 L40 20 L56 38 L30 36 L70 50 L110 36 L84 38 L100 20 Z" fill="#51cf66"/>'
             + "".join('<ellipse cx="%g" cy="%g" rx="2.5" ry="4" fill="#ffe066" stroke="none"/>' % p for p in [(36, 70), (104, 70), (50, 110), (90, 112), (70, 134), (40, 92), (100, 94)])
             + face(70, 78, 0.8, gap=11))
+
+
+def size_of(name):
+    """The box a sticker is drawn in (width, height)."""
+    return (200, 200) if name in CREATURES else STICKERS[name][:2]
+
+
+def href(name, from_dir):
+    """The <use> reference of a sticker from a file in art/sticker/<from_dir>."""
+    up = "../" * (from_dir.count("/") + 1) if from_dir else ""
+    if name in CREATURES:
+        return "%s../creatures/%s.svg#%s" % (up, name, name)
+    return "%sstickers.svg#%s" % (up, name)
 
 
 def group(name):

@@ -107,7 +107,8 @@ struct StickerTest : ::testing::Test {
     std::vector<std::string> resTypes() {
         std::vector<std::string> out;
         for (auto& e : eng::Trace::since(mark))
-            if (e.kind == "analytics" && e.data.value("name", "") == "game_play") out.push_back(e.data["params"]["resType"]);
+            if (e.kind == "analytics" && e.data.value("name", "") == "game_play")
+                out.push_back(e.data["params"]["resType"]);
         return out;
     }
     int logs(const std::string& part) {
@@ -128,9 +129,12 @@ TEST_F(StickerTest, EachBoardOpensWithItsThemesMusicEffectAndAnalytics) {
         const char* effect;
     };
     const Row rows[] = {
-        {0, "1_sea_animal", "bgm_sea animal", "Bubbles"}, {4, "2_dino", "bgm_dinosaur", "Stars"},
-        {8, "3_animal", "bgm_animal", "Stars"},            {9, "1_vehicle", "bgm_vehicle", "Bubbles"},
-        {13, "2_bug", "bgm_bug", "Stars"},                 {17, "3_mart", "bgm_mart", "Bubbles"},
+        {0, "1_sea_animal", "bgm_sea animal", "Bubbles"},
+        {4, "2_dino", "bgm_dinosaur", "Stars"},
+        {8, "3_animal", "bgm_animal", "Stars"},
+        {9, "1_vehicle", "bgm_vehicle", "Bubbles"},
+        {13, "2_bug", "bgm_bug", "Stars"},
+        {17, "3_mart", "bgm_mart", "Bubbles"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.board);
@@ -330,9 +334,10 @@ TEST(StickerRulesTest, BoardsFollowWithinTheThemeAndThePraiseMovesToTheNextTheme
         bool cycleEnds;
         int next;
     };
-    const Row rows[] = {{0, false, 1}, {1, false, 2}, {2, false, 0}, {4, false, 5}, {17, false, 15},
+    const Row rows[] = {{0, false, 1}, {1, false, 2}, {2, false, 0},  {4, false, 5}, {17, false, 15},
                         {1, true, 4},  {0, true, 3},  {14, true, 17}, {15, true, 0}, {17, true, 0}};
-    for (const Row& r : rows) EXPECT_EQ(sticker::NextBoard(r.board, r.cycleEnds), r.next) << r.board << " " << r.cycleEnds;
+    for (const Row& r : rows)
+        EXPECT_EQ(sticker::NextBoard(r.board, r.cycleEnds), r.next) << r.board << " " << r.cycleEnds;
 }
 
 // The cycle counts boards played, not positions: entered on board 16 it runs 16, 17, 15 with page

@@ -16,15 +16,15 @@ ENG_REGISTER_COMPONENT(StickerPuzzle);
 
 void StickerPuzzle::reflect(eng::Fields& f) {
     KVBaseInteractive::reflect(f);
-    f.field("scaleSpeed", scaleSpeed).field("puzzleIdx", puzzleIdx);
+    f.field("scaleSpeed", scaleSpeed).field("puzzleIdx", puzzleIdx).field("oldScale", oldScale);
+    f.field("oldRotate", oldRotate);
     // Read-only views of the sticker's state (automation tree, debugging).
-    f.field("isCorrect", isCorrect).field("isTouched", isTouched).field("oldScale", oldScale);
-    f.field("oldRotate", oldRotate).field("height", height);
+    f.field("isCorrect", isCorrect).field("isTouched", isTouched).field("height", height);
 }
 
 void StickerPuzzle::awake() {
-    oldScale = object()->localScale().x;
-    oldRotate = object()->localRotation();
+    if (!std::isfinite(oldScale) || !(oldScale > 0)) oldScale = object()->localScale().x;
+    if (!std::isfinite(oldRotate)) oldRotate = object()->localRotation();
     boxCol = getComponent<eng::BoxCollider2D>();
     if (!boxCol) boxCol = object()->addComponent<eng::BoxCollider2D>();
     // Contacts with the places need a moving body on one side.

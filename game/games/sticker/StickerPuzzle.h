@@ -11,6 +11,8 @@
 //   | F     | ended: isTouched = false   | stay on its own place: DoCorrect | -               |
 //   | F + 1 |                            |                                  | not placed: the |
 //   |       |                            |                                  | drop is wrong   |
+#include <limits>
+
 #include "engine/core/Component.h"
 #include "game/touch/KVBaseInteractive.h"
 
@@ -24,9 +26,11 @@ public:
     float scaleSpeed = 8;  // per second, relative: the pick-up animation's growth rate
     eng::BoxCollider2D* boxCol = nullptr;
     int SiblingIndex = 0;
-    float oldScale = 1;   // x scale in the list, taken when created
-    float oldRotate = 0;  // tilt in the list, degrees, taken when created
-    int puzzleIdx = 0;    // the number of its place
+    // Its pose in the list: x scale and tilt (degrees). Taken from the transform when created,
+    // unless the template gives them (the board generator places no transform scale or tilt).
+    float oldScale = std::numeric_limits<float>::quiet_NaN();
+    float oldRotate = std::numeric_limits<float>::quiet_NaN();
+    int puzzleIdx = 0;  // the number of its place
     bool isCorrect = false;
     eng::RoutineHandle scaleRoutine{};
     bool isTouched = false;

@@ -71,7 +71,8 @@ void StickerPuzzleGameManager::ResetForTests() {
 void StickerPuzzleGameManager::SoundInit(int _idx) {
     KVFirebaseManager::SetScreenView("StickerPuzzleGame");
     curGameIdx = _idx / sticker::kBoardsPerTheme;
-    m_resType = std::to_string(_idx % sticker::kBoardsPerTheme + 1) + "_" + m_lstTypeNames[static_cast<size_t>(curGameIdx)];
+    m_resType =
+        std::to_string(_idx % sticker::kBoardsPerTheme + 1) + "_" + m_lstTypeNames[static_cast<size_t>(curGameIdx)];
     if (curGameIdx == 0 || curGameIdx == 3 || curGameIdx == 5) particleObj = particleChangeObj;
     bgmClip = KVResourceLoader::Load<eng::AudioClip>(std::string("Sounds/Update/stickerpuzzle/") + kMusic[curGameIdx]);
     KVSoundManager::Instance()->PlayBGM(bgmClip);
@@ -89,7 +90,8 @@ void StickerPuzzleGameManager::PuzzleInit() {
     eng::SceneObject* view = findBelow(canvas, "Scroll View");
     scrollRect = view ? view->getComponent<eng::ScrollRect>() : nullptr;
     if (!puzzleParent || !scrollRect)
-        eng::Log::error("Prefabs/StickerPuzzle/" + std::to_string(m_board) + ": no \"PuzzleParent\" or \"Scroll View\"");
+        eng::Log::error("Prefabs/StickerPuzzle/" + std::to_string(m_board) +
+                        ": no \"PuzzleParent\" or \"Scroll View\"");
     if (scrollRect) {
         auto* trigger = scrollRect->object()->addComponent<eng::EventTrigger>();
         trigger->add(eng::UiEventType::BeginDrag, [this](eng::PointerEventData&) { BeginDrag(); });
@@ -99,8 +101,9 @@ void StickerPuzzleGameManager::PuzzleInit() {
 
     curCorrectCnt = 0;
     correctCnt = puzzleParent ? puzzleParent->childCount() : 0;
-    KVFirebaseManager::SendEventLog("game_play", Kestrova::Util::AnalyticsParams{
-                                                     {"gameType", std::string("StickerPuzzle")}, {"resType", m_resType}});
+    KVFirebaseManager::SendEventLog(
+        "game_play",
+        Kestrova::Util::AnalyticsParams{{"gameType", std::string("StickerPuzzle")}, {"resType", m_resType}});
 }
 
 void StickerPuzzleGameManager::start() {
