@@ -35,5 +35,6 @@ public:
 };
 
 std::unique_ptr<Service> makeLogService();
+std::unique_ptr<Service> makeStoreService();
 
 }  // namespace pps
