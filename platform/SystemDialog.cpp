@@ -147,6 +147,8 @@ public:
 
     void showTop() {
         for (size_t i = 0; i < stack.size(); ++i) stack[i].panel->setActive(i + 1 == stack.size());
+        // The shown panel comes right after the dim, so "SystemDialog/Panel/..." names the top one.
+        if (!stack.empty()) stack.back().panel->setSiblingIndex(1);
         object()->setActive(!stack.empty());
     }
 

@@ -1,0 +1,179 @@
+// Native dialogs, the permission prompt and their remembered answers, through the real engine:
+// drawn above the game, clicked with the mouse, the back key as a phone's.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/World.h"
+#include "engine/data/Files.h"
+#include "engine/data/Preferences.h"
+#include "engine/input/Input.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneManager.h"
+#include "game/app/KVAndroidApplication.h"
+#include "game/permission/KVPermission.h"
+#include "game/scenes/KVSceneController.h"
+#include "game/services/KVNativePopupController.h"
+#include "game/services/Localization.h"
+#include "platform/SystemDialog.h"
+#include "platform/Toast.h"
+#include "platform/internal/DesktopServices.h"
+#include "tests/platform/PlatformTestSupport.h"
+
+using namespace Kestrova::Util;
+
+namespace {
+
+struct DialogTest : ::testing::Test {
+    testsupport::HeadlessEngine h{{.builtInAssets = true}};
+    void SetUp() override {
+        ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
+        KVSceneController::Instance();
+        h.step(2);
+    }
+    void TearDown() override { pftest::resetPlatformStatics(); }
+
+    // Clicks the centre of an active object with the mouse, as a user would.
+    bool click(const std::string& path) {
+        h.step();  // lay out and draw what just opened
+        eng::SceneObject* o = eng::World::current()->find(path);
+        if (!o) return false;
+        auto r = h.engine().screenRectOf(o);
+        if (!r) return false;
+        eng::Vec2 at{r->x + r->w / 2, eng::Screen::size().y - (r->y + r->h / 2)};
+        eng::Input::injectMouse("down", at);
+        h.step();
+        eng::Input::injectMouse("up", at);
+        h.step();
+        return true;
+    }
+    void pressBack() {
+        eng::Input::injectKey(eng::Key::Escape, true);
+        h.step();
+        eng::Input::injectKey(eng::Key::Escape, false);
+        h.step(3);  // the main menu answers a released back key in the next frame
+    }
+    std::string buttonText(const std::string& which) {
+        eng::SceneObject* o = eng::World::current()->find("SystemDialog/Panel/Buttons/" + which + "/Text");
+        if (!o) return "";
+        const std::string* t = nullptr;
+        for (auto& c : o->components())
+            if ((t = c->shownText())) break;
+        return t ? *t : "";
+    }
+};
+
+}  // namespace
+
+TEST_F(DialogTest, OneButtonDialogReadsOkAndBreaksLinesAndRunsItsActionOnce) {
+    int ok = 0;
+    KVNativePopupController::ShowPopupCustom("Message", std::string("first\\nsecond"), std::nullopt, std::nullopt,
+                                             [&] { ++ok; }, nullptr);
+    EXPECT_EQ(plat::SystemDialog::openCount(), 1);
+    EXPECT_EQ(plat::SystemDialog::topTitle(), "Message");
+    EXPECT_EQ(plat::SystemDialog::topMessage(), "first\nsecond");
+    h.step();
+    EXPECT_EQ(buttonText("OK"), Localization::GetTermTranslation("alert_button_ok"));
+    EXPECT_EQ(eng::World::current()->find("SystemDialog/Panel/Buttons/Cancel"), nullptr);
+    ASSERT_TRUE(click("SystemDialog/Panel/Buttons/OK"));
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(plat::SystemDialog::openCount(), 0);
+    h.step(5);
+    EXPECT_EQ(ok, 1);
+}
+
+TEST_F(DialogTest, DialogsStackAndTheBackKeyIsTheCancelOfTheTopOne) {
+    std::vector<std::string> answers;
+    KVNativePopupController::ShowPopupCustom("First", std::string("two buttons"), std::nullopt, std::nullopt,
+                                             [&] { answers.push_back("first ok"); }, [&] { answers.push_back("first cancel"); });
+    KVNativePopupController::ShowPopupCustom("Second", std::string("one button"), std::nullopt, std::nullopt,
+                                             [&] { answers.push_back("second ok"); }, nullptr);
+    EXPECT_EQ(plat::SystemDialog::openCount(), 2);
+    EXPECT_EQ(plat::SystemDialog::topTitle(), "Second") << "the newer one is on top; none replaced";
+
+    // A one-button dialog keeps the back key and stays; the main menu never sees the key.
+    pressBack();
+    EXPECT_EQ(plat::SystemDialog::topTitle(), "Second");
+    EXPECT_TRUE(plat::Toast::current().empty()) << "no quit question under a dialog";
+
+    ASSERT_TRUE(click("SystemDialog/Panel/Buttons/OK"));
+    EXPECT_EQ(plat::SystemDialog::topTitle(), "First");
+    pressBack();
+    EXPECT_EQ(answers, (std::vector<std::string>{"second ok", "first cancel"}));
+    EXPECT_EQ(plat::SystemDialog::openCount(), 0);
+    EXPECT_TRUE(plat::Toast::current().empty());
+
+    pressBack();  // no dialog: the back key reaches the game again
+    EXPECT_FALSE(plat::Toast::current().empty());
+}
+
+TEST_F(DialogTest, ClicksOutsideTheDialogReachNothing) {
+    int ok = 0;
+    KVNativePopupController::ShowPopupCustom("Message", std::string("text"), std::nullopt, std::nullopt, [&] { ++ok; },
+                                             nullptr);
+    h.step();
+    eng::Vec2 corner{20, 20};
+    eng::Input::injectMouse("down", corner);
+    h.step();
+    eng::Input::injectMouse("up", corner);
+    h.step();
+    EXPECT_EQ(plat::SystemDialog::openCount(), 1);
+    EXPECT_TRUE(plat::SystemDialog::isModalOpen());
+    EXPECT_EQ(ok, 0);
+}
+
+TEST_F(DialogTest, PermissionPromptAnswersAreRememberedAndARevokeReadsAsDenied) {
+    auto* op = KVPermissionOperator::Instance();
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->CheckPermission(PermissionType::Camera), PermissionState::ShouldAsk);
+    EXPECT_EQ(op->CheckPermission(PermissionType::ATT), PermissionState::Granted);
+
+    // Refused.
+    op->startRoutine(op->corPermissionRequest(PermissionType::Camera));
+    EXPECT_EQ(plat::SystemDialog::openCount(), 1);
+    EXPECT_NE(plat::SystemDialog::topTitle().find("camera"), std::string::npos);
+    ASSERT_TRUE(click("SystemDialog/Panel/Buttons/Cancel"));
+    h.step(20);
+    EXPECT_EQ(eng::Preferences::shared().getInt("Camera", 2), 0);
+    EXPECT_EQ(op->CheckPermission(PermissionType::Camera), PermissionState::Denied);
+
+    // Asked again, allowed.
+    op->startRoutine(op->corPermissionRequest(PermissionType::Camera));
+    ASSERT_TRUE(click("SystemDialog/Panel/Buttons/OK"));
+    h.step(20);
+    EXPECT_EQ(eng::Preferences::shared().getInt("Camera", 2), 1);
+    EXPECT_EQ(op->CheckPermission(PermissionType::Camera), PermissionState::Granted);
+    EXPECT_TRUE(eng::Files::exists(eng::DataFolder::path() / plat::internal::DesktopPermissions::kFileName));
+
+    // Already granted: no prompt.
+    op->startRoutine(op->corPermissionRequest(PermissionType::Camera));
+    EXPECT_EQ(plat::SystemDialog::openCount(), 0);
+
+    // Revoked in the system settings later: Denied, never ShouldAsk again.
+    ASSERT_TRUE(plat::Facilities::permissions().setState("android.permission.CAMERA", "revoked"));
+    EXPECT_EQ(op->CheckPermission(PermissionType::Camera), PermissionState::Denied);
+    EXPECT_FALSE(plat::Facilities::permissions().setState("android.permission.CAMERA", "maybe"));
+}
+
+TEST_F(DialogTest, PlatformPermissionCheckOfTheCamera) {
+    auto* app = KVAndroidApplication::Instance();
+    std::vector<bool> results;
+    // Not granted: the explanation first, then the system prompt.
+    app->PermissionCheck(KVPermissionDefine::Camera, [&](bool g) { results.push_back(g); });
+    EXPECT_EQ(plat::SystemDialog::topTitle(), "Message");
+    EXPECT_EQ(plat::SystemDialog::topMessage(), Localization::GetTermTranslation("camer_permission_denied"));
+    ASSERT_TRUE(click("SystemDialog/Panel/Buttons/OK"));
+    EXPECT_NE(plat::SystemDialog::topTitle().find("camera"), std::string::npos);
+    ASSERT_TRUE(click("SystemDialog/Panel/Buttons/OK"));
+    EXPECT_EQ(results, (std::vector<bool>{true}));
+    EXPECT_TRUE(app->IsPermission(KVPermissionDefine::Camera));
+
+    // Granted: answered at once without any dialog.
+    app->PermissionCheck(KVPermissionDefine::Camera, [&](bool g) { results.push_back(g); });
+    EXPECT_EQ(results, (std::vector<bool>{true, true}));
+    EXPECT_EQ(plat::SystemDialog::openCount(), 0);
+
+    // Notification: never answered, never granted.
+    app->PermissionCheck(KVPermissionDefine::Notification, [&](bool g) { results.push_back(g); });
+    EXPECT_EQ(results.size(), 2u);
+    EXPECT_FALSE(app->IsPermission(KVPermissionDefine::Notification));
+}
