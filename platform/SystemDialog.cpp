@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/automation/Automation.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
@@ -182,6 +183,19 @@ public:
     }
 };
 ENG_REGISTER_COMPONENT(SystemDialogView);
+
+// {"cmd":"dialog"} reads the open dialogs; {"cmd":"dialog","press":"ok"|"cancel"} answers the top one.
+const bool kDialogCommand = [] {
+    eng::Automation::addCommand("dialog", [](const nlohmann::json& req) -> nlohmann::json {
+        if (auto p = req.find("press"); p != req.end()) {
+            if (!p->is_string() || (*p != "ok" && *p != "cancel")) return {{"ok", false}, {"error", "press is ok or cancel"}};
+            if (!SystemDialog::pressTop(*p == "ok")) return {{"ok", false}, {"error", "no dialog with that button"}};
+        }
+        return {{"ok", true}, {"open", SystemDialog::openCount()}, {"title", SystemDialog::topTitle()},
+                {"message", SystemDialog::topMessage()}};
+    });
+    return true;
+}();
 
 }  // namespace
 

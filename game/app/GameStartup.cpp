@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
 #include "game/app/KVApplication.h"
 #include "game/patcher/KVProjectAppSettings.h"
@@ -77,6 +78,16 @@ void startUp(const LaunchOptions& options) {
     plat::UrlOpener::setStorePage(settings.storePageUrl);
     plat::UrlOpener::setAppScheme(settings.AppURLScheme, handleAppLink);
     for (auto& [permission, state] : options.permissions) plat::Facilities::permissions().setState(permission, state);
+    // {"cmd":"permission","set":"camera=revoked"}: what the system settings would do meanwhile.
+    eng::Automation::addCommand("permission", [](const nlohmann::json& req) -> nlohmann::json {
+        auto set = req.find("set");
+        std::pair<std::string, std::string> parsed;
+        std::string why;
+        if (set == req.end() || !set->is_string() || !parsePermissionOption(set->get<std::string>(), parsed, why))
+            return {{"ok", false}, {"error", why.empty() ? "want \"set\": \"camera=granted\"" : why}};
+        plat::Facilities::permissions().setState(parsed.first, parsed.second);
+        return {{"ok", true}, {"permission", parsed.first}, {"state", parsed.second}};
+    });
     Kestrova::Util::KVSceneController::Instance();
 }
 

@@ -177,3 +177,31 @@ TEST_F(DialogTest, PlatformPermissionCheckOfTheCamera) {
     EXPECT_EQ(results.size(), 2u);
     EXPECT_FALSE(app->IsPermission(KVPermissionDefine::Notification));
 }
+
+TEST_F(DialogTest, RemindersReplaceByIdAndShowOnceWhenDue) {
+    auto& n = plat::Facilities::notifications();
+    n.schedule({1, "Puzzle Parade", "first text", 1000});
+    n.schedule({2, "Puzzle Parade", "second", 5000});
+    n.schedule({1, "Puzzle Parade", "first, again", 2000});  // same id: replaces, never piles up
+    auto pending = n.pending();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[1].text, "first, again");
+
+    uint64_t mark = eng::Trace::lastMark();
+    n.deliverDue(2500);
+    n.deliverDue(2600);
+    auto shown = pftest::traced("notification", mark);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]["text"], "first, again");
+    EXPECT_EQ(plat::Toast::current(), "first, again") << "drawn by the engine while the game runs";
+    ASSERT_EQ(n.pending().size(), 1u);
+
+    auto file = eng::DataFolder::path() / plat::internal::DesktopNotifications::kFileName;
+    eng::Files::writeAtomic(file, "[1, 2");
+    EXPECT_TRUE(n.pending().empty());
+    auto aside = file;
+    aside += ".corrupt";
+    EXPECT_TRUE(eng::Files::exists(aside));
+    n.schedule({3, "Puzzle Parade", "after a broken file", 9000});
+    EXPECT_EQ(n.pending().size(), 1u);
+}
