@@ -42,7 +42,7 @@ struct PromptTexts {
 };
 const PromptTexts kPrompts[] = {
     {"en", "Allow Puzzle Parade to use {0}?", "Allow", "Don't allow", "the camera", "the microphone", "files on this computer"},
-    {"ko", "Puzzle Parade에서 {0}을(를) 사용하도록 허용할까요?", "허용", "허용 안함", "카메라", "마이크", "이 컴퓨터의 파일"},
+    {"ko", "Puzzle Parade에서 {0} 사용을 허용할까요?", "허용", "허용 안함", "카메라", "마이크", "이 컴퓨터의 파일"},
     {"ja", "Puzzle Parade に{0}の使用を許可しますか？", "許可", "許可しない", "カメラ", "マイク", "このコンピューターのファイル"},
     {"zh", "允许 Puzzle Parade 使用{0}吗？", "允许", "不允许", "相机", "麦克风", "此电脑上的文件"},
     {"es", "¿Permitir que Puzzle Parade use {0}?", "Permitir", "No permitir", "la cámara", "el micrófono", "los archivos de este equipo"},
@@ -50,7 +50,7 @@ const PromptTexts kPrompts[] = {
 };
 
 const PromptTexts& promptTexts() {
-    std::string lang = Facilities::device().locale().language;
+    std::string lang = Device::languageCode();
     for (auto& p : kPrompts)
         if (lang == p.lang) return p;
     return kPrompts[0];

@@ -104,13 +104,20 @@ public:
     }
 
     void push(std::string kind, DialogRequest req) {
-        eng::SceneObject* panel = rectChild("Panel", object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kPanelW, kPanelH});
+        // A prompt without a message is a question and its buttons: a shorter panel.
+        float height = req.message.empty() ? kPanelH - 150 : kPanelH;
+        eng::SceneObject* panel = rectChild("Panel", object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kPanelW, height});
         roundedImage(panel->addComponent<eng::Image>(), {1, 1, 1, 1});
         auto* title = textIn(rectChild("Title", panel, {0, 1}, {1, 1}, {0, -70}, {-96, 70}), 36, true, kInk,
                              eng::TextAnchor::MiddleLeft);
         title->setText(req.title);
         title->bestFit = true;
         title->bestFitMinSize = 20;
+        if (req.message.empty()) {
+            // The question is the whole text: room for two lines above the buttons.
+            title->object()->rect().anchoredPosition = {0, -90};
+            title->object()->rect().sizeDelta = {-96, 110};
+        }
         auto* msg = textIn(rectChild("Message", panel, {0, 0}, {1, 1}, {0, 20}, {-96, -250}), 30, false, kInk,
                            eng::TextAnchor::UpperLeft);
         msg->setText(req.message);

@@ -14,6 +14,7 @@
 #include "game/scenes/KVSceneController.h"
 #include "game/services/KVNativePopupController.h"
 #include "game/services/Localization.h"
+#include "game/services/SimplePopup.h"
 #include "platform/SystemDialog.h"
 #include "platform/Toast.h"
 #include "platform/internal/DesktopServices.h"
@@ -204,4 +205,32 @@ TEST_F(DialogTest, RemindersReplaceByIdAndShowOnceWhenDue) {
     EXPECT_TRUE(eng::Files::exists(aside));
     n.schedule({3, "Puzzle Parade", "after a broken file", 9000});
     EXPECT_EQ(n.pending().size(), 1u);
+}
+
+TEST_F(DialogTest, SimpleMessageBoxRunsOneActionThenHidesAndShowsOnlyItsNewButtons) {
+    eng::SceneObject* host = eng::SceneObject::create("Popups");
+    auto* box = host->addComponent<SimplePopup::SimplePopupManager>();
+    ASSERT_EQ(SimplePopup::SimplePopupManager::Instance(), box);
+    ASSERT_NE(box->_canvas, nullptr);
+    std::vector<std::string> pressed;
+    box->CreatePopup("Hello");
+    box->AddButton("A", [&] { pressed.push_back("A"); });
+    box->AddButton("B", [&] { pressed.push_back("B"); });
+    box->ShowPopup();
+    h.step(40);  // past the half-second fade
+    EXPECT_TRUE(box->isShowing());
+    eng::SceneObject* panel = box->_canvas->children()[0];
+    ASSERT_EQ(panel->childCount(), 3);  // the message box and two buttons
+    std::string firstButton = "SimplePopupCanvas/Panel/" + panel->children()[1]->name();
+    ASSERT_TRUE(click(firstButton));
+    ASSERT_TRUE(click(firstButton));  // fading out: a second press does nothing
+    h.step(40);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"A"}));
+    EXPECT_FALSE(box->isShowing());
+
+    box->CreatePopup("Again");
+    box->AddButton("C", [&] { pressed.push_back("C"); });
+    box->ShowPopup();
+    h.step(40);
+    EXPECT_EQ(panel->childCount(), 2) << "the earlier buttons are gone";
 }
