@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/data/Files.h"
@@ -79,8 +79,9 @@ void DesktopNotifications::schedule(const LocalNotification& n) {
     std::erase_if(list, [&](const LocalNotification& p) { return p.id == n.id; });
     list.push_back(n);
     writeSchedule(list);
-    eng::Trace::record("notification", {{"event", "scheduled"}, {"id", n.id}, {"title", n.title}, {"text", n.text},
-                                        {"fireAt", n.fireAt}});
+    eng::Trace::record(
+        "notification",
+        {{"event", "scheduled"}, {"id", n.id}, {"title", n.title}, {"text", n.text}, {"fireAt", n.fireAt}});
 }
 
 std::vector<LocalNotification> DesktopNotifications::pending() { return readSchedule(); }

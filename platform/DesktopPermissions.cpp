@@ -25,8 +25,10 @@ nlohmann::json readAnswers() {
 
 void writeAnswer(const std::string& permission, const std::string& state) {
     nlohmann::json j = readAnswers();
-    if (state.empty()) j.erase(permission);
-    else j[permission] = state;
+    if (state.empty())
+        j.erase(permission);
+    else
+        j[permission] = state;
     eng::Files::writeAtomic(answersFile(), j.dump(2));
 }
 
@@ -41,12 +43,16 @@ struct PromptTexts {
     const char* storage;
 };
 const PromptTexts kPrompts[] = {
-    {"en", "Allow Puzzle Parade to use {0}?", "Allow", "Don't allow", "the camera", "the microphone", "files on this computer"},
+    {"en", "Allow Puzzle Parade to use {0}?", "Allow", "Don't allow", "the camera", "the microphone",
+     "files on this computer"},
     {"ko", "Puzzle Parade에서 {0} 사용을 허용할까요?", "허용", "허용 안함", "카메라", "마이크", "이 컴퓨터의 파일"},
-    {"ja", "Puzzle Parade に{0}の使用を許可しますか？", "許可", "許可しない", "カメラ", "マイク", "このコンピューターのファイル"},
+    {"ja", "Puzzle Parade に{0}の使用を許可しますか？", "許可", "許可しない", "カメラ", "マイク",
+     "このコンピューターのファイル"},
     {"zh", "允许 Puzzle Parade 使用{0}吗？", "允许", "不允许", "相机", "麦克风", "此电脑上的文件"},
-    {"es", "¿Permitir que Puzzle Parade use {0}?", "Permitir", "No permitir", "la cámara", "el micrófono", "los archivos de este equipo"},
-    {"pt", "Permitir que o Puzzle Parade use {0}?", "Permitir", "Não permitir", "a câmera", "o microfone", "os arquivos deste computador"},
+    {"es", "¿Permitir que Puzzle Parade use {0}?", "Permitir", "No permitir", "la cámara", "el micrófono",
+     "los archivos de este equipo"},
+    {"pt", "Permitir que o Puzzle Parade use {0}?", "Permitir", "Não permitir", "a câmera", "o microfone",
+     "os arquivos deste computador"},
 };
 
 const PromptTexts& promptTexts() {

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "platform/DesktopFacilities.h"
@@ -68,14 +68,15 @@ std::string DesktopDeviceInfo::osVersion() {
 }
 
 std::optional<uint64_t> DesktopDeviceInfo::freeBytes(const std::filesystem::path& folder) {
-    struct statvfs s{};
+    struct statvfs s {};
     if (statvfs(folder.c_str(), &s) != 0) {
         eng::Log::warning("Free space of " + folder.string() + " is unknown");
         return std::nullopt;
     }
     uint64_t block = s.f_frsize ? s.f_frsize : s.f_bsize;
     uint64_t blocks = s.f_bavail;
-    if (block != 0 && blocks > std::numeric_limits<uint64_t>::max() / block) return std::numeric_limits<uint64_t>::max();
+    if (block != 0 && blocks > std::numeric_limits<uint64_t>::max() / block)
+        return std::numeric_limits<uint64_t>::max();
     return block * blocks;
 }
 
@@ -92,7 +93,9 @@ bool DesktopDeviceInfo::isAppInstalled(const std::string& url) {
 
 void DesktopDeviceInfo::setLaunchLink(const std::string& url) { launchLink() = url; }
 
-void DesktopDeviceInfo::setInstalledSchemes(std::vector<std::string> schemes) { installedSchemes() = std::move(schemes); }
+void DesktopDeviceInfo::setInstalledSchemes(std::vector<std::string> schemes) {
+    installedSchemes() = std::move(schemes);
+}
 
 bool DesktopUrlLauncher::launch(const std::string& url) {
     eng::Engine* e = eng::Engine::instance();
@@ -124,7 +127,9 @@ NotificationService& Facilities::notifications() {
 PermissionService& Facilities::permissions() {
     return orDefault<PermissionService, internal::DesktopPermissions>(installed().permissions);
 }
-AccountProvider& Facilities::account() { return orDefault<AccountProvider, internal::DesktopAccount>(installed().account); }
+AccountProvider& Facilities::account() {
+    return orDefault<AccountProvider, internal::DesktopAccount>(installed().account);
+}
 
 void Facilities::install(std::unique_ptr<DeviceInfo> f) { installed().device = std::move(f); }
 void Facilities::install(std::unique_ptr<UrlLauncher> f) { installed().launcher = std::move(f); }

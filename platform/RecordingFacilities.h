@@ -85,10 +85,14 @@ public:
         if (answered) answered(check(p));
     }
     bool setState(const std::string& p, const std::string& state) override {
-        if (state == "granted") states[p] = SystemPermission::Granted;
-        else if (state == "denied") states[p] = SystemPermission::Denied;
-        else if (state == "revoked") states.erase(p);
-        else return false;
+        if (state == "granted")
+            states[p] = SystemPermission::Granted;
+        else if (state == "denied")
+            states[p] = SystemPermission::Denied;
+        else if (state == "revoked")
+            states.erase(p);
+        else
+            return false;
         return true;
     }
 };

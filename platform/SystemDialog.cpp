@@ -195,10 +195,13 @@ ENG_REGISTER_COMPONENT(SystemDialogView);
 const bool kDialogCommand = [] {
     eng::Automation::addCommand("dialog", [](const nlohmann::json& req) -> nlohmann::json {
         if (auto p = req.find("press"); p != req.end()) {
-            if (!p->is_string() || (*p != "ok" && *p != "cancel")) return {{"ok", false}, {"error", "press is ok or cancel"}};
+            if (!p->is_string() || (*p != "ok" && *p != "cancel"))
+                return {{"ok", false}, {"error", "press is ok or cancel"}};
             if (!SystemDialog::pressTop(*p == "ok")) return {{"ok", false}, {"error", "no dialog with that button"}};
         }
-        return {{"ok", true}, {"open", SystemDialog::openCount()}, {"title", SystemDialog::topTitle()},
+        return {{"ok", true},
+                {"open", SystemDialog::openCount()},
+                {"title", SystemDialog::topTitle()},
                 {"message", SystemDialog::topMessage()}};
     });
     return true;

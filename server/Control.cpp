@@ -73,7 +73,8 @@ void mountControl(ServiceContext& ctx, const std::vector<std::unique_ptr<Service
             }
         }
         auto f = faultFromName(fault);
-        if (path.empty() || !f) return answer(res, 400, {{"ok", false}, {"error", "want path and fault"}, {"faults", faultNames()}});
+        if (path.empty() || !f)
+            return answer(res, 400, {{"ok", false}, {"error", "want path and fault"}, {"faults", faultNames()}});
         ctx.faults.set(path, *f);
         if (req.has_param("path")) {  // from the root page's form
             res.set_redirect("/");
@@ -99,11 +100,17 @@ void mountControl(ServiceContext& ctx, const std::vector<std::unique_ptr<Service
     ctx.server.Get("/_control/received", [&ctx](const httplib::Request& req, httplib::Response& res) {
         if (!fromLoopback(req, res)) return;
         int limit = 1000;
-        if (req.has_param("limit")) limit = std::max(1, std::min(100000, std::atoi(req.get_param_value("limit").c_str())));
+        if (req.has_param("limit"))
+            limit = std::max(1, std::min(100000, std::atoi(req.get_param_value("limit").c_str())));
         json rows = json::array();
         for (auto& r : ctx.store.received(req.get_param_value("service"), limit))
-            rows.push_back({{"id", r.id}, {"at", r.at}, {"service", r.service}, {"method", r.method},
-                            {"path", r.path}, {"body", r.body}, {"note", r.note}});
+            rows.push_back({{"id", r.id},
+                            {"at", r.at},
+                            {"service", r.service},
+                            {"method", r.method},
+                            {"path", r.path},
+                            {"body", r.body},
+                            {"note", r.note}});
         answer(res, 200, {{"ok", true}, {"received", rows}});
     });
     // Every event the log service stored, in the order it received them.
@@ -111,7 +118,10 @@ void mountControl(ServiceContext& ctx, const std::vector<std::unique_ptr<Service
         if (!fromLoopback(req, res)) return;
         json rows = json::array();
         for (auto& e : ctx.store.events())
-            rows.push_back({{"id", e.id}, {"received", e.receivedId}, {"event", e.event}, {"time", e.time},
+            rows.push_back({{"id", e.id},
+                            {"received", e.receivedId},
+                            {"event", e.event},
+                            {"time", e.time},
                             {"record", json::parse(e.record, nullptr, false)}});
         answer(res, 200, {{"ok", true}, {"events", rows}});
     });
@@ -135,8 +145,8 @@ void mountControl(ServiceContext& ctx, const std::vector<std::unique_ptr<Service
         if (rows.empty()) page += "<p class=\"note\">Nothing yet.</p>";
         for (auto& r : rows)
             page += "<h3>" + html(r.at) + " UTC &middot; " + html(r.service) + " &middot; " + html(r.method) + " " +
-                    html(r.path) + " <span class=\"note\">" + html(r.note) + "</span></h3><pre>" + html(pretty(r.body)) +
-                    "</pre>";
+                    html(r.path) + " <span class=\"note\">" + html(r.note) + "</span></h3><pre>" +
+                    html(pretty(r.body)) + "</pre>";
         page += "</body></html>\n";
         res.set_content(page, "text/html; charset=utf-8");
     });

@@ -14,7 +14,7 @@ namespace pps {
 namespace {
 
 const std::pair<Fault, const char*> kNames[] = {
-    {Fault::None, "none"},  {Fault::Refused, "refused"}, {Fault::NotFound, "404"}, {Fault::ServerError, "500"},
+    {Fault::None, "none"},   {Fault::Refused, "refused"}, {Fault::NotFound, "404"}, {Fault::ServerError, "500"},
     {Fault::Stall, "stall"}, {Fault::Close, "close"},     {Fault::Html, "html"},
 };
 
@@ -65,8 +65,10 @@ std::vector<std::string> faultNames() {
 
 void Faults::set(const std::string& path, Fault fault) {
     std::lock_guard lock(mutex_);
-    if (fault == Fault::None) faults_.erase(path);
-    else faults_[path] = fault;
+    if (fault == Fault::None)
+        faults_.erase(path);
+    else
+        faults_[path] = fault;
 }
 
 Fault Faults::get(const std::string& path) const {
@@ -93,8 +95,7 @@ void Faults::releaseStalls() {
 
 bool Faults::apply(const httplib::Request& req, httplib::Response& res) {
     switch (get(req.path)) {
-        case Fault::None:
-            return false;
+        case Fault::None: return false;
         case Fault::Refused:
             resetConnection(req);
             res.status = 503;  // never reaches the client

@@ -41,8 +41,8 @@ public:
         if (root.is_discarded() || !root.is_object()) return bad("data is not a JSON object");
         const auto log = root.find("log");
         if (log == root.end() || !log->is_array()) return bad("data has no log array");
-        int64_t id = ctx.store.addReceived("log", req.method, req.path, req.body,
-                                           std::to_string(log->size()) + " event(s)");
+        int64_t id =
+            ctx.store.addReceived("log", req.method, req.path, req.body, std::to_string(log->size()) + " event(s)");
         if (id == 0) {
             res.status = 500;
             res.set_content("store failed\n", "text/plain");

@@ -48,11 +48,13 @@ Store::Store(const std::filesystem::path& folder) {
     }
     sqlite3_busy_timeout(db_, 2000);
     bool ok = exec("PRAGMA journal_mode=WAL") &&
-              exec("CREATE TABLE IF NOT EXISTS received (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                   " at TEXT NOT NULL DEFAULT (datetime('now')), service TEXT, method TEXT, path TEXT,"
-                   " body TEXT, note TEXT)") &&
-              exec("CREATE TABLE IF NOT EXISTS event_log (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                   " received_id INTEGER REFERENCES received(id), event TEXT, time TEXT, record TEXT)");
+              exec(
+                  "CREATE TABLE IF NOT EXISTS received (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                  " at TEXT NOT NULL DEFAULT (datetime('now')), service TEXT, method TEXT, path TEXT,"
+                  " body TEXT, note TEXT)") &&
+              exec(
+                  "CREATE TABLE IF NOT EXISTS event_log (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                  " received_id INTEGER REFERENCES received(id), event TEXT, time TEXT, record TEXT)");
     if (!ok) {
         sqlite3_close(db_);
         db_ = nullptr;

@@ -35,7 +35,8 @@ volatile sig_atomic_t gStop = 0;
 void onSignal(int) { gStop = 1; }
 
 std::filesystem::path defaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::filesystem::path(x) / "puzzle-parade-services";
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/')
+        return std::filesystem::path(x) / "puzzle-parade-services";
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home && *home ? home : "/tmp") / ".local/share/puzzle-parade-services";
 }
@@ -99,13 +100,21 @@ int main(int argc, char** argv) {
     }
     gServer = &server;
     gFaults = &faults;
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
     std::thread listener([&server] { server.listen_after_bind(); });
+    // stop() does nothing until the accept loop runs: announce (and so accept a stop) only then.
+    for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!server.is_running()) {
+        std::fprintf(stderr, "pp-services: the accept loop did not start\n");
+        server.stop();
+        listener.join();
+        return 2;
+    }
     std::printf("pp-services listening on 127.0.0.1:%d\n", bound);
     std::fflush(stdout);
     while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(50));

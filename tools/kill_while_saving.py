@@ -92,8 +92,14 @@ def main():
             if reseed or not os.path.exists(os.path.join(folder, FILE)):
                 seed_file(folder, 995)
             before = os.path.getmtime(os.path.join(folder, FILE)) if os.path.exists(os.path.join(folder, FILE)) else 0
-            p = subprocess.Popen([game, "--headless", "--data-dir", folder, "--services-url", origin, "--frames", "600"],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                p = subprocess.Popen([game, "--headless", "--data-dir", folder, "--services-url", origin,
+                                      "--frames", "600"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            except OSError as e:  # the binary is being relinked: not a kill, try again shortly
+                with lock:
+                    state["done"] -= 1
+                time.sleep(0.5)
+                continue
             time.sleep(delay)
             p.send_signal(signal.SIGKILL)
             p.wait()

@@ -30,7 +30,7 @@ public:
     static int touchCount();
     static Touch getTouch(int index);  // index in 0..touchCount()-1; out of range gives a default touch
     static const std::vector<Touch>& touches();
-    static bool touchSupported();      // a touchscreen is present (or touches were injected)
+    static bool touchSupported();  // a touchscreen is present (or touches were injected)
 
     static bool mousePresent();
     static Vec2 mousePosition();
@@ -52,8 +52,8 @@ public:
     static void injectKey(Key key, bool down);
 
     // Engine only.
-    static void beginFrame();                        // ages the previous frame's state, applies injected input
-    static void handleEvent(const SDL_Event& e);     // window backend
+    static void beginFrame();                     // ages the previous frame's state, applies injected input
+    static void handleEvent(const SDL_Event& e);  // window backend
     static void reset();
     static void setTouchSupported(bool s);
 };

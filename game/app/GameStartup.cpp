@@ -48,9 +48,9 @@ bool parsePermissionOption(const std::string& text, std::pair<std::string, std::
     auto eq = text.find('=');
     std::string name = lower(text.substr(0, eq)), state = eq == std::string::npos ? "" : lower(text.substr(eq + 1));
     using Kestrova::Util::AndroidPermissionString;
-    std::string permission = name == "camera" ? AndroidPermissionString::Camera
-                             : name == "mic"  ? AndroidPermissionString::Mic
-                             : name == "storage" ? AndroidPermissionString::StorageWrite
+    std::string permission = name == "camera"         ? AndroidPermissionString::Camera
+                             : name == "mic"          ? AndroidPermissionString::Mic
+                             : name == "storage"      ? AndroidPermissionString::StorageWrite
                              : name == "storage-read" ? AndroidPermissionString::StorageRead
                                                       : "";
     if (permission.empty() || (state != "granted" && state != "denied" && state != "revoked")) {

@@ -7,8 +7,8 @@ namespace game {
 
 // What the command line hands the platform layer.
 struct LaunchOptions {
-    std::string deepLink;         // `puzzle-parade <url>` with the app's own scheme
-    std::string servicesOrigin;   // --services-url: where the local services run
+    std::string deepLink;                                          // `puzzle-parade <url>` with the app's own scheme
+    std::string servicesOrigin;                                    // --services-url: where the local services run
     std::vector<std::pair<std::string, std::string>> permissions;  // --permission camera=granted
 };
 

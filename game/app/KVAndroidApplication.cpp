@@ -35,7 +35,8 @@ void KVAndroidApplication::PermissionCheck(KVPermissionDefine permissionDefine, 
     if (permissionDefine == KVPermissionDefine::Notification) return;
     std::string permission = permissionString(permissionDefine);
     std::string refusal;
-    if (permissionDefine == KVPermissionDefine::Camera) refusal = Localization::GetTermTranslation("camer_permission_denied");
+    if (permissionDefine == KVPermissionDefine::Camera)
+        refusal = Localization::GetTermTranslation("camer_permission_denied");
     auto& system = plat::Facilities::permissions();
     plat::SystemPermission state = system.check(permission);
     auto requestAndAnswer = [permission, result]() {

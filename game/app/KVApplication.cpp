@@ -46,7 +46,8 @@ void KVApplication::AppFirstOpen() {
         startRoutine(SettingLocalNotification());
         prefs.setInt(kFirstOpenKey, 1);
         prefs.save();
-        prefs.setString(kFirstOpenTimeKey, DateTimeUtils::ConvertDateTimeToText(DateTimeUtils::Now(), "yyyyMMddHHmmss"));
+        prefs.setString(kFirstOpenTimeKey,
+                        DateTimeUtils::ConvertDateTimeToText(DateTimeUtils::Now(), "yyyyMMddHHmmss"));
         prefs.save();
         AppFirstOpenCustom();
     } catch (const std::exception& e) {

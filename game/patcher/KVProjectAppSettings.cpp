@@ -53,7 +53,8 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
     auto asset = eng::Resources::load<eng::TextAsset>(assetName);
     nlohmann::json j = asset ? asset->json() : nlohmann::json();
     if (!j.is_object()) {
-        eng::Log::warning(std::string("Settings asset \"") + assetName + "\" is missing or not a JSON object; using defaults");
+        eng::Log::warning(std::string("Settings asset \"") + assetName +
+                          "\" is missing or not a JSON object; using defaults");
     } else {
         Reader r{j, std::string("Settings asset \"") + assetName + "\""};
         r.read("RequireInternet", s->RequireInternet);
@@ -79,9 +80,13 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
         r.read("storeId_appstore", s->storeId_appstore);
         std::string platform = s->AndroidPlatform == ::AndroidPlatform::Amazon ? "Amazon" : "Google";
         r.read("AndroidPlatform", platform);
-        if (platform == "Amazon") s->AndroidPlatform = ::AndroidPlatform::Amazon;
-        else if (platform == "Google") s->AndroidPlatform = ::AndroidPlatform::Google;
-        else eng::Log::warning(r.where + ": member \"AndroidPlatform\" is neither \"Google\" nor \"Amazon\"; using Google");
+        if (platform == "Amazon")
+            s->AndroidPlatform = ::AndroidPlatform::Amazon;
+        else if (platform == "Google")
+            s->AndroidPlatform = ::AndroidPlatform::Google;
+        else
+            eng::Log::warning(r.where +
+                              ": member \"AndroidPlatform\" is neither \"Google\" nor \"Amazon\"; using Google");
         if (auto it = j.find("servers"); it != j.end()) {
             if (it->is_object()) {
                 Reader sr{*it, r.where + " servers"};
@@ -97,15 +102,17 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
         if (auto it = j.find("siblingAppSchemes"); it != j.end()) {
             if (it->is_array()) {
                 for (auto& e : *it)
-                    if (e.is_string()) s->siblingAppSchemes.push_back(e.get<std::string>());
-                    else eng::Log::warning(r.where + ": an entry of \"siblingAppSchemes\" is not a string; skipped");
+                    if (e.is_string())
+                        s->siblingAppSchemes.push_back(e.get<std::string>());
+                    else
+                        eng::Log::warning(r.where + ": an entry of \"siblingAppSchemes\" is not a string; skipped");
             } else {
                 eng::Log::warning(r.where + ": member \"siblingAppSchemes\" is not an array; none are installed");
             }
         }
     }
-    for (std::string* url : {&s->logServerUrl, &s->versionServiceUrl, &s->versionServiceTestUrl, &s->pushServerUrl,
-                             &s->storePageUrl})
+    for (std::string* url :
+         {&s->logServerUrl, &s->versionServiceUrl, &s->versionServiceTestUrl, &s->pushServerUrl, &s->storePageUrl})
         *url = moved(*url);
     return s;
 }
@@ -158,8 +165,10 @@ std::string KVSettingAppInfomation::GetPatcherUrl() {
     DeviceType type = GetdeviceType();
     bool test = true;
     auto* app = Kestrova::Util::KVApplication::Instance();
-    if (app && app->application) test = app->application->IsTestMode();
-    else eng::Log::warning("KVApplication exception : no platform layer yet");
+    if (app && app->application)
+        test = app->application->IsTestMode();
+    else
+        eng::Log::warning("KVApplication exception : no platform layer yet");
     auto& s = Instance();
     patcherUrl = (test ? s.versionServiceTestUrl : s.versionServiceUrl) + "/" + GetAppId() + "_" +
                  (type == DeviceType::Tablet ? "tablet" : "phone");
@@ -172,6 +181,8 @@ void KVSettingAppInfomation::Reset() {
     patcherUrl.clear();
 }
 
-void KVSettingAppInfomation::Override(std::shared_ptr<KVProjectAppSettings> settings) { cached() = std::move(settings); }
+void KVSettingAppInfomation::Override(std::shared_ptr<KVProjectAppSettings> settings) {
+    cached() = std::move(settings);
+}
 
 }  // namespace Kestrova::Util::EngineEditor

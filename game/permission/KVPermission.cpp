@@ -71,7 +71,9 @@ eng::Routine KVPermissionOperator::corPermissionRequest(PermissionType _type) {
     co_await r;
 }
 
-PermissionState KVPermissionOperator::CheckPermission(PermissionType _type) { return ssPermission->CheckPermission(_type); }
+PermissionState KVPermissionOperator::CheckPermission(PermissionType _type) {
+    return ssPermission->CheckPermission(_type);
+}
 
 void KVPermissionOperator::onDestroy() {
     if (instance == this) {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-bool DataTypeUtils::CmpType(const std::type_info& orginType, const std::type_info& cmpType) { return orginType == cmpType; }
+bool DataTypeUtils::CmpType(const std::type_info& orginType, const std::type_info& cmpType) {
+    return orginType == cmpType;
+}
 
 bool DataTypeUtils::IsNumbericType(const std::type_info& t) {
     return t == typeid(int64_t) || t == typeid(uint64_t) || t == typeid(int32_t) || t == typeid(uint32_t) ||

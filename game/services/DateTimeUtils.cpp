@@ -101,12 +101,18 @@ std::string DateTimeUtils::ConvertDateTimeToText(const std::tm& t, const std::st
             if (format.compare(i, std::char_traits<char>::length(tok.text), tok.text) != 0) continue;
             int v = 0;
             std::string k = tok.text;
-            if (k == "yyyy") v = t.tm_year + 1900;
-            else if (k == "MM") v = t.tm_mon + 1;
-            else if (k == "dd") v = t.tm_mday;
-            else if (k == "HH") v = t.tm_hour;
-            else if (k == "mm") v = t.tm_min;
-            else v = t.tm_sec;
+            if (k == "yyyy")
+                v = t.tm_year + 1900;
+            else if (k == "MM")
+                v = t.tm_mon + 1;
+            else if (k == "dd")
+                v = t.tm_mday;
+            else if (k == "HH")
+                v = t.tm_hour;
+            else if (k == "mm")
+                v = t.tm_min;
+            else
+                v = t.tm_sec;
             char buf[16];
             std::snprintf(buf, sizeof(buf), "%0*d", tok.digits, v);
             out += buf;
@@ -137,12 +143,18 @@ bool DateTimeUtils::ParseExact(const std::string& text, const std::string& forma
                 v = v * 10 + (c - '0');
             }
             p += size_t(tok.digits);
-            if (k == "yyyy") t.tm_year = v - 1900;
-            else if (k == "MM") t.tm_mon = v - 1;
-            else if (k == "dd") t.tm_mday = v;
-            else if (k == "HH") t.tm_hour = v;
-            else if (k == "mm") t.tm_min = v;
-            else t.tm_sec = v;
+            if (k == "yyyy")
+                t.tm_year = v - 1900;
+            else if (k == "MM")
+                t.tm_mon = v - 1;
+            else if (k == "dd")
+                t.tm_mday = v;
+            else if (k == "HH")
+                t.tm_hour = v;
+            else if (k == "mm")
+                t.tm_min = v;
+            else
+                t.tm_sec = v;
             i += k.size();
             matched = true;
             break;

@@ -27,7 +27,7 @@ public:
 
     // Exact parse; false when the text does not match or names no real date and time.
     static bool ParseExact(const std::string& text, const std::string& format, std::tm& out);
-    static std::tm Now();     // local
-    static std::tm UtcNow();  // UTC, as a broken-down time
+    static std::tm Now();                         // local
+    static std::tm UtcNow();                      // UTC, as a broken-down time
     static int DaysInMonth(int year, int month);  // month 1..12
 };

@@ -57,7 +57,8 @@ void KVNativePopupController::ShowPopupCustom(const std::optional<std::string>& 
     d.title = title.value_or("");
     d.msg = msg.value_or("");
     d.btnOk = okText && !okText->empty() ? *okText : Localization::GetTermTranslation("alert_button_ok");
-    d.btnCancel = cancleText && !cancleText->empty() ? *cancleText : Localization::GetTermTranslation("alert_button_cancel");
+    d.btnCancel =
+        cancleText && !cancleText->empty() ? *cancleText : Localization::GetTermTranslation("alert_button_cancel");
     d.okAction = std::move(ok);
     d.cancelAction = std::move(cancel);
     ShowPopup(d);

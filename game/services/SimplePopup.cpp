@@ -84,7 +84,9 @@ void SimplePopupManager::onDestroy() {
     if (_instance == this) _instance = nullptr;
 }
 
-eng::CanvasGroup* SimplePopupManager::group() const { return _canvas ? _canvas->getComponent<eng::CanvasGroup>() : nullptr; }
+eng::CanvasGroup* SimplePopupManager::group() const {
+    return _canvas ? _canvas->getComponent<eng::CanvasGroup>() : nullptr;
+}
 
 void SimplePopupManager::RemoveButtons() {
     for (auto& b : buttons) b.Destroy();

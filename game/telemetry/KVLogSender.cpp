@@ -48,8 +48,8 @@ void cap(std::vector<KVEventLog>& events) {
     std::vector<KVEventLog> kept;
     for (size_t i = 0; i < events.size(); ++i)
         if (!dropped[i]) kept.push_back(std::move(events[i]));
-    eng::Log::warning("Event log: more than " + std::to_string(KVLogSender::kMaxStoredEvents) + " undelivered events; " +
-                      std::to_string(drop) + " oldest dropped");
+    eng::Log::warning("Event log: more than " + std::to_string(KVLogSender::kMaxStoredEvents) +
+                      " undelivered events; " + std::to_string(drop) + " oldest dropped");
     events = std::move(kept);
 }
 
@@ -114,8 +114,10 @@ std::string KVLogSender::url() {
     std::string rest = u.substr(http.size());
     std::string authority = rest.substr(0, rest.find_first_of("/?#"));
     std::string host = authority;
-    if (!host.empty() && host[0] == '[') host = host.substr(0, host.find(']') + 1);
-    else host = host.substr(0, host.find(':'));
+    if (!host.empty() && host[0] == '[')
+        host = host.substr(0, host.find(']') + 1);
+    else
+        host = host.substr(0, host.find(':'));
     if (isLoopbackHost(host)) return u;
     return "https://" + rest;
 }
@@ -124,7 +126,8 @@ void KVLogSender::SetUserData() {
     cms_id = KVSettingAppInfomation::GetAppId();
     lang = KVNativeManager::GetLanguageCodeFromNative();
     country = KVNativeManager::GetCountryCodeFromNative();
-    std::transform(country.begin(), country.end(), country.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(country.begin(), country.end(), country.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -261,7 +264,8 @@ eng::Routine KVLogSender::SendEventLog(std::vector<KVEventLog> eventLogList) {
         stored.insert(stored.end(), eventLogList.begin(), eventLogList.end());
         writeStored(std::move(stored));
     }
-    eng::Trace::record("eventlog_send", {{"events", all.size()}, {"delivered", delivered}, {"status", req->responseCode()}});
+    eng::Trace::record("eventlog_send",
+                       {{"events", all.size()}, {"delivered", delivered}, {"status", req->responseCode()}});
 }
 
 void KVLogSender::resetForTests() {

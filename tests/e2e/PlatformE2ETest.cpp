@@ -52,10 +52,10 @@ TEST(PlatformE2ETest, ALaunchShowsItsEventsOnTheServicesPage) {
 TEST(PlatformE2ETest, ALaunchLinkOfAnotherSchemeIsRefused) {
     testsupport::TempDir data;
     std::string error;
-    auto game = testsupport::AutomationClient::spawn(testsupport::AutomationClient::gameBinary(),
-                                                     {"--headless", "--automation", "0", "--data-dir",
-                                                      data.path().string(), "javascript:alert(1)"},
-                                                     &error, testsupport::AutomationClient::Ms(10000));
+    auto game = testsupport::AutomationClient::spawn(
+        testsupport::AutomationClient::gameBinary(),
+        {"--headless", "--automation", "0", "--data-dir", data.path().string(), "javascript:alert(1)"}, &error,
+        testsupport::AutomationClient::Ms(10000));
     // The game stops before its first frame: its channel (opened with the engine) never answers.
     if (game) {
         EXPECT_FALSE(game->request({{"cmd", "scene"}}, testsupport::AutomationClient::Ms(5000))["ok"]);

@@ -2,7 +2,7 @@
 // drawn above the game, clicked with the mouse, the back key as a phone's.
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/World.h"
 #include "engine/data/Files.h"
 #include "engine/data/Preferences.h"
@@ -67,8 +67,8 @@ struct DialogTest : ::testing::Test {
 
 TEST_F(DialogTest, OneButtonDialogReadsOkAndBreaksLinesAndRunsItsActionOnce) {
     int ok = 0;
-    KVNativePopupController::ShowPopupCustom("Message", std::string("first\\nsecond"), std::nullopt, std::nullopt,
-                                             [&] { ++ok; }, nullptr);
+    KVNativePopupController::ShowPopupCustom(
+        "Message", std::string("first\\nsecond"), std::nullopt, std::nullopt, [&] { ++ok; }, nullptr);
     EXPECT_EQ(plat::SystemDialog::openCount(), 1);
     EXPECT_EQ(plat::SystemDialog::topTitle(), "Message");
     EXPECT_EQ(plat::SystemDialog::topMessage(), "first\nsecond");
@@ -84,10 +84,12 @@ TEST_F(DialogTest, OneButtonDialogReadsOkAndBreaksLinesAndRunsItsActionOnce) {
 
 TEST_F(DialogTest, DialogsStackAndTheBackKeyIsTheCancelOfTheTopOne) {
     std::vector<std::string> answers;
-    KVNativePopupController::ShowPopupCustom("First", std::string("two buttons"), std::nullopt, std::nullopt,
-                                             [&] { answers.push_back("first ok"); }, [&] { answers.push_back("first cancel"); });
-    KVNativePopupController::ShowPopupCustom("Second", std::string("one button"), std::nullopt, std::nullopt,
-                                             [&] { answers.push_back("second ok"); }, nullptr);
+    KVNativePopupController::ShowPopupCustom(
+        "First", std::string("two buttons"), std::nullopt, std::nullopt, [&] { answers.push_back("first ok"); },
+        [&] { answers.push_back("first cancel"); });
+    KVNativePopupController::ShowPopupCustom(
+        "Second", std::string("one button"), std::nullopt, std::nullopt, [&] { answers.push_back("second ok"); },
+        nullptr);
     EXPECT_EQ(plat::SystemDialog::openCount(), 2);
     EXPECT_EQ(plat::SystemDialog::topTitle(), "Second") << "the newer one is on top; none replaced";
 
@@ -109,8 +111,8 @@ TEST_F(DialogTest, DialogsStackAndTheBackKeyIsTheCancelOfTheTopOne) {
 
 TEST_F(DialogTest, ClicksOutsideTheDialogReachNothing) {
     int ok = 0;
-    KVNativePopupController::ShowPopupCustom("Message", std::string("text"), std::nullopt, std::nullopt, [&] { ++ok; },
-                                             nullptr);
+    KVNativePopupController::ShowPopupCustom(
+        "Message", std::string("text"), std::nullopt, std::nullopt, [&] { ++ok; }, nullptr);
     h.step();
     eng::Vec2 corner{20, 20};
     eng::Input::injectMouse("down", corner);

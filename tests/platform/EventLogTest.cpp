@@ -242,9 +242,10 @@ TEST_F(EventLogTest, BrokenFileIsSetAsideAndAFullFileDropsTheOldest) {
     // A full file and one more failure: still at the cap, the oldest gone, the new one kept.
     ordered_json full = {{"failed_event", ordered_json::array()}};
     for (int i = 0; i < int(KVLogSender::kMaxStoredEvents); ++i)
-        full["failed_event"].push_back({{"name", "old" + std::to_string(i)},
-                                        {"time", "2020-01-01 00:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i % 60)},
-                                        {"data", nullptr}});
+        full["failed_event"].push_back(
+            {{"name", "old" + std::to_string(i)},
+             {"time", "2020-01-01 00:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i % 60)},
+             {"data", nullptr}});
     full["failed_event"][0]["time"] = "2019-01-01 00:00:00";
     eng::Files::writeAtomic(KVLogSender::failedFile(), full.dump());
     ASSERT_TRUE(services.setFault("/q.php", "500"));

@@ -21,7 +21,8 @@ struct ServicesTest : ::testing::Test {
 TEST_F(ServicesTest, LogBodyIsTakenAsSentWithoutFormDecoding) {
     auto c = client();
     // '+', '&' and '%41' must survive: the JSON after "data=" is not form-decoded.
-    std::string body = "data={\n  \"cms_id\": \"a+b&c%41\",\n  \"log\": [{\"event\": \"start_app\", \"time\": \"t\"}]\n}";
+    std::string body =
+        "data={\n  \"cms_id\": \"a+b&c%41\",\n  \"log\": [{\"event\": \"start_app\", \"time\": \"t\"}]\n}";
     auto r = c.Post("/q.php", body, "application/x-www-form-urlencoded");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);

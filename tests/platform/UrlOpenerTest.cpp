@@ -68,9 +68,10 @@ TEST_F(UrlOpenerTest, EachKindGoesWhereItBelongs) {
     EXPECT_TRUE(plat::UrlOpener::open("amzn://apps/android?p=org.example&x=1"));
     EXPECT_TRUE(plat::UrlOpener::open("puzzleparade://event/3"));
     EXPECT_FALSE(plat::UrlOpener::open("ftp://127.0.0.1/x"));
-    EXPECT_EQ(launched->launched, (std::vector<std::string>{"https://example.test/page",
-                                                            "http://127.0.0.1:8787/store?store=google&id=org.example.kids",
-                                                            "http://127.0.0.1:8787/store?store=amazon&id=org.example"}));
+    EXPECT_EQ(launched->launched,
+              (std::vector<std::string>{"https://example.test/page",
+                                        "http://127.0.0.1:8787/store?store=google&id=org.example.kids",
+                                        "http://127.0.0.1:8787/store?store=amazon&id=org.example"}));
     EXPECT_EQ(appLinks, (std::vector<std::string>{"puzzleparade://event/3"}));
     std::vector<std::pair<std::string, bool>> seen;
     for (auto& e : eng::Trace::since(mark))

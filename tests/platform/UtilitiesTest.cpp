@@ -81,7 +81,8 @@ TEST(PlatformRulesTest, StorageNeedsMoreThanTwiceTheSizeWithoutOverflow) {
     EXPECT_FALSE(KVAndroidApplication::EnoughSpace(100 * MB, 150 * MB));
     EXPECT_FALSE(KVAndroidApplication::EnoughSpace(100 * MB, 200 * MB));
     EXPECT_TRUE(KVAndroidApplication::EnoughSpace(100 * MB, 201 * MB));
-    EXPECT_FALSE(KVAndroidApplication::EnoughSpace(UINT64_MAX / 2 + 1, UINT64_MAX)) << "2x would wrap to a small number";
+    EXPECT_FALSE(KVAndroidApplication::EnoughSpace(UINT64_MAX / 2 + 1, UINT64_MAX))
+        << "2x would wrap to a small number";
     EXPECT_FALSE(KVAndroidApplication::EnoughSpace(UINT64_MAX, UINT64_MAX));
     EXPECT_TRUE(KVAndroidApplication::EnoughSpace(0, 1));
 }
