@@ -11,7 +11,6 @@
 #include "game/touch/KVBaseInteractive.h"
 #include "game/touch/StaticRoutineRunner.h"
 #include "platform/SystemDialog.h"
-#include "platform/SystemDialog.h"
 
 namespace Kestrova::Util {
 
