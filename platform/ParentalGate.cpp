@@ -160,6 +160,23 @@ public:
         if (!showing) return;
         for (auto& k : keys)
             if (k.image && k.button && keyDown) k.image->sprite = k.button->isPressed() ? keyDown : keyUp;
+        // The keyboard works as the pad does: digits type, Backspace deletes, Enter is OK. Each key
+        // acts on its press and is taken from the app, like the back key.
+        for (int d = 0; d <= 9; ++d) {
+            auto key = static_cast<eng::Key>(static_cast<int>(eng::Key::Digit0) + d);
+            if (!eng::Input::getKeyDown(key)) continue;
+            eng::Input::useKey(key);
+            press(static_cast<char>('0' + d));
+        }
+        if (eng::Input::getKeyDown(eng::Key::Backspace)) {
+            eng::Input::useKey(eng::Key::Backspace);
+            press('<');
+        }
+        if (eng::Input::getKeyDown(eng::Key::Return)) {
+            eng::Input::useKey(eng::Key::Return);
+            confirm();
+            if (!showing) return;
+        }
         bool back = eng::Input::getKeyUp(eng::Key::Escape) || eng::Input::getKeyUp(eng::Key::Back);
         if (back) {
             eng::Input::useKey(eng::Key::Escape);
