@@ -31,6 +31,7 @@ constexpr float kPanelW = 980, kPanelH = 640;
 constexpr float kKey = 104, kKeyGap = 10;
 constexpr float kKeysLeft = kPanelW - 50 - (3 * kKey + 2 * kKeyGap), kKeysTop = 160;
 constexpr float kLeftColumn = 300;  // centre of the question, answer and OK column
+constexpr float kCloseSize = 88, kCloseInset = 54;  // the close button's size and its centre's inset
 
 const char* const kEnglishNumbers[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
 
@@ -215,7 +216,9 @@ ParentalGateView* ParentalGateView::build() {
     auto* scaler = root->addComponent<eng::CanvasScaler>();
     scaler->uiScaleMode = eng::ScaleMode::ScaleWithScreenSize;
     scaler->referenceResolution = {1280, 720};
-    scaler->matchWidthOrHeight = 0.5f;
+    // The whole 1280 x 720 reference shows on any screen, in the same units as the menus' canvases,
+    // so the panel keeps clear of their corner buttons.
+    scaler->screenMatchMode = eng::ScreenMatchMode::Expand;
     auto* v = root->addComponent<ParentalGateView>();
 
     // The dim catches every touch that misses the panel: nothing below is reached.
@@ -261,7 +264,8 @@ ParentalGateView* ParentalGateView::build() {
     if (!okImage->sprite) okImage->color = {0.32f, 0.81f, 0.4f, 1};
     addButton(ok, okImage)->onClick.add([v] { v->confirm(); });
 
-    eng::SceneObject* close = box("Close", panel, kPanelW - 20, 40, 120, 120);
+    // Inside the header band at the right, clear of the corner buttons of the screen behind.
+    eng::SceneObject* close = box("Close", panel, kPanelW - kCloseInset, kCloseInset, kCloseSize, kCloseSize);
     auto* closeImage = close->addComponent<eng::Image>();
     closeImage->sprite = picture("Images/ui/buttons/close");
     if (!closeImage->sprite) closeImage->color = {1, 0.42f, 0.42f, 1};

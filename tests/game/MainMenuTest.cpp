@@ -376,3 +376,32 @@ TEST_F(MainMenuTest, TheWheelScrollsTheStrip) {
     EXPECT_NEAR(content()->anchoredPosition().x, x0 - 360, 0.01f) << "two notches down: one button to the right";
     EXPECT_FLOAT_EQ(find(std::string(kContent) + "/ThemeObjectPuzzle")->localScale().x, 45) << "the next card is in focus";
 }
+
+// The open gate's close button sits inside its panel, clear of the menu's corner buttons behind
+// it, on every screen shape.
+TEST(MainMenuScreens, TheGatesCloseButtonKeepsClearOfTheCornerButtons) {
+    const std::pair<int, int> sizes[] = {{1024, 768}, {1280, 720}, {1560, 720}, {2520, 1080}, {720, 1280}};
+    for (auto [w, hgt] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+        testsupport::HeadlessEngine h{{.width = w, .height = hgt, .builtInAssets = true}};
+        ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
+        h.step(2);
+        eng::World& world = h.engine().world();
+        plat::ParentalGate::open([](bool) {});
+        h.step(2);
+        auto close = h.engine().screenRectOf(world.find("ParentalGate/Panel/Close"));
+        auto panel = h.engine().screenRectOf(world.find("ParentalGate/Panel"));
+        ASSERT_TRUE(close && panel);
+        EXPECT_TRUE(close->x >= panel->x && close->y >= panel->y && close->x + close->w <= panel->x + panel->w)
+            << "inside the panel";
+        for (const char* corner : {"Canvas/InfoButton", "Canvas/BusinessIcon"}) {
+            eng::SceneObject* o = world.find(corner);
+            if (!o) continue;  // the link icon is hidden unless switched on
+            auto r = h.engine().screenRectOf(o);
+            ASSERT_TRUE(r);
+            bool apart = close->x >= r->x + r->w || r->x >= close->x + close->w || close->y >= r->y + r->h ||
+                         r->y >= close->y + close->h;
+            EXPECT_TRUE(apart) << corner;
+        }
+    }
+}
