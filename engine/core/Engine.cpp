@@ -27,6 +27,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/FrameDiff.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/resources/Resources.h"
@@ -36,6 +37,12 @@ namespace eng {
 
 namespace {
 Engine* gEngine = nullptr;
+
+// The event that ends the window loop's sleep (registered once, on the main thread at init).
+Uint32 wakeEventType() {
+    static Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
 
 // Start-up timing: milliseconds since the process was created (fork), from its start time in
 // /proc/self/stat (clock ticks since boot) against CLOCK_BOOTTIME; the same clock, so the figure
@@ -83,6 +90,8 @@ struct Engine::Impl {
     bool paused = false, focused = true;
     std::map<const SceneObject*, Rect> drawnBounds;
     std::map<const SceneObject*, Affine> layerOf;
+    FrameDiff frameDiff;
+    bool partialRedraw = false;  // the window's renderer keeps its pixels between frames
     std::chrono::steady_clock::time_point lastFrame;
     std::unique_ptr<Automation> automation;  // automation: off unless config_.automationPort >= 0
 };
@@ -145,6 +154,7 @@ bool Engine::init() {
             return false;
         }
         impl_->sdlVideo = true;
+        wakeEventType();
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         impl_->window = SDL_CreateWindow("Puzzle Parade", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
@@ -161,6 +171,7 @@ bool Engine::init() {
             return false;
         }
         impl_->renderer = Renderer::forWindow(impl_->windowRenderer);
+        impl_->partialRedraw = impl_->renderer.keepsPixels();
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(impl_->windowRenderer, &w, &h);
         Screen::setSize({static_cast<float>(w), static_cast<float>(h)});
@@ -244,8 +255,10 @@ void Engine::pumpWindowEvents() {
                         int w = 0, h = 0;
                         SDL_GetRendererOutputSize(impl_->windowRenderer, &w, &h);
                         Screen::setSize({static_cast<float>(w), static_cast<float>(h)});
+                        impl_->frameDiff.invalidate();
                         break;
                     }
+                    case SDL_WINDOWEVENT_EXPOSED: impl_->frameDiff.invalidate(); break;
                     default: break;
                 }
                 break;
@@ -285,10 +298,7 @@ void Engine::step() {
     impl_->world->processDestroys(Time::time());
     SceneManager::endOfFrame();
     collectDraw();
-    if (!config_.headless) {
-        rasterize();
-        impl_->renderer.present();
-    }
+    if (!config_.headless) drawChanges();
     if (!impl_->drawnOnce) {
         impl_->drawnOnce = true;
         Log::info("Start-up: first frame after " + std::to_string(static_cast<int>(processAgeMs())) + " ms");
@@ -340,6 +350,52 @@ void Engine::collectDraw() {
     impl_->drawList.sort();
 }
 
+void Engine::drawChanges() {
+    Renderer& r = impl_->renderer;
+    std::vector<Rect> areas = impl_->frameDiff.update(impl_->drawList, r.width(), r.height());
+    if (areas.empty()) {
+        ++stillFrames_;
+        return;
+    }
+    stillFrames_ = 0;
+    ++drawnFrames_;
+    if (impl_->partialRedraw) r.widenForExactCopies(impl_->drawList, areas);
+    bool whole = !impl_->partialRedraw || (areas.size() == 1 && areas[0].x <= 0 && areas[0].y <= 0 &&
+                                           areas[0].w >= r.width() && areas[0].h >= r.height());
+    if (whole) {
+        rasterize();
+    } else {
+        Color bg{0, 0, 0, 1};
+        if (Camera* cam = Camera::main()) bg = cam->backgroundColor;
+        for (const Rect& a : areas) r.redrawArea(impl_->drawList, a, bg);
+    }
+    r.present();
+}
+
+void Engine::wake() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    Uint32 type = wakeEventType();
+    if (type == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+}
+
+void Engine::sleepWhileIdle() {
+    // A few still frames first: a change that comes every other frame (a slow video) keeps the pace.
+    constexpr int kStillFramesBeforeSleep = 3;
+    bool keepAwake = awake_;
+    awake_ = false;
+    if (keepAwake || stillFrames_ < kStillFramesBeforeSleep || !impl_->sdlVideo) return;
+    if (SceneManager::busy()) return;
+    if (impl_->automation && impl_->automation->busy()) return;
+    double wait = kIdleTick / 1000.0;
+    if (auto due = impl_->routines->secondsToNextTimedWait()) wait = std::min(wait, *due);
+    int ms = static_cast<int>(wait * 1000.0);
+    if (ms <= 0) return;
+    SDL_WaitEventTimeout(nullptr, ms);
+}
+
 void Engine::rasterize() {
     Color bg{0, 0, 0, 1};
     if (Camera* cam = Camera::main()) bg = cam->backgroundColor;
@@ -385,9 +441,12 @@ int Engine::run() {
             auto budget = std::chrono::duration<double>(1.0 / config_.targetFrameRate);
             auto spent = clock::now() - start;
             if (spent < budget) std::this_thread::sleep_for(budget - spent);
+            sleepWhileIdle();
         }
     }
     if (!config_.screenshot.empty()) capture(config_.screenshot);
+    if (!config_.headless)
+        Log::info("Frames: " + std::to_string(frame_) + " run, " + std::to_string(drawnFrames_) + " drawn");
     return exitCode_;
 }
 

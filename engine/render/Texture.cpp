@@ -67,6 +67,14 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
 void Texture::markDirty() {
     if (gpu_ && gpuOwner_ && Renderer::isAlive(gpuOwner_, gpuGeneration_)) SDL_DestroyTexture(gpu_);
     gpu_ = nullptr;
+    touch();
+}
+
+void Texture::touch() { stamp_ = nextStamp(); }
+
+uint64_t Texture::nextStamp() {
+    static uint64_t next = 0;  // main thread only, as every texture
+    return ++next;
 }
 
 }  // namespace eng

@@ -39,6 +39,13 @@ public:
     virtual SDL_Texture* gpuTexture(SDL_Renderer* renderer);
     // Call after changing surface pixels.
     void markDirty();
+    // Identifies these pixels: unique among all textures of the process, and renewed whenever the
+    // pixels change, so a frame that shows the same stamps at the same places shows the same image.
+    uint64_t stamp() const { return stamp_; }
+
+protected:
+    // For pictures whose pixels live elsewhere (video frames): call when they change.
+    void touch();
 
 private:
     SDL_Surface* surface_ = nullptr;
@@ -46,6 +53,8 @@ private:
     SDL_Renderer* gpuOwner_ = nullptr;
     uint64_t gpuGeneration_ = 0;
     float density_ = 1;
+    uint64_t stamp_ = nextStamp();
+    static uint64_t nextStamp();
 };
 
 }  // namespace eng
