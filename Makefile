@@ -5,12 +5,15 @@ ASAN_BUILD ?= build-asan
 GEN_ASSETS := $(CURDIR)/$(BUILD)/assets
 RUN_ARGS ?=
 
-.PHONY: run test deps assets build build-asan test-plain test-asan bench clean format
+PREFIX ?= /usr/local
+
+.PHONY: run test deps assets build build-asan test-plain test-asan test-package bench clean format \
+	screenshots install uninstall package
 
 run: build
 	./scripts/run-game.sh $(BUILD) $(RUN_ARGS)
 
-test: test-plain test-asan
+test: test-plain test-asan test-package
 
 deps:
 	@./scripts/install-deps.sh
@@ -34,6 +37,23 @@ test-plain: build
 
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# Install and package (see README): DESTDIR and PREFIX are honoured.
+screenshots: build
+	./scripts/make-screenshots.sh $(BUILD)
+
+install: screenshots
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@[ -f $(BUILD)/install_manifest.txt ] || { echo "nothing installed from $(BUILD)"; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+
+package: screenshots
+	cd $(BUILD) && cpack -G DEB
+
+test-package: screenshots
+	./scripts/test-package.sh $(BUILD)
 
 bench: build
 	./$(BUILD)/pp_bench

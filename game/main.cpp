@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/data/AssetRoots.h"
 #include "engine/data/Files.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/GameStartup.h"
@@ -21,6 +22,9 @@ const char* kUsage =
     "  --fullscreen          open full screen (F11 toggles)\n"
     "  --size WxH            window or headless size in pixels (default 1280x720)\n"
     "  --data-dir DIR        persistent data folder (default $XDG_DATA_HOME/puzzle-parade)\n"
+    "  --assets DIRS         resource folders in lookup order, separated by ':'\n"
+    "                        (default $PUZZLE_PARADE_ASSETS, else the installed share folder,\n"
+    "                        else the build tree)\n"
     "  --first-scene NAME    scene to start on (default MainScene)\n"
     "  --frames N            quit after N frames\n"
     "  --screenshot FILE     save the last frame as PNG\n"
@@ -41,6 +45,7 @@ int main(int argc, char** argv) {
     eng::EngineConfig cfg;
     cfg.headless = false;
     cfg.firstScene = "MainScene";
+    std::string assetList;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -70,6 +75,12 @@ int main(int argc, char** argv) {
             cfg.height = h;
         } else if (a == "--data-dir") {
             cfg.dataDir = value("--data-dir");
+        } else if (a == "--assets") {
+            assetList = value("--assets");
+            if (assetList.empty()) {
+                std::fprintf(stderr, "puzzle-parade: --assets wants one or more folders\n");
+                return 2;
+            }
         } else if (a == "--first-scene") {
             cfg.firstScene = value("--first-scene");
         } else if (a == "--frames") {
@@ -97,6 +108,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (assetList.empty()) {
+        const char* env = std::getenv("PUZZLE_PARADE_ASSETS");
+        if (env) assetList = env;
+    }
+    auto assets = eng::AssetRoots::find(assetList, eng::AssetRoots::currentExecutable(),
+                                        {PP_SOURCE_ASSETS_DIR, PP_GEN_ASSETS_DIR});
+    if (assets.roots.empty()) {
+        std::fprintf(stderr, "puzzle-parade: %s\n", assets.error.c_str());
+        return 2;
+    }
+    cfg.resourceRoots = assets.roots;
     if (cfg.dataDir.empty()) cfg.dataDir = eng::DataFolder::defaultPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     if (!cfg.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "puzzle-parade: no display found (set DISPLAY, or run with --headless)\n");

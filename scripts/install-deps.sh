@@ -10,6 +10,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ca-certificates librsvg2-bin ffmpeg sox espeak-ng vorbis-tools python3
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev groff-base
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/internal/FfmpegAudio.h"
+#include "engine/audio/internal/QuietAlsa.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -62,6 +63,7 @@ std::shared_ptr<DeviceChunk> deviceChunkFor(const std::shared_ptr<AudioClip>& cl
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 bool openDevice() {
+    internal::silenceAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, 1024, nullptr, 0) == 0) return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
