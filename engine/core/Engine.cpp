@@ -69,6 +69,18 @@ double processAgeMs() {
     }
     return Time::realtimeSinceStartup() * 1000.0;
 }
+
+// True when OpenGL here would run on the CPU: no GPU render node, or software GL asked for. There
+// SDL's own software renderer draws our frames for less than half the CPU of software GL, without
+// its thirty-odd threads and some 90 MiB of memory.
+bool glRunsOnCpu() {
+    const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (soft && *soft && std::strcmp(soft, "0") != 0) return true;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return false;
+    return true;
+}
 }  // namespace
 
 struct Engine::Impl {
@@ -149,6 +161,12 @@ bool Engine::init() {
         impl_->renderer = Renderer::headless(config_.width, config_.height);
     } else {
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        // Without a GPU: the software renderer, drawing into the window's own pixels (no GL for
+        // the window either). SDL_RENDER_DRIVER in the environment still chooses.
+        if (!std::getenv("SDL_RENDER_DRIVER") && glRunsOnCpu()) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::error(std::string("Cannot open a window: ") + SDL_GetError());
             return false;
@@ -172,6 +190,9 @@ bool Engine::init() {
         }
         impl_->renderer = Renderer::forWindow(impl_->windowRenderer);
         impl_->partialRedraw = impl_->renderer.keepsPixels();
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(impl_->windowRenderer, &info) == 0 && info.name)
+            Log::info(std::string("Renderer: ") + info.name);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(impl_->windowRenderer, &w, &h);
         Screen::setSize({static_cast<float>(w), static_cast<float>(h)});
