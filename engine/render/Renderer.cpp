@@ -178,6 +178,26 @@ void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& area
                 }
             }
         }
+        // Inside the target, and overlapping areas as one (an overlap would be drawn twice); a
+        // merged area may reach new copies, so the pass repeats.
+        const float w = static_cast<float>(width()), h = static_cast<float>(height());
+        for (Rect& a : areas) {
+            float x0 = std::max(a.x, 0.0f), y0 = std::max(a.y, 0.0f);
+            float x1 = std::min(a.x + a.w, w), y1 = std::min(a.y + a.h, h);
+            a = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+        }
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < areas.size() && !merged; ++i)
+                for (size_t j = i + 1; j < areas.size() && !merged; ++j) {
+                    const Rect &a = areas[i], &b = areas[j];
+                    if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h) {
+                        areas[i] = unionOf(a, b);
+                        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                        merged = grew = true;
+                    }
+                }
+        }
         if (!grew) return;
     }
     // Still growing: the whole target.
