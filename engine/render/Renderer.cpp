@@ -169,6 +169,13 @@ void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& area
                 if (x1 <= x0 || y1 <= y0) continue;
                 shown = {x0, y0, x1 - x0, y1 - y0};
             }
+            {  // only what lies inside the target counts
+                float x0 = std::max(shown.x, 0.0f), y0 = std::max(shown.y, 0.0f);
+                float x1 = std::min(shown.x + shown.w, static_cast<float>(width()));
+                float y1 = std::min(shown.y + shown.h, static_cast<float>(height()));
+                if (x1 <= x0 || y1 <= y0) continue;
+                shown = {x0, y0, x1 - x0, y1 - y0};
+            }
             for (Rect& a : areas) {
                 bool meets = shown.x < a.x + a.w && a.x < shown.x + shown.w && shown.y < a.y + a.h && a.y < shown.y + shown.h;
                 bool holds = a.x <= shown.x && a.y <= shown.y && a.x + a.w >= shown.x + shown.w && a.y + a.h >= shown.y + shown.h;
