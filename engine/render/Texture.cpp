@@ -2,6 +2,9 @@
 
 #include <SDL_image.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 
@@ -17,7 +20,37 @@ const std::vector<std::string>& Texture::extensions() {
     return e;
 }
 
+namespace {
+// Width and height from a PNG's header (its first chunk, IHDR); false when it is not a PNG.
+bool pngSize(const std::filesystem::path& file, int& w, int& h) {
+    std::FILE* f = std::fopen(file.string().c_str(), "rb");
+    if (!f) return false;
+    unsigned char b[24];
+    size_t n = std::fread(b, 1, sizeof b, f);
+    std::fclose(f);
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n != sizeof b || std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [&](int at) {
+        return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | uint32_t(b[at + 3]);
+    };
+    uint32_t pw = be32(16), ph = be32(20);
+    if (pw == 0 || ph == 0 || pw > 32768 || ph > 32768) return false;
+    w = static_cast<int>(pw);
+    h = static_cast<int>(ph);
+    return true;
+}
+}  // namespace
+
 std::shared_ptr<Texture> Texture::loadFromFile(const std::filesystem::path& file) {
+    int w = 0, h = 0;
+    if (file.extension() == ".png" && pngSize(file, w, h)) {
+        auto t = std::make_shared<Texture>();
+        t->file_ = file;
+        t->lazyWidth_ = w;
+        t->lazyHeight_ = h;
+        t->setDensity(2.0f);
+        return t;
+    }
     SDL_Surface* s = IMG_Load(file.string().c_str());
     if (!s) {
         Log::warning("Cannot load picture " + file.string() + ": " + IMG_GetError());
@@ -48,16 +81,40 @@ std::shared_ptr<Texture> Texture::solid(int w, int h, Color c) {
     return fromSurface(s, 1.0f);
 }
 
+SDL_Surface* Texture::decodeFile() const {
+    if (file_.empty() || decodeFailed_) return nullptr;
+    SDL_Surface* s = IMG_Load(file_.string().c_str());
+    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (!rgba || rgba->w != lazyWidth_ || rgba->h != lazyHeight_) {
+        Log::warning("Cannot load picture " + file_.string() + ": " + (rgba ? "its size changed" : IMG_GetError()));
+        if (rgba) SDL_FreeSurface(rgba);
+        decodeFailed_ = true;
+        return nullptr;
+    }
+    return rgba;
+}
+
+SDL_Surface* Texture::surface() const {
+    if (!surface_) surface_ = decodeFile();
+    return surface_;
+}
+
 float Texture::alphaAt(int x, int y) const {
-    if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
-    const uint8_t* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    SDL_Surface* s = surface();
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
+    const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
     return row[x * 4 + 3] / 255.0f;
 }
 
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
-    if (!surface_ || !renderer) return nullptr;
+    if (!renderer) return nullptr;
     if (gpu_ && gpuOwner_ == renderer && Renderer::isAlive(renderer, gpuGeneration_)) return gpu_;
-    gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    // Pixels only on disk go to the renderer without a copy kept here.
+    SDL_Surface* pixels = surface_ ? surface_ : decodeFile();
+    if (!pixels) return nullptr;
+    gpu_ = SDL_CreateTextureFromSurface(renderer, pixels);
+    if (pixels != surface_) SDL_FreeSurface(pixels);
     gpuOwner_ = renderer;
     gpuGeneration_ = Renderer::generationOf(renderer);
     if (gpu_) SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);

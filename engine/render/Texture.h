@@ -2,6 +2,10 @@
 // A picture: CPU pixels (RGBA surface) plus a lazily created texture of the current renderer.
 // Built-in pictures are authored at twice their layout size (density 2): their native size in
 // layout units is pixels / density.
+//
+// A PNG file is not decoded when it is loaded: only its size is read. Its pixels are decoded when
+// it is first drawn, straight into the renderer's texture, and not kept on the CPU; surface()
+// decodes them (and keeps them) for code that reads pixels.
 #include <SDL.h>
 
 #include <filesystem>
@@ -26,12 +30,15 @@ public:
 
     // Virtual (with gpuTexture) for pictures that live only on the renderer: a video's streaming
     // texture (engine/video) has no surface.
-    virtual int width() const { return surface_ ? surface_->w : 0; }
-    virtual int height() const { return surface_ ? surface_->h : 0; }
+    virtual int width() const { return surface_ ? surface_->w : lazyWidth_; }
+    virtual int height() const { return surface_ ? surface_->h : lazyHeight_; }
     float density() const { return density_; }
     void setDensity(float d) { density_ = d > 0 ? d : 1; }
     Vec2 nativeSize() const { return {width() / density_, height() / density_}; }
-    SDL_Surface* surface() const { return surface_; }
+    // The pixels (RGBA32), decoded now if they were not; null when they cannot be had.
+    SDL_Surface* surface() const;
+    // True while the CPU holds decoded pixels of this picture.
+    bool hasPixels() const { return surface_ != nullptr; }
     // Alpha 0..1 at pixel (x, y from the top-left); 0 outside.
     float alphaAt(int x, int y) const;
 
@@ -48,7 +55,12 @@ protected:
     void touch();
 
 private:
-    SDL_Surface* surface_ = nullptr;
+    SDL_Surface* decodeFile() const;  // a new RGBA32 surface of file_, or null (logged once)
+
+    mutable SDL_Surface* surface_ = nullptr;
+    std::filesystem::path file_;  // set while the pixels are only on disk
+    int lazyWidth_ = 0, lazyHeight_ = 0;
+    mutable bool decodeFailed_ = false;
     SDL_Texture* gpu_ = nullptr;
     SDL_Renderer* gpuOwner_ = nullptr;
     uint64_t gpuGeneration_ = 0;
