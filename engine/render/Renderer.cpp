@@ -44,6 +44,7 @@ Renderer Renderer::forWindow(SDL_Renderer* renderer) {
     r.renderer_ = renderer;
     registerRenderer(renderer);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    r.sizedCopies_ = r.keepsPixels();
     return r;
 }
 
@@ -62,6 +63,7 @@ Renderer& Renderer::operator=(Renderer&& o) noexcept {
         renderer_ = o.renderer_;
         surface_ = o.surface_;
         owned_ = o.owned_;
+        sizedCopies_ = o.sizedCopies_;
         o.renderer_ = nullptr;
         o.surface_ = nullptr;
         o.owned_ = false;
@@ -160,6 +162,9 @@ void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& area
             SDL_Rect src, dst;
             if (!fastCopyRects(it, src, dst)) continue;
             if (src.w % dst.w == 0 && src.h % dst.h == 0) continue;  // exact under any clip
+            if (sizedCopies_ && src.x == 0 && src.y == 0 && src.w == it.texture->width() && src.h == it.texture->height() &&
+                it.texture->hasSizedCopy(dst.w, dst.h))
+                continue;  // copied 1:1
             Rect shown{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w), static_cast<float>(dst.h)};
             if (it.hasClip) {
                 float cx0 = std::floor(it.clip.x), cy0 = std::floor(it.clip.y);
@@ -244,8 +249,7 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
         }
         if (clipEmpty) continue;
         SDL_Color col{Color::toByte(it.color.r), Color::toByte(it.color.g), Color::toByte(it.color.b), Color::toByte(it.color.a)};
-        SDL_Texture* tex = it.texture ? it.texture->gpuTexture(renderer_) : nullptr;
-        if (it.texture && !tex) continue;
+        SDL_Texture* tex = nullptr;
         // Axis-aligned, unflipped quads take the fast copy path (the software renderer pays for geometry).
         bool axisAligned = it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x && it.quad[1].y == it.quad[2].y &&
                            it.quad[0].y == it.quad[3].y && it.quad[0].x < it.quad[3].x && it.quad[1].y < it.quad[0].y;
@@ -256,10 +260,19 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
             float x1 = std::round(it.quad[3].x), y1 = std::round(it.quad[0].y);
             SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
             if (dst.w <= 0 || dst.h <= 0) continue;
-            if (tex) {
+            if (it.texture) {
                 int tw = it.texture->width(), th = it.texture->height();
                 SDL_Rect src{static_cast<int>(it.uv[1].x * tw + 0.5f), static_cast<int>(it.uv[1].y * th + 0.5f),
                              static_cast<int>((it.uv[3].x - it.uv[1].x) * tw + 0.5f), static_cast<int>((it.uv[3].y - it.uv[1].y) * th + 0.5f)};
+                if (sizedCopies_ && src.x == 0 && src.y == 0 && src.w == tw && src.h == th) {
+                    int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+                    if (SDL_Texture* sized = it.texture->gpuTextureSized(renderer_, dw, dh)) {
+                        tex = sized;
+                        src = {0, 0, dw, dh};
+                    }
+                }
+                if (!tex) tex = it.texture->gpuTexture(renderer_);
+                if (!tex) continue;
                 if (src.w > 0 && src.h > 0) {
                     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
                     SDL_SetTextureAlphaMod(tex, col.a);
@@ -272,6 +285,8 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
                 continue;
             }
         }
+        if (it.texture && !tex) tex = it.texture->gpuTexture(renderer_);
+        if (it.texture && !tex) continue;
         if (tex) {
             SDL_SetTextureColorMod(tex, 255, 255, 255);
             SDL_SetTextureAlphaMod(tex, 255);

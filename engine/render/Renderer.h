@@ -16,6 +16,8 @@ class Renderer {
 public:
     // Window: takes an existing renderer (not owned). Headless: creates a software renderer on an
     // RGBA surface of the given size.
+    // A window renderer that draws on the CPU draws a picture shown whole at a steady smaller size
+    // from a copy at that size (Texture::gpuTextureSized).
     static Renderer forWindow(SDL_Renderer* renderer);
     static Renderer headless(int width, int height);
     Renderer() = default;
@@ -56,6 +58,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool owned_ = false;
+    bool sizedCopies_ = false;  // whole pictures drawn smaller than they are: from copies at that size
 };
 
 }  // namespace eng

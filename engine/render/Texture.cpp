@@ -2,17 +2,29 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
 
 Texture::~Texture() {
-    if (gpu_ && gpuOwner_ && Renderer::isAlive(gpuOwner_, gpuGeneration_)) SDL_DestroyTexture(gpu_);
+    dropGpu();
     if (surface_) SDL_FreeSurface(surface_);
+}
+
+void Texture::dropGpu() {
+    bool alive = gpuOwner_ && Renderer::isAlive(gpuOwner_, gpuGeneration_);
+    if (gpu_ && alive) SDL_DestroyTexture(gpu_);
+    if (sized_ && alive) SDL_DestroyTexture(sized_);
+    gpu_ = sized_ = nullptr;
+    sizedW_ = sizedH_ = 0;
 }
 
 const std::vector<std::string>& Texture::extensions() {
@@ -110,6 +122,7 @@ float Texture::alphaAt(int x, int y) const {
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     if (!renderer) return nullptr;
     if (gpu_ && gpuOwner_ == renderer && Renderer::isAlive(renderer, gpuGeneration_)) return gpu_;
+    if (gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) dropGpu();
     // Pixels only on disk go to the renderer without a copy kept here.
     SDL_Surface* pixels = surface_ ? surface_ : decodeFile();
     if (!pixels) return nullptr;
@@ -121,9 +134,75 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     return gpu_;
 }
 
-void Texture::markDirty() {
-    if (gpu_ && gpuOwner_ && Renderer::isAlive(gpuOwner_, gpuGeneration_)) SDL_DestroyTexture(gpu_);
+namespace {
+// Scales RGBA32 pixels down: each output pixel averages a grid of samples over its footprint,
+// colours weighted by their alpha (transparent pixels lend no colour to an edge).
+void scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
+    const double fx = static_cast<double>(src->w) / dst->w, fy = static_cast<double>(src->h) / dst->h;
+    const int nx = std::clamp(static_cast<int>(std::ceil(fx)), 1, 4), ny = std::clamp(static_cast<int>(std::ceil(fy)), 1, 4);
+    std::vector<int> sxs(static_cast<size_t>(dst->w * nx));
+    for (int x = 0; x < dst->w; ++x)
+        for (int i = 0; i < nx; ++i)
+            sxs[static_cast<size_t>(x * nx + i)] = std::min(src->w - 1, static_cast<int>((x + (i + 0.5) / nx) * fx));
+    for (int y = 0; y < dst->h; ++y) {
+        uint8_t* out = static_cast<uint8_t*>(dst->pixels) + y * dst->pitch;
+        const uint8_t* rows[4];
+        for (int j = 0; j < ny; ++j)
+            rows[j] = static_cast<const uint8_t*>(src->pixels) +
+                      std::min(src->h - 1, static_cast<int>((y + (j + 0.5) / ny) * fy)) * src->pitch;
+        for (int x = 0; x < dst->w; ++x) {
+            uint32_t r = 0, g = 0, b = 0, a = 0;
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i) {
+                    const uint8_t* p = rows[j] + sxs[static_cast<size_t>(x * nx + i)] * 4;
+                    r += p[0] * p[3], g += p[1] * p[3], b += p[2] * p[3], a += p[3];
+                }
+            uint8_t* o = out + x * 4;
+            if (a == 0) {
+                o[0] = o[1] = o[2] = o[3] = 0;
+                continue;
+            }
+            o[0] = static_cast<uint8_t>((r + a / 2) / a), o[1] = static_cast<uint8_t>((g + a / 2) / a);
+            o[2] = static_cast<uint8_t>((b + a / 2) / a);
+            o[3] = static_cast<uint8_t>((a + nx * ny / 2) / (nx * ny));
+        }
+    }
+}
+}  // namespace
+
+SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, int w, int h) {
+    if (!renderer || w <= 0 || h <= 0 || w >= width() || h >= height()) return nullptr;
+    bool alive = gpuOwner_ == renderer && Renderer::isAlive(renderer, gpuGeneration_);
+    if (sized_ && alive && sizedW_ == w && sizedH_ == h) return sized_;
+    uint64_t frame = Time::frameCount();
+    if (w != askW_ || h != askH_ || askFrame_ + 1 < frame) {
+        askW_ = w, askH_ = h;
+        askSince_ = frame;
+    }
+    askFrame_ = frame;
+    if (frame < askSince_ + 1) return nullptr;  // not yet seen in two frames in a row
+    SDL_Surface* pixels = surface_ ? surface_ : decodeFile();
+    if (!pixels) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (out) scaleDown(pixels, out);
+    if (pixels != surface_) SDL_FreeSurface(pixels);
+    if (!out) return nullptr;
+    if (!alive) dropGpu();
+    else if (sized_) SDL_DestroyTexture(sized_);
+    if (gpu_) SDL_DestroyTexture(gpu_);  // made again from the pixels if the size changes
     gpu_ = nullptr;
+    sized_ = SDL_CreateTextureFromSurface(renderer, out);
+    SDL_FreeSurface(out);
+    gpuOwner_ = renderer;
+    gpuGeneration_ = Renderer::generationOf(renderer);
+    if (!sized_) return nullptr;
+    SDL_SetTextureBlendMode(sized_, SDL_BLENDMODE_BLEND);
+    sizedW_ = w, sizedH_ = h;
+    return sized_;
+}
+
+void Texture::markDirty() {
+    dropGpu();
     touch();
 }
 

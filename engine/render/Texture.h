@@ -44,6 +44,13 @@ public:
 
     // The renderer's texture for these pixels; created on first use per renderer.
     virtual SDL_Texture* gpuTexture(SDL_Renderer* renderer);
+    // A copy of the whole picture scaled down to w x h pixels, for renderers that draw on the CPU:
+    // copying it 1:1 costs a fraction of scaling the picture each frame, and its pixels do not
+    // depend on a clip. Made once the picture was asked for at that size in two frames in a row,
+    // and kept while it is drawn at that size (a picture whose size animates is scaled as drawn
+    // until it settles); the full-size texture is let go meanwhile. Null: draw gpuTexture() scaled.
+    SDL_Texture* gpuTextureSized(SDL_Renderer* renderer, int w, int h);
+    bool hasSizedCopy(int w, int h) const { return sized_ && sizedW_ == w && sizedH_ == h; }
     // Call after changing surface pixels.
     void markDirty();
     // Identifies these pixels: unique among all textures of the process, and renewed whenever the
@@ -61,7 +68,12 @@ private:
     std::filesystem::path file_;  // set while the pixels are only on disk
     int lazyWidth_ = 0, lazyHeight_ = 0;
     mutable bool decodeFailed_ = false;
+    void dropGpu();
     SDL_Texture* gpu_ = nullptr;
+    SDL_Texture* sized_ = nullptr;  // of gpuOwner_, sizedW_ x sizedH_
+    int sizedW_ = 0, sizedH_ = 0;
+    int askW_ = 0, askH_ = 0;       // the size last asked for, since frame askSince_, last in askFrame_
+    uint64_t askSince_ = 0, askFrame_ = 0;
     SDL_Renderer* gpuOwner_ = nullptr;
     uint64_t gpuGeneration_ = 0;
     float density_ = 1;
