@@ -11,6 +11,7 @@
 #include <map>
 #include <thread>
 
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include "engine/render/FrameDiff.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
 
@@ -110,6 +112,10 @@ struct Engine::Impl {
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), impl_(std::make_unique<Impl>()) {
     gEngine = this;
+    // Pictures pass through large temporary buffers (a decoded PNG, its conversion, a scaled copy).
+    // A fixed threshold keeps every such buffer in its own mapping, returned to the system when
+    // freed; glibc's moving threshold would otherwise keep them in the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     rng_.seed(config_.seed ? *config_.seed : std::random_device{}());
     Time::reset();
     Input::reset();
@@ -138,6 +144,7 @@ Engine::~Engine() {
     impl_->drawList.reset(DrawLayer{});
     impl_->renderer = Renderer();
     Resources::clearCache();
+    Texture::setReleasePixels(false);
     if (impl_->windowRenderer) SDL_DestroyRenderer(impl_->windowRenderer);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
     Screen::setFullScreenHandler(nullptr);
@@ -190,6 +197,7 @@ bool Engine::init() {
         }
         impl_->renderer = Renderer::forWindow(impl_->windowRenderer);
         impl_->partialRedraw = impl_->renderer.keepsPixels();
+        Texture::setReleasePixels(true);
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(impl_->windowRenderer, &info) == 0 && info.name)
             Log::info(std::string("Renderer: ") + info.name);
@@ -319,7 +327,10 @@ void Engine::step() {
     impl_->world->processDestroys(Time::time());
     SceneManager::endOfFrame();
     collectDraw();
-    if (!config_.headless) drawChanges();
+    if (!config_.headless) {
+        drawChanges();
+        Texture::releaseIdlePixels(Time::realtimeSinceStartup());
+    }
     if (!impl_->drawnOnce) {
         impl_->drawnOnce = true;
         Log::info("Start-up: first frame after " + std::to_string(static_cast<int>(processAgeMs())) + " ms");

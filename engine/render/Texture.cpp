@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -14,7 +15,33 @@
 
 namespace eng {
 
+namespace {
+bool gReleasePixels = false;
+// Textures holding CPU pixels decoded from their file for readers (main thread).
+std::set<const Texture*>& heldFilePixels() {
+    static std::set<const Texture*> s;
+    return s;
+}
+}  // namespace
+
+void Texture::setReleasePixels(bool on) { gReleasePixels = on; }
+
+void Texture::releaseIdlePixels(double now) {
+    auto& held = heldFilePixels();
+    for (auto it = held.begin(); it != held.end();) {
+        Texture* t = const_cast<Texture*>(*it);
+        if (now - t->pixelsReadAt_ >= kIdlePixelSeconds && t->surface_) {
+            SDL_FreeSurface(t->surface_);
+            t->surface_ = nullptr;
+            it = held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 Texture::~Texture() {
+    heldFilePixels().erase(this);
     dropGpu();
     if (surface_) SDL_FreeSurface(surface_);
 }
@@ -108,7 +135,11 @@ SDL_Surface* Texture::decodeFile() const {
 }
 
 SDL_Surface* Texture::surface() const {
-    if (!surface_) surface_ = decodeFile();
+    if (!surface_) {
+        surface_ = decodeFile();
+        if (surface_ && gReleasePixels) heldFilePixels().insert(this);
+    }
+    pixelsReadAt_ = Time::realtimeSinceStartup();
     return surface_;
 }
 
@@ -128,6 +159,12 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     if (!pixels) return nullptr;
     gpu_ = SDL_CreateTextureFromSurface(renderer, pixels);
     if (pixels != surface_) SDL_FreeSurface(pixels);
+    else if (gpu_ && gReleasePixels && file_.empty()) {
+        lazyWidth_ = surface_->w;  // the renderer's copy is the only one needed
+        lazyHeight_ = surface_->h;
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+    }
     gpuOwner_ = renderer;
     gpuGeneration_ = Renderer::generationOf(renderer);
     if (gpu_) SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);

@@ -53,6 +53,15 @@ public:
     bool hasSizedCopy(int w, int h) const { return sized_ && sizedW_ == w && sizedH_ == h; }
     // Call after changing surface pixels.
     void markDirty();
+
+    // Window renderers hold their own copy of every texture's pixels. With this on, a texture made
+    // from pixels in memory lets its CPU copy go once the renderer has it (surface() is null from
+    // then on), and pixels decoded from a file for code that reads them are let go after
+    // kIdlePixelSeconds without a read (decoded again when read again). Off (headless): kept.
+    static void setReleasePixels(bool on);
+    // Lets go of the CPU copies nothing read for kIdlePixelSeconds (real seconds). Main thread.
+    static void releaseIdlePixels(double now);
+    static constexpr double kIdlePixelSeconds = 3.0;
     // Identifies these pixels: unique among all textures of the process, and renewed whenever the
     // pixels change, so a frame that shows the same stamps at the same places shows the same image.
     uint64_t stamp() const { return stamp_; }
@@ -68,6 +77,7 @@ private:
     std::filesystem::path file_;  // set while the pixels are only on disk
     int lazyWidth_ = 0, lazyHeight_ = 0;
     mutable bool decodeFailed_ = false;
+    mutable double pixelsReadAt_ = 0;  // real seconds, for file pixels held for readers
     void dropGpu();
     SDL_Texture* gpu_ = nullptr;
     SDL_Texture* sized_ = nullptr;  // of gpuOwner_, sizedW_ x sizedH_
