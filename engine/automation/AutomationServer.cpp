@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/core/Engine.h"
+#include "engine/core/Frame.h"
 
 namespace eng {
 
@@ -128,7 +128,7 @@ std::optional<std::string> AutomationServer::exchange(std::string line) {
     answer_.reset();
     request_ = std::move(line);
     cv_.notify_all();
-    Engine::wake();  // a window loop asleep serves it at the end of its next frame
+    Frame::wake();  // a window loop asleep serves it at the end of its next frame
     // An answer given before stop() is still returned, so a "quit" request gets its reply.
     cv_.wait(lock, [&] { return answer_.has_value() || stopping_; });
     request_.reset();

@@ -251,8 +251,9 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
         SDL_Color col{Color::toByte(it.color.r), Color::toByte(it.color.g), Color::toByte(it.color.b), Color::toByte(it.color.a)};
         SDL_Texture* tex = nullptr;
         // Axis-aligned, unflipped quads take the fast copy path (the software renderer pays for geometry).
-        bool axisAligned = it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x && it.quad[1].y == it.quad[2].y &&
-                           it.quad[0].y == it.quad[3].y && it.quad[0].x < it.quad[3].x && it.quad[1].y < it.quad[0].y;
+        bool axisAligned = it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x &&
+                           it.quad[1].y == it.quad[2].y && it.quad[0].y == it.quad[3].y &&
+                           it.quad[0].x < it.quad[3].x && it.quad[1].y < it.quad[0].y;
         if (axisAligned) {
             // Edges snapped to whole pixels the same way for every quad, so adjacent pieces (nine-slice
             // parts, tiles) neither overlap nor leave a one-pixel gap (fastCopyRects does the same).
