@@ -26,7 +26,25 @@ env = dict(os.environ, DISPLAY=DISPLAY, LIBGL_ALWAYS_SOFTWARE="1")
 if os.environ.get("PP_RENDER_DRIVER"):
     env["SDL_RENDER_DRIVER"] = os.environ["PP_RENDER_DRIVER"]
 font = subprocess.run(["fc-match", "-f", "%{file}", "sans-serif"], capture_output=True, text=True).stdout.strip()
-picture = os.path.join(BUILD, "assets/Images/main/bg.png")
+picture = os.path.join(tempfile.gettempdir(), "pp-floor-picture.png")
+
+
+def write_floor_picture(path, w=1280, h=720):
+    """A 1280 x 720 RGB picture for the floor: soft colour fields with a little grain, so it costs
+    about what a painted background costs to decode (our own pictures are drawn at their size)."""
+    import random, struct, zlib
+    rng = random.Random(42)
+    rows = bytearray()
+    for y in range(h):
+        rows.append(0)
+        for x in range(w):
+            g = rng.randrange(8)
+            rows += bytes(((x * 160 // w + 60 + g) & 255, (y * 140 // h + 80 + g) & 255, ((x + y) * 90 // (w + h) + 120 + g) & 255))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
 
 
 def ensure_display():
@@ -134,6 +152,7 @@ def drag(windowed):
 
 
 def main():
+    write_floor_picture(picture)
     xvfb = ensure_display()
     runs = {"floor": [FLOOR, picture, font], "menu": [GAME, "--windowed", "--size", "1280x720"],
             "jigsaw": [GAME, "--windowed", "--size", "1280x720", "--first-scene", "GameScene"]}

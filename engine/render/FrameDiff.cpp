@@ -61,6 +61,9 @@ std::vector<Rect> FrameDiff::update(const DrawList& list, int screenWidth, int s
     }
     const Rect screen{0, 0, static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
     std::vector<Rect> areas;
+    if (screenWidth != width_ || screenHeight != height_) valid_ = false;  // a new target size
+    width_ = screenWidth;
+    height_ = screenHeight;
     if (!valid_) {
         areas.push_back(screen);
     } else {

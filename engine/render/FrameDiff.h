@@ -19,7 +19,7 @@ public:
     // Compares `list` with the frame shown last and takes it as the frame shown from now on.
     // Returns the areas to draw again (draw pixels, whole pixels, inside the screen of the given
     // size, at most kMaxAreas of them); empty when the frame shows exactly what is on screen.
-    // After invalidate() (or at first) it returns the whole screen.
+    // After invalidate(), at first and when the screen size changed, it returns the whole screen.
     std::vector<Rect> update(const DrawList& list, int screenWidth, int screenHeight);
     // Everything must be drawn again (expose, resize, a new drawing target).
     void invalidate() { valid_ = false; }
@@ -38,6 +38,7 @@ private:
     };
     std::vector<Shown> shown_;
     bool valid_ = false;
+    int width_ = 0, height_ = 0;
 };
 
 }  // namespace eng
