@@ -255,7 +255,7 @@ def scenery_school():
         g.append('<g transform="translate(%d %d)"><ellipse cx="0" cy="10" rx="48" ry="20" fill="#fff" stroke="%s" '
                  'stroke-width="4"/><circle cx="-14" cy="0" r="20" fill="#fff"/><circle cx="14" cy="-2" r="16" fill="#fff"/></g>'
                  % (x, y, NAVY))
-    for x, y in [(360, 420), (700, 330), (60, 380), (1010, 620), (700, 660), (360, 650)]:
+    for x, y in [(360, 420), (700, 330), (60, 380), (1000, 380), (700, 660), (360, 650)]:
         g.append('<g transform="translate(%d %d)"><rect x="-7" y="10" width="14" height="34" rx="5" fill="#c08457" '
                  'stroke="%s" stroke-width="4"/><circle cx="0" cy="0" r="30" fill="#69db7c" stroke="%s" stroke-width="5"/>'
                  '<circle cx="-10" cy="-8" r="8" fill="#ffffff" opacity="0.35"/></g>' % (x, y, NAVY, NAVY))
@@ -266,7 +266,7 @@ def scenery_school():
              'stroke="%s" stroke-width="5"/><path d="M-58 -16 L0 -62 L58 -16 Z" fill="#ff8787" stroke="%s" '
              'stroke-width="5" stroke-linejoin="round"/><rect x="-12" y="14" width="24" height="36" rx="6" '
              'fill="#4dabf7" stroke="%s" stroke-width="4"/></g>' % (NAVY, NAVY, NAVY))
-    g.append('<g transform="translate(1060 400)"><rect x="-90" y="-60" width="180" height="140" rx="14" fill="#ffd8a8" '
+    g.append('<g transform="translate(1000 590) scale(0.58)"><rect x="-90" y="-60" width="180" height="140" rx="14" fill="#ffd8a8" '
              'stroke="%s" stroke-width="6"/><path d="M-104 -54 L0 -130 L104 -54 Z" fill="#4dabf7" stroke="%s" '
              'stroke-width="6" stroke-linejoin="round"/><circle cx="0" cy="-80" r="16" fill="#fff" stroke="%s" '
              'stroke-width="4"/><path d="M0 -80 V-90 M0 -80 H8" stroke="%s" stroke-width="3" stroke-linecap="round"/>'
