@@ -487,6 +487,11 @@ class Board:
             obj["active"] = False
         if "layer" in rule:
             obj["layer"] = rule["layer"]
+        if "rotation" in rule:
+            try:
+                obj["rotation"] = float(substitute(rule["rotation"], env))
+            except (TypeError, ValueError):
+                raise KitError("%s: %s: rotation %r is not a number" % (self.where, g["id"], rule["rotation"]))
         obj["rect"] = rect_json(center, (size[0] / scale, size[1] / scale), pnode["center"], pnode["scale"])
         extra = substitute(rule.get("rect", {}), env)
         if "pivot" in extra and "anchoredPosition" not in extra:
