@@ -245,12 +245,6 @@ def basket(top=220):
             '<rect x="20" y="%d" width="400" height="36" rx="18" %s/>' % (top - 6, f("#d9844a")))
 
 
-def stall(top=190):
-    stripes = "".join('<path d="M%d %d h48 v34 a24 24 0 0 1 -48 0 z" %s/>' % (x, top - 70, f("#ff6b6b" if i % 2 == 0 else "#fff", 'stroke-width="4"'))
-                      for i, x in enumerate(range(28, 412, 48)))
-    return box("#4dabf7", top, "#74c0fc", '<path d="M40 %d H400" stroke="#fff" stroke-width="8" stroke-opacity=".5"/>' % (top + 120)) + stripes
-
-
 def melons(top=230):
     out = []
     for x, y in ((110, top + 70), (330, top + 70), (220, top + 30), (160, top + 150), (290, top + 150)):
@@ -341,7 +335,7 @@ BOARDS = {
     "market": {
         "bg": ("#d0ebff", "#fff3bf", "#ffe8cc", "bunting"),
         "places": [
-            ("puppy", 200, stall, "tail", 1.4),
+            ("puppy", 240, lambda t: box("#e8a25f", t, "#d9844a", planks(t)), "top", 1.4),
             ("piglet", 220, sacks, "top", 1.4),
             ("hen", 250, basket, "top", 1.4),
             ("cow", 240, hay, "top", 1.35),
@@ -459,9 +453,12 @@ def place_group(board, k, name, cover, mode, scale, top):
     x0 = 640 + BOARD_POS[0] - PLACE_W / 2
     y0 = 360 - BOARD_POS[1] - PLACE_H / 2
     # A soft ground shadow, then the creature, then the cover over it.
+    # Nothing of the creature shows below the cover's foot (a tail clue hides it whole).
+    clip = "clip_place_%02d" % k
     return ('<g transform="translate(%g %g)">\n'
-            '<ellipse cx="220" cy="384" rx="210" ry="16" fill="%s" fill-opacity=".22"/>\n%s\n%s\n</g>') % (
-                x0, y0, NAVY, creature_use(name, mode, scale, top), cover)
+            '<clipPath id="%s"><rect x="-100" y="-100" width="640" height="490"/></clipPath>\n'
+            '<ellipse cx="220" cy="384" rx="210" ry="16" fill="%s" fill-opacity=".22"/>\n<g clip-path="url(#%s)">%s</g>\n%s\n</g>') % (
+                x0, y0, clip, NAVY, clip, creature_use(name, mode, scale, top), cover)
 
 
 def board_svg(board, spec):
