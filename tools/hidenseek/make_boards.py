@@ -87,16 +87,18 @@ def planks(top=200, c="#a9743b"):
 
 
 def curtain(c, c2, top=150):
-    out = ['<rect x="10" y="%d" width="420" height="26" rx="13" %s/>' % (top - 20, f("#ffd43b"))]
-    for x0, x1, bend in ((20, 236, 1), (204, 420, -1)):
-        mid = (x0 + x1) / 2
-        out.append('<path d="M%d %d L%d %d C%d %d %d 330 %d 396 L%d 396 C%d 330 %d %d %d %d Z" %s/>' % (
-            x0, top, x1, top, x1, top + 60, mid + bend * 30, x1 if bend > 0 else x0 + 40,
-            x0 if bend > 0 else x1 - 40, x0 if bend > 0 else x1, x0 if bend > 0 else x1, top + 60, x0, top, f(c)))
-        for k in range(1, 4):
-            x = x0 + (x1 - x0) * k / 4
-            out.append('<path d="M%d %d L%d 390" stroke="%s" stroke-width="6" stroke-linecap="round"/>' % (x, top + 8, x, c2))
-    return "\n".join(out)
+    """Two drapes on a rod, tied back a little at the bottom."""
+    left = "M20 %d L236 %d C226 %d 180 330 150 396 L20 396 Z" % (top, top, top + 110)
+    right = "M204 %d L420 %d L420 396 L290 396 C260 330 214 %d 204 %d Z" % (top, top, top + 110, top)
+    folds = "".join('<path d="M%d %d C%d %d %d %d %d 390" fill="none" stroke="%s" stroke-width="6" stroke-linecap="round"/>' % (
+        x, top + 10, x, top + 120, x + d, 300, x + d, c2) for x, d in ((60, -6), (110, -4), (160, -20), (280, 20), (330, 4), (380, 6)))
+    return "\n".join([
+        '<path d="%s" %s/>' % (left, f(c)),
+        '<path d="%s" %s/>' % (right, f(c)),
+        folds,
+        '<path d="M%d %d H%d" stroke="%s" stroke-width="22" stroke-linecap="round"/>' % (10, top - 6, 430, NAVY),
+        '<path d="M%d %d H%d" stroke="#ffd43b" stroke-width="12" stroke-linecap="round"/>' % (10, top - 6, 430),
+    ])
 
 
 def blades(c, c2, top=170, n=9):
