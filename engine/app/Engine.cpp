@@ -396,19 +396,4 @@ int Engine::run() {
     return exitCode_;
 }
 
-float Random::value() {
-    if (!gEngine) return 0;
-    return std::uniform_real_distribution<float>(0.0f, 1.0f)(gEngine->random());
-}
-
-float Random::range(float lo, float hi) {
-    if (!gEngine || hi <= lo) return lo;
-    return std::uniform_real_distribution<float>(lo, hi)(gEngine->random());
-}
-
-int Random::range(int lo, int hi) {
-    if (!gEngine || hi <= lo + 1) return lo;
-    return std::uniform_int_distribution<int>(lo, hi - 1)(gEngine->random());
-}
-
 }  // namespace eng
