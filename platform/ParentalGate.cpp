@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/Engine.h"
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
@@ -135,7 +135,8 @@ public:
 
     void press(char key) {
         if (!showing) return;
-        if (key == 'C') typed.clear();
+        if (key == 'C')
+            typed.clear();
         else if (key == '<') {
             if (!typed.empty()) typed.pop_back();
         } else if (typed.size() < kMaxDigits) {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "engine/automation/AutomationServer.h"
-#include "engine/core/Engine.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
@@ -26,12 +26,12 @@ using json = nlohmann::json;
 //   after each frame     until() checked; done after `frames` frames, or earlier once it holds
 // Headless the frames run at once; in a window they are the next frames of the game.
 struct Automation::Job {
-    int frames = 0;                          // frames still to run
-    int done = 0;                            // frames run so far
-    bool scheduled = false;                  // a frame was asked for and has not been counted yet
-    std::function<void(int)> beforeFrame;    // may be empty
-    std::function<bool()> until;             // may be empty
-    std::function<json(bool)> answer;        // argument: `until` held (true when there is none)
+    int frames = 0;                        // frames still to run
+    int done = 0;                          // frames run so far
+    bool scheduled = false;                // a frame was asked for and has not been counted yet
+    std::function<void(int)> beforeFrame;  // may be empty
+    std::function<bool()> until;           // may be empty
+    std::function<json(bool)> answer;      // argument: `until` held (true when there is none)
 };
 
 namespace {
@@ -86,12 +86,14 @@ long long intField(const json& req, const char* name, long long lo, long long hi
         throw RequestError(std::string("\"") + name + "\" must be at most " + std::to_string(hi));
     long long n = v->get<long long>();
     if (n < lo || n > hi)
-        throw RequestError(std::string("\"") + name + "\" must be in " + std::to_string(lo) + ".." + std::to_string(hi));
+        throw RequestError(std::string("\"") + name + "\" must be in " + std::to_string(lo) + ".." +
+                           std::to_string(hi));
     return n;
 }
 
 double coordinate(double v, const char* name) {
-    if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) throw RequestError(std::string("\"") + name + "\" is out of range");
+    if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate)
+        throw RequestError(std::string("\"") + name + "\" is out of range");
     return v;
 }
 
@@ -100,7 +102,7 @@ Vec2 toEngine(Vec2 p) { return {p.x, Screen::size().y - p.y}; }
 
 double rounded(float v) { return std::isfinite(v) ? std::round(static_cast<double>(v) * 100.0) / 100.0 : 0.0; }
 
-json describe(const Engine& engine, const SceneObject* o) {
+json describe(const Frame& engine, const SceneObject* o) {
     json components = json::array();
     json text = nullptr;
     for (auto& c : o->components()) {
@@ -111,8 +113,10 @@ json describe(const Engine& engine, const SceneObject* o) {
     }
     json rect = nullptr;
     if (auto r = engine.screenRectOf(o)) rect = {rounded(r->x), rounded(r->y), rounded(r->w), rounded(r->h)};
-    return {{"path", o->path()},           {"name", o->name()}, {"tag", o->tag()}, {"active", o->activeInHierarchy()},
-            {"rect", std::move(rect)},     {"components", std::move(components)}, {"text", std::move(text)}};
+    return {{"path", o->path()},       {"name", o->name()},
+            {"tag", o->tag()},         {"active", o->activeInHierarchy()},
+            {"rect", std::move(rect)}, {"components", std::move(components)},
+            {"text", std::move(text)}};
 }
 
 // Exact path match over every loaded object, inactive ones included (tests look at hidden panels).
@@ -125,7 +129,7 @@ SceneObject* objectAt(const std::string& path) {
 }
 
 // The centre of an object's rect, in request coordinates.
-Vec2 centreOf(const Engine& engine, const std::string& path) {
+Vec2 centreOf(const Frame& engine, const std::string& path) {
     SceneObject* o = objectAt(path);
     if (!o) throw RequestError("no object at \"" + path + "\"");
     auto r = engine.screenRectOf(o);
@@ -134,14 +138,14 @@ Vec2 centreOf(const Engine& engine, const std::string& path) {
 }
 
 // "x","y" or "path" (centre of its rect), in request coordinates.
-Vec2 targetPoint(const Engine& engine, const json& req) {
+Vec2 targetPoint(const Frame& engine, const json& req) {
     if (field(req, "path")) return centreOf(engine, stringField(req, "path"));
     return {static_cast<float>(coordinate(numberField(req, "x"), "x")),
             static_cast<float>(coordinate(numberField(req, "y"), "y"))};
 }
 
 // [x, y] under `name`, or the centre of the object named by `pathName`.
-Vec2 pointField(const Engine& engine, const json& req, const char* name, const char* pathName) {
+Vec2 pointField(const Frame& engine, const json& req, const char* name, const char* pathName) {
     if (field(req, pathName)) return centreOf(engine, stringField(req, pathName));
     const json* v = field(req, name);
     if (!v) throw RequestError(std::string("missing \"") + name + "\" or \"" + pathName + "\"");
@@ -152,20 +156,17 @@ Vec2 pointField(const Engine& engine, const json& req, const char* name, const c
 }
 
 std::optional<TouchPhase> phaseNamed(const std::string& s) {
-    static const std::map<std::string, TouchPhase> kPhases = {{"began", TouchPhase::Began},
-                                                              {"moved", TouchPhase::Moved},
-                                                              {"stationary", TouchPhase::Stationary},
-                                                              {"ended", TouchPhase::Ended},
-                                                              {"cancelled", TouchPhase::Canceled},
-                                                              {"canceled", TouchPhase::Canceled}};
+    static const std::map<std::string, TouchPhase> kPhases = {
+        {"began", TouchPhase::Began}, {"moved", TouchPhase::Moved},        {"stationary", TouchPhase::Stationary},
+        {"ended", TouchPhase::Ended}, {"cancelled", TouchPhase::Canceled}, {"canceled", TouchPhase::Canceled}};
     auto it = kPhases.find(s);
     return it == kPhases.end() ? std::nullopt : std::optional(it->second);
 }
 
 std::optional<Key> keyNamed(const std::string& s) {
-    static const std::map<std::string, Key> kKeys = {{"escape", Key::Escape}, {"space", Key::Space}, {"return", Key::Return},
-                                                     {"back", Key::Back},     {"f11", Key::F11},     {"left", Key::Left},
-                                                     {"right", Key::Right},   {"up", Key::Up},       {"down", Key::Down}};
+    static const std::map<std::string, Key> kKeys = {
+        {"escape", Key::Escape}, {"space", Key::Space}, {"return", Key::Return}, {"back", Key::Back}, {"f11", Key::F11},
+        {"left", Key::Left},     {"right", Key::Right}, {"up", Key::Up},         {"down", Key::Down}};
     auto it = kKeys.find(s);
     return it == kKeys.end() ? std::nullopt : std::optional(it->second);
 }
@@ -184,7 +185,7 @@ json traceEvent(const Trace::Event& e) {
 
 }  // namespace
 
-Automation::Automation(Engine& engine) : engine_(engine), server_(std::make_unique<AutomationServer>()) {}
+Automation::Automation(Frame& engine) : engine_(engine), server_(std::make_unique<AutomationServer>()) {}
 
 Automation::~Automation() {
     if (system_) engine_.removeSystem(system_);
@@ -207,7 +208,7 @@ int Automation::port() const { return server_->port(); }
 
 void Automation::driveHeadless() {
     driving_ = true;
-    const int frameLimit = engine_.config().frames;
+    const int frameLimit = engine_.frameLimit();
     while (!engine_.quitRequested()) {
         // The timeout only bounds how long a quit from elsewhere goes unnoticed; no work is done.
         if (!server_->waitForRequest(std::chrono::milliseconds(500))) continue;
@@ -286,7 +287,7 @@ bool Automation::pumpJob() {
 
 json Automation::dispatch(const json& req) {
     std::string cmd = stringField(req, "cmd");
-    Engine& engine = engine_;
+    Frame& engine = engine_;
     auto frameAnswer = [&engine](bool) { return json{{"ok", true}, {"frame", engine.frame()}}; };
 
     if (cmd == "scene") {
@@ -319,7 +320,8 @@ json Automation::dispatch(const json& req) {
     }
     if (cmd == "mouse") {
         std::string action = stringField(req, "action");
-        if (action != "down" && action != "move" && action != "up") return fail("unknown action \"" + action + "\" (down, move, up)");
+        if (action != "down" && action != "move" && action != "up")
+            return fail("unknown action \"" + action + "\" (down, move, up)");
         int button = static_cast<int>(intField(req, "button", 0, 2, 0));
         Vec2 p = targetPoint(engine, req);
         Input::injectMouse(action, toEngine(p), button);

@@ -17,11 +17,16 @@ void Image::reflect(Fields& f) {
     std::string fm = fillMethod == FillMethod::Vertical ? "vertical" : "horizontal";
     f.field("imageType", t).field("fillMethod", fm);
     if (f.mode() == Fields::Mode::Read) {
-        if (t == "sliced" || t == "Sliced") type = ImageType::Sliced;
-        else if (t == "filled" || t == "Filled") type = ImageType::Filled;
-        else if (t == "simple" || t == "Simple") type = ImageType::Simple;
-        if (fm == "vertical" || fm == "Vertical") fillMethod = FillMethod::Vertical;
-        else if (fm == "horizontal" || fm == "Horizontal") fillMethod = FillMethod::Horizontal;
+        if (t == "sliced" || t == "Sliced")
+            type = ImageType::Sliced;
+        else if (t == "filled" || t == "Filled")
+            type = ImageType::Filled;
+        else if (t == "simple" || t == "Simple")
+            type = ImageType::Simple;
+        if (fm == "vertical" || fm == "Vertical")
+            fillMethod = FillMethod::Vertical;
+        else if (fm == "horizontal" || fm == "Horizontal")
+            fillMethod = FillMethod::Horizontal;
     }
     f.field("slice", slice).field("fillOrigin", fillOrigin).field("fillAmount", fillAmount);
 }
@@ -93,7 +98,7 @@ void Image::draw(DrawList& list) {
     }
     if (box.w <= 0 || box.h <= 0) return;
     quadFor(m, box, c);
-    list.addQuad(sprite, c, col, this, false, 0, uv);
+    list.addQuad(sprite, c, col, this, false, sortingOrder, uv);
 }
 
 void Image::drawSliced(DrawList& list, const Rect& r) {
@@ -117,7 +122,7 @@ void Image::drawSliced(DrawList& list, const Rect& r) {
             Rect uv{us[col3], vs[row], us[col3 + 1] - us[col3], vs[row + 1] - vs[row]};
             if (box.w <= 0 || box.h <= 0 || uv.w <= 0 || uv.h <= 0) continue;
             quadFor(m, box, c);
-            list.addQuad(sprite, c, col, this, false, 0, uv);
+            list.addQuad(sprite, c, col, this, false, sortingOrder, uv);
         }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Engine.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Time.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Screen.h"
@@ -18,7 +18,7 @@ namespace {
 // Headless runs wait for the decoder so that every run shows the same pictures; a window never
 // waits (a late picture is skipped instead).
 bool waitsForDecoder() {
-    Engine* e = Engine::instance();
+    Frame* e = Frame::current();
     return !e || e->headless();
 }
 constexpr double kPrepareWait = 5.0;  // seconds, headless; a broken decoder must not hang a test
@@ -94,7 +94,8 @@ void VideoPlayer::play() {
     lastTick_ = Time::unscaledTime();
     if (clip_->hasAudio())
         if (AudioBackend* b = Audio::backend())
-            b->recordStart(clip_->resourcePath().empty() ? clip_->file().string() : clip_->resourcePath(), volume_, lapping_);
+            b->recordStart(clip_->resourcePath().empty() ? clip_->file().string() : clip_->resourcePath(), volume_,
+                           lapping_);
     applyStreamPause();
     showDue();
 }
@@ -145,7 +146,8 @@ void VideoPlayer::removeLoopPointReached(int id) {
 }
 
 void VideoPlayer::applyStreamPause() {
-    if (AudioBackend* b = Audio::backend(); b && stream_) b->setStreamPaused(stream_, !playing_ || paused_ || appPaused_);
+    if (AudioBackend* b = Audio::backend(); b && stream_)
+        b->setStreamPaused(stream_, !playing_ || paused_ || appPaused_);
 }
 
 void VideoPlayer::showDue() {

@@ -126,7 +126,7 @@ struct MainMenuTest : ::testing::Test {
     }
     // Answers the open gate ("Type six times four"), rightly or not, on its keys.
     void answerGate(bool right) {
-        static const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4}, {"five", 5}, {"six", 6},
+        static const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4},  {"five", 5}, {"six", 6},
                                                            {"seven", 7}, {"eight", 8}, {"nine", 9}};
         std::istringstream in(plat::ParentalGate::questionText());
         std::string w;
@@ -134,7 +134,8 @@ struct MainMenuTest : ::testing::Test {
         while (in >> w)
             if (auto it = numbers.find(w); it != numbers.end()) product *= it->second, ++found;
         ASSERT_EQ(found, 2) << plat::ParentalGate::questionText();
-        for (char c : std::to_string(right ? product : product + 1)) tap(std::string("ParentalGate/Panel/Keys/Key") + c);
+        for (char c : std::to_string(right ? product : product + 1))
+            tap(std::string("ParentalGate/Panel/Keys/Key") + c);
         tap("ParentalGate/Panel/OK");
     }
 };
@@ -238,10 +239,10 @@ TEST_F(MainMenuTest, AFocusedButtonRestsAtItsFocusScaleAndShowsItsFocusLook) {
 
 TEST_F(MainMenuTest, EveryThemeButtonLeadsToItsMenu) {
     const std::pair<const char*, const char*> themes[] = {{"ThemeJigsaw", "SubZigsawPuzzleScene"},
-                                                         {"ThemeFindRoad", "SubGetDirectionPuzzleScene"},
-                                                         {"ThemeHideNSeek", "SubHideNSeekScene"},
-                                                         {"ThemeObjectPuzzle", "SubObjectPuzzleScene"},
-                                                         {"ThemeSticker", "SubStickerPuzzleScene"}};
+                                                          {"ThemeFindRoad", "SubGetDirectionPuzzleScene"},
+                                                          {"ThemeHideNSeek", "SubHideNSeekScene"},
+                                                          {"ThemeObjectPuzzle", "SubObjectPuzzleScene"},
+                                                          {"ThemeSticker", "SubStickerPuzzleScene"}};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(themes[i].first);
         loadMain();
@@ -313,7 +314,8 @@ TEST(MainMenuScreens, TheEndsOfTheStripReachTheFocusOnWideAndNarrowScreens) {
         h.step(2);
         eng::World& world = h.engine().world();
         auto* scroll = world.find("Canvas/Scroll View")->getComponent<eng::ScrollRect>();
-        for (auto [end, button, focused] : {std::tuple{0.0f, "ThemeJigsaw", 45.0f}, std::tuple{1.0f, "Board13", 0.7f}}) {
+        for (auto [end, button, focused] :
+             {std::tuple{0.0f, "ThemeJigsaw", 45.0f}, std::tuple{1.0f, "Board13", 0.7f}}) {
             scroll->setHorizontalNormalizedPosition(end);
             h.step(30);
             EXPECT_FLOAT_EQ(world.find(std::string(kContent) + "/" + button)->localScale().x, focused) << button;

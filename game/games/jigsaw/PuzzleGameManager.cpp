@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "engine/app/Engine.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Texture.h"
@@ -14,6 +14,9 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Toggle.h"
+#include "game/games/common/PuzzleEnding.h"
+#include "game/games/common/ScrollSound.h"
+#include "game/games/common/ThemeGuard.h"
 #include "game/games/jigsaw/Puzzle.h"
 #include "game/scenes/GameData.h"
 #include "game/scenes/KVSceneController.h"
@@ -35,7 +38,7 @@ struct CountRow {
     float scale;
 };
 constexpr CountRow kCounts[] = {
-    {4, 0, 180, -500, 0.33f}, {6, 1, 100, -395, 0.42f}, {9, 2, 100, -300, 0.5f},
+    {4, 0, 180, -500, 0.33f},  {6, 1, 100, -395, 0.42f}, {9, 2, 100, -300, 0.5f},
     {16, 3, 100, -155, 0.65f}, {24, 4, 90, -70, 0.86f},
 };
 constexpr int kLayouts = 5;
@@ -104,7 +107,7 @@ void PuzzleGameManager::start() {
         if (boardBG) moveX = boardBG->localPosition().x;
         Instance = this;
     }
-    curBoardIdx = GameData::curBoardIndex;
+    curBoardIdx = ThemeGuard::Index("jigsaw", GameData::curBoardIndex, playBoardCnt + 1);
     PuzzleInit(curBoardIdx);
     GameSetting(4);
     if (puzzleParent) puzzleParent->setLocalPosition({0, 0, -90});
@@ -255,11 +258,8 @@ void PuzzleGameManager::GameEnd() {
 
 eng::Routine PuzzleGameManager::EndingRoutine() {
     ending_ = true;
-    co_await eng::wait::seconds(1.2);
-    show(touchBen, false);
-    show(praiseObj, true);
-    co_await eng::wait::seconds(4.0);
-    show(praiseObj, false);
+    PuzzleEndingSteps steps{touchBen, 1.2f, praiseObj, 4.0f, true};
+    co_await PuzzleEnding::Praise(steps);
     KVSoundManager::Instance()->ResumeBGM();
     ending_ = false;
     NextStageBtn();
@@ -309,8 +309,7 @@ void PuzzleGameManager::HintBtn() {
 void PuzzleGameManager::HintEvent() {
     bool on = hintBtn && hintBtn->isOn;
     show(hintImage, on);
-    if (on)
-        KVFirebaseManager::SendEventLog("show_hint", GameParams());
+    if (on) KVFirebaseManager::SendEventLog("show_hint", GameParams());
     show(glowObj, !on);
     if (hintBtn)
         if (auto* img = hintBtn->object()->getComponent<eng::Image>()) img->color.a = on ? 0.0f : 1.0f;
@@ -337,13 +336,7 @@ void PuzzleGameManager::BeginDrag() {
 
 void PuzzleGameManager::Drag() {
     if (!puzzleParent) return;
-    float y = puzzleParent->localPosition().y;
-    float d = y - oldParantPositionY;
-    const Clip* clip = d > 50 ? &scrollDownClip : d < -50 ? &scrollUpClip : nullptr;
-    if (clip && dragSoundState) {
-        play(*clip);
-        dragSoundState = false;
-    }
+    ScrollSound::Drag(oldParantPositionY, puzzleParent->localPosition().y, dragSoundState, scrollDownClip, scrollUpClip);
 }
 
 void PuzzleGameManager::EndDrag() { dragSoundState = true; }

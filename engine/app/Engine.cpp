@@ -1,4 +1,4 @@
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -14,8 +14,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "engine/automation/Automation.h"
 #include "engine/audio/Audio.h"
+#include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
@@ -23,8 +23,8 @@
 #include "engine/core/World.h"
 #include "engine/data/Files.h"
 #include "engine/data/Preferences.h"
-#include "engine/net/NetworkThread.h"
 #include "engine/input/Input.h"
+#include "engine/net/NetworkThread.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
@@ -155,7 +155,8 @@ bool Engine::init() {
         }
         SDL_SetWindowMinimumSize(impl_->window, 480, 270);
         impl_->windowRenderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED);
-        if (!impl_->windowRenderer) impl_->windowRenderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!impl_->windowRenderer)
+            impl_->windowRenderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
         if (!impl_->windowRenderer) {
             Log::error(std::string("Cannot create a renderer: ") + SDL_GetError());
             return false;
@@ -321,8 +322,10 @@ void visitDraw(SceneObject* o, DrawList& list, std::map<const SceneObject*, Rect
         for (size_t i = before; i < list.items().size(); ++i) {
             Rect r = boundsOf(list.items()[i].quad, 4);
             auto it = bounds.find(o);
-            if (it == bounds.end()) bounds[o] = r;
-            else it->second = unionOf(it->second, r);
+            if (it == bounds.end())
+                bounds[o] = r;
+            else
+                it->second = unionOf(it->second, r);
         }
     }
     for (auto* k : o->children()) visitDraw(k, list, bounds, layerOf);
@@ -357,8 +360,10 @@ std::optional<Rect> Engine::screenRectOf(const SceneObject* obj) const {
     if (obj->hasRect()) {
         // Through the layer the object was drawn under in the last frame (its canvas), else the camera.
         Affine toDraw;
-        if (auto it = impl_->layerOf.find(obj); it != impl_->layerOf.end()) toDraw = it->second;
-        else if (Camera* cam = Camera::main()) toDraw = cam->worldToDraw();
+        if (auto it = impl_->layerOf.find(obj); it != impl_->layerOf.end())
+            toDraw = it->second;
+        else if (Camera* cam = Camera::main())
+            toDraw = cam->worldToDraw();
         Vec2 wc[4];
         obj->worldCorners(wc);
         return boundsOf(wc, 4, toDraw);
@@ -389,21 +394,6 @@ int Engine::run() {
     }
     if (!config_.screenshot.empty()) capture(config_.screenshot);
     return exitCode_;
-}
-
-float Random::value() {
-    if (!gEngine) return 0;
-    return std::uniform_real_distribution<float>(0.0f, 1.0f)(gEngine->random());
-}
-
-float Random::range(float lo, float hi) {
-    if (!gEngine || hi <= lo) return lo;
-    return std::uniform_real_distribution<float>(lo, hi)(gEngine->random());
-}
-
-int Random::range(int lo, int hi) {
-    if (!gEngine || hi <= lo + 1) return lo;
-    return std::uniform_int_distribution<int>(lo, hi - 1)(gEngine->random());
 }
 
 }  // namespace eng
