@@ -69,7 +69,8 @@ void SubScene::BeginDrag() {
 
 void SubScene::Drag() {
     if (!puzzleParent) return;
-    ScrollSound::Drag(oldParantPositionX, puzzleParent->localPosition().x, dragSoundState, scrollDownClip, scrollUpClip);
+    ScrollSound::Drag(oldParantPositionX, puzzleParent->localPosition().x, dragSoundState, scrollDownClip,
+                      scrollUpClip);
 }
 
 void SubScene::EndDrag() { dragSoundState = true; }

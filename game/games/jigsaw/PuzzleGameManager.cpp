@@ -336,7 +336,8 @@ void PuzzleGameManager::BeginDrag() {
 
 void PuzzleGameManager::Drag() {
     if (!puzzleParent) return;
-    ScrollSound::Drag(oldParantPositionY, puzzleParent->localPosition().y, dragSoundState, scrollDownClip, scrollUpClip);
+    ScrollSound::Drag(oldParantPositionY, puzzleParent->localPosition().y, dragSoundState, scrollDownClip,
+                      scrollUpClip);
 }
 
 void PuzzleGameManager::EndDrag() { dragSoundState = true; }
