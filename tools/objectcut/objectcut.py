@@ -306,9 +306,7 @@ def kit_sources(n, obj, origin, size, parts, pictures, kit_art):
             {"match": "area", "parent": "targets", "imageFields": {"color": [1, 1, 1, 0]},
              "components": [{"type": "TargetPuzzle"}]},
             {"match": "piece", "parent": "objects", "name": "{name}_{pp.part}", "rotation": "{pp.tilt}",
-             # The body type as the engine reads it (1: kinematic).
-             "components": [{"type": "Rigidbody2D", "bodyType": 1},
-                            {"type": "ObjectPuzzle", "targetObj": "@{pp.target}"}]},
+             "components": [{"type": "ObjectPuzzle", "targetObj": "@{pp.target}"}]},
         ]}
     # The ending: the finished object standing on the bottom of its box, so its bounce squashes there.
     cx, cy = ox + w / 2 - CANVAS[0] / 2, CANVAS[1] / 2 - (oy + h / 2)
