@@ -243,6 +243,9 @@ void PuzzleGameManager::DoCorrect(float heigth) {
         eng::Vec2 s = puzzleParent->rectSize();
         puzzleParent->setRectSize({s.x, s.y - (heigth + spacing)});
     }
+    // The placed piece is no longer carried: the list scrolls again at once, so a list that has
+    // shrunk springs back into view even when the piece's release never reaches it.
+    if (scrollRect) scrollRect->vertical = true;
     // A layout holding fewer pieces than its count still ends once all of its pieces are placed.
     if (curCorrectCnt >= puzzlePieceCnt || curCorrectCnt >= static_cast<int>(pieces.size())) {
         curCorrectCnt = 0;
