@@ -285,6 +285,15 @@ bool Automation::pumpJob() {
     return false;
 }
 
+namespace {
+std::map<std::string, Automation::Command>& addedCommands() {
+    static std::map<std::string, Automation::Command> commands;
+    return commands;
+}
+}  // namespace
+
+void Automation::addCommand(const std::string& name, Command handler) { addedCommands()[name] = std::move(handler); }
+
 json Automation::dispatch(const json& req) {
     std::string cmd = stringField(req, "cmd");
     Frame& engine = engine_;
@@ -432,6 +441,7 @@ json Automation::dispatch(const json& req) {
         engine.quit(0);
         return {{"ok", true}, {"frame", engine.frame()}};
     }
+    if (auto it = addedCommands().find(cmd); it != addedCommands().end() && it->second) return it->second(req);
     return fail("unknown cmd \"" + cmd + "\"");
 }
 

@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 #include "engine/render/Screen.h"
@@ -50,11 +51,11 @@ struct MouseFinger {
 // Who owns the pointer gesture.
 enum class Owner { None, Mouse, Finger };
 
-enum class EvKind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseDown, MouseMove, MouseUp, KeyDown, KeyUp };
+enum class EvKind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseDown, MouseMove, MouseUp, Wheel, KeyDown, KeyUp };
 struct Ev {
     EvKind kind;
     int64_t id = 0;
-    Vec2 pos;
+    Vec2 pos;  // wheel: the notches
     int button = 0;
     Key key = Key::Other;
 };
@@ -66,7 +67,9 @@ struct State {
     bool mousePresent = true;
     Vec2 mouse;
     bool mouseHeld[3] = {}, mouseDown[3] = {}, mouseUp[3] = {};
-    bool keyHeld[16] = {}, keyDown[16] = {}, keyUp[16] = {};
+    Vec2 wheel;
+    static constexpr int kKeys = static_cast<int>(Key::Count);
+    bool keyHeld[kKeys] = {}, keyDown[kKeys] = {}, keyUp[kKeys] = {};
     MouseFinger mouseFinger;
     Owner owner = Owner::None;
     int64_t ownerDevice = 0;  // the owning finger's device id
@@ -150,6 +153,7 @@ void apply(const Ev& e) {
                 }
             }
             break;
+        case EvKind::Wheel: s.wheel += e.pos; break;
         case EvKind::MouseUp:
             s.mouse = e.pos;
             if (MouseFinger& m = s.mouseFinger; e.button == 0 && m.active) {
@@ -191,14 +195,21 @@ Key mapKey(SDL_Keycode k) {
         case SDLK_ESCAPE: return Key::Escape;
         case SDLK_AC_BACK: return Key::Back;
         case SDLK_SPACE: return Key::Space;
-        case SDLK_RETURN: return Key::Return;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_BACKSPACE: return Key::Backspace;
         case SDLK_F11: return Key::F11;
         case SDLK_LEFT: return Key::Left;
         case SDLK_RIGHT: return Key::Right;
         case SDLK_UP: return Key::Up;
         case SDLK_DOWN: return Key::Down;
-        default: return Key::Other;
+        case SDLK_0:
+        case SDLK_KP_0: return Key::Digit0;
+        default: break;
     }
+    if (k >= SDLK_1 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (k - SDLK_1));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (k - SDLK_KP_1));
+    return Key::Other;
 }
 
 // After this frame's events: the owner keeps the gesture while it is down; with no owner, the
@@ -272,7 +283,8 @@ void Input::beginFrame() {
         }
     }
     for (int i = 0; i < 3; ++i) s.mouseDown[i] = s.mouseUp[i] = false;
-    for (int i = 0; i < 16; ++i) s.keyDown[i] = s.keyUp[i] = false;
+    for (int i = 0; i < State::kKeys; ++i) s.keyDown[i] = s.keyUp[i] = false;
+    s.wheel = {0, 0};
 
     for (auto& e : s.frameEvents) apply(e);
     s.frameEvents.clear();
@@ -313,6 +325,12 @@ void Input::handleEvent(const SDL_Event& e) {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             s.frameEvents.push_back({EvKind::MouseMove, 0, fromWindow(e.motion.x, e.motion.y)});
             break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            s.frameEvents.push_back({EvKind::Wheel, 0, Vec2{e.wheel.preciseX, e.wheel.preciseY} * flip});
+            break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;
@@ -338,7 +356,8 @@ void Input::reset() {
     s.downSeq = 0;
     s.mouse = {};
     for (int i = 0; i < 3; ++i) s.mouseHeld[i] = s.mouseDown[i] = s.mouseUp[i] = false;
-    for (int i = 0; i < 16; ++i) s.keyHeld[i] = s.keyDown[i] = s.keyUp[i] = false;
+    for (int i = 0; i < State::kKeys; ++i) s.keyHeld[i] = s.keyDown[i] = s.keyUp[i] = false;
+    s.wheel = {0, 0};
 }
 
 void Input::setTouchSupported(bool v) { st().touchSupported = v; }
@@ -358,6 +377,7 @@ Vec2 Input::mousePosition() { return st().mouse; }
 bool Input::getMouseButtonDown(int b) { return b >= 0 && b < 3 && st().mouseDown[b]; }
 bool Input::getMouseButton(int b) { return b >= 0 && b < 3 && st().mouseHeld[b]; }
 bool Input::getMouseButtonUp(int b) { return b >= 0 && b < 3 && st().mouseUp[b]; }
+Vec2 Input::mouseWheel() { return st().wheel; }
 bool Input::getKeyDown(Key k) { return st().keyDown[static_cast<int>(k)]; }
 bool Input::getKey(Key k) { return st().keyHeld[static_cast<int>(k)]; }
 bool Input::getKeyUp(Key k) { return st().keyUp[static_cast<int>(k)]; }
@@ -380,6 +400,12 @@ void Input::injectMouse(const std::string& action, Vec2 position, int button) {
     EvKind k = action == "down" ? EvKind::MouseDown : action == "up" ? EvKind::MouseUp : EvKind::MouseMove;
     std::lock_guard lock(st().injectMutex);
     st().injected.push_back({k, 0, position, button});
+}
+
+void Input::injectWheel(Vec2 notches) {
+    if (!std::isfinite(notches.x) || !std::isfinite(notches.y)) return;
+    std::lock_guard lock(st().injectMutex);
+    st().injected.push_back({EvKind::Wheel, 0, notches});
 }
 
 void Input::injectKey(Key key, bool down) {

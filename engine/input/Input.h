@@ -24,7 +24,31 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Escape, Space, Return, Back, F11, Left, Right, Up, Down, Other };
+// Digits are the main row's and the keypad's alike; Return is also the keypad's Enter.
+enum class Key {
+    Escape,
+    Space,
+    Return,
+    Back,
+    F11,
+    Left,
+    Right,
+    Up,
+    Down,
+    Backspace,
+    Digit0,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9,
+    Other,
+    Count  // not a key: the number of keys above
+};
 
 class Input {
 public:
@@ -47,6 +71,9 @@ public:
     static bool getMouseButtonDown(int button);  // went down this frame (0 = left)
     static bool getMouseButton(int button);      // held
     static bool getMouseButtonUp(int button);    // went up this frame
+    // The wheel's movement this frame in notches: x to the right, y away from the user (up);
+    // fractions where the device reports them. Zero in a frame without wheel events.
+    static Vec2 mouseWheel();
 
     static bool getKeyDown(Key key);
     static bool getKey(Key key);
@@ -60,6 +87,7 @@ public:
     static void injectTouch(int fingerId, TouchPhase phase, Vec2 position);
     static void injectMouse(const std::string& action, Vec2 position, int button = 0);  // "down", "move", "up"
     static void injectKey(Key key, bool down);
+    static void injectWheel(Vec2 notches);
 
     // Engine only.
     static void beginFrame();                     // ages the previous frame's state, applies injected input

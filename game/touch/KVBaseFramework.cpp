@@ -9,6 +9,7 @@
 #include "engine/render/Screen.h"
 #include "game/touch/KVBaseInteractive.h"
 #include "game/touch/StaticRoutineRunner.h"
+#include "platform/SystemDialog.h"
 
 namespace Kestrova::Util {
 
@@ -38,6 +39,8 @@ void KVBaseFramework::update() {
         TouchClear();
         return;
     }
+    // A system dialog or prompt is modal: the game below holds still.
+    if (plat::SystemDialog::isModalOpen()) return;
     InputTouch();
 }
 
