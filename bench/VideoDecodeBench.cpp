@@ -27,8 +27,10 @@ struct BenchClip {
         dir = fs::temp_directory_path(ec) / ("pp-bench-video-" + std::to_string(::getpid()));
         fs::create_directories(dir, ec);
         fs::path f = dir / "intro-1560x720.mp4";
-        std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc2=size=1560x720:rate=30 -t 10 -c:v libx264 "
-                          "-preset medium -pix_fmt yuv420p '" + f.string() + "' >/dev/null 2>&1";
+        std::string cmd =
+            "ffmpeg -v error -y -f lavfi -i testsrc2=size=1560x720:rate=30 -t 10 -c:v libx264 "
+            "-preset medium -pix_fmt yuv420p '" +
+            f.string() + "' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) == 0 && fs::exists(f)) file = f;
     }
     ~BenchClip() {

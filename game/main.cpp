@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/AssetRoots.h"
 #include "engine/data/Files.h"
@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     cfg.resourceRoots = assets.roots;
-    if (cfg.dataDir.empty()) cfg.dataDir = eng::DataFolder::defaultPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (cfg.dataDir.empty())
+        cfg.dataDir = eng::DataFolder::defaultPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     if (!cfg.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "puzzle-parade: no display found (set DISPLAY, or run with --headless)\n");
         return 2;
@@ -132,8 +133,9 @@ int main(int argc, char** argv) {
     {
         eng::Engine engine(cfg);
         if (!engine.init()) {
-            std::fprintf(stderr, "puzzle-parade: cannot start: %s\n",
-                         cfg.headless ? "see the log line above" : "no window could be opened (see the log line above)");
+            std::fprintf(
+                stderr, "puzzle-parade: cannot start: %s\n",
+                cfg.headless ? "see the log line above" : "no window could be opened (see the log line above)");
             SDL_Quit();
             return 2;
         }

@@ -11,7 +11,7 @@ namespace plat {
 class Device {
 public:
     static SystemLanguage language();
-    static std::string countryCode();  // ISO 3166 alpha-2, upper case ("KR"); may be empty
+    static std::string countryCode();                           // ISO 3166 alpha-2, upper case ("KR"); may be empty
     static void overrideLocale(const std::string& localeName);  // e.g. "zh_TW.UTF-8"
     static void clearOverride();
 };

@@ -22,15 +22,18 @@ DeviceLocale DeviceLocale::parse(const std::string& name) {
     std::replace(s.begin(), s.end(), '-', '_');
     size_t p = s.find('_');
     l.language = s.substr(0, p);
-    std::transform(l.language.begin(), l.language.end(), l.language.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(l.language.begin(), l.language.end(), l.language.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     std::string rest = p == std::string::npos ? "" : s.substr(p + 1);
     while (!rest.empty()) {
         size_t q = rest.find('_');
         std::string part = rest.substr(0, q);
-        if (part.size() == 4) l.script = part;
+        if (part.size() == 4)
+            l.script = part;
         else if (part.size() == 2) {
             l.country = part;
-            std::transform(l.country.begin(), l.country.end(), l.country.begin(), [](unsigned char c) { return std::toupper(c); });
+            std::transform(l.country.begin(), l.country.end(), l.country.begin(),
+                           [](unsigned char c) { return std::toupper(c); });
         }
         rest = q == std::string::npos ? "" : rest.substr(q + 1);
     }

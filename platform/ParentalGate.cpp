@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/Engine.h"
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
@@ -30,7 +30,7 @@ constexpr size_t kMaxDigits = 3;
 constexpr float kPanelW = 980, kPanelH = 640;
 constexpr float kKey = 104, kKeyGap = 10;
 constexpr float kKeysLeft = kPanelW - 50 - (3 * kKey + 2 * kKeyGap), kKeysTop = 160;
-constexpr float kLeftColumn = 300;  // centre of the question, answer and OK column
+constexpr float kLeftColumn = 300;                  // centre of the question, answer and OK column
 constexpr float kCloseSize = 88, kCloseInset = 54;  // the close button's size and its centre's inset
 
 const char* const kEnglishNumbers[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
@@ -136,7 +136,8 @@ public:
 
     void press(char key) {
         if (!showing) return;
-        if (key == 'C') typed.clear();
+        if (key == 'C')
+            typed.clear();
         else if (key == '<') {
             if (!typed.empty()) typed.pop_back();
         } else if (typed.size() < kMaxDigits) {

@@ -45,8 +45,10 @@ public:
         if (!showing) return;
         shownFor += eng::Time::unscaledDeltaTime();
         float a = 1;
-        if (shownFor < 0.15f) a = shownFor / 0.15f;
-        else if (shownFor > duration - 0.3f) a = std::max(0.0f, (duration - shownFor) / 0.3f);
+        if (shownFor < 0.15f)
+            a = shownFor / 0.15f;
+        else if (shownFor > duration - 0.3f)
+            a = std::max(0.0f, (duration - shownFor) / 0.3f);
         group->alpha = a;
         if (shownFor >= duration) {
             showing = false;

@@ -22,10 +22,14 @@ struct PropertyName {
 };
 
 constexpr PropertyName kProperties[] = {
-    {"localPosition", AnimProperty::LocalPosition, 0, 3}, {"localScale", AnimProperty::LocalScale, 0, 3},
-    {"anchoredPosition", AnimProperty::AnchoredPosition, 0, 2}, {"localRotation", AnimProperty::LocalRotation, 0, 1},
-    {"color", AnimProperty::Color, 0, 4}, {"alpha", AnimProperty::Alpha, 3, 1},
-    {"picture", AnimProperty::Picture, 0, 0}, {"active", AnimProperty::Active, 0, 0},
+    {"localPosition", AnimProperty::LocalPosition, 0, 3},
+    {"localScale", AnimProperty::LocalScale, 0, 3},
+    {"anchoredPosition", AnimProperty::AnchoredPosition, 0, 2},
+    {"localRotation", AnimProperty::LocalRotation, 0, 1},
+    {"color", AnimProperty::Color, 0, 4},
+    {"alpha", AnimProperty::Alpha, 3, 1},
+    {"picture", AnimProperty::Picture, 0, 0},
+    {"active", AnimProperty::Active, 0, 0},
 };
 
 bool isVector(AnimProperty p) {
@@ -123,7 +127,8 @@ bool parseTrack(const Json& tj, AnimTrack& t, const std::string& where) {
             k.flag = v.is_boolean() ? v.get<bool>() : v.get<double>() != 0;
         } else {
             int n = readNumbers(v, k, t.property);
-            if (axisIndex >= 0 || t.property == AnimProperty::LocalRotation || t.property == AnimProperty::Alpha) n = std::min(n, 1);
+            if (axisIndex >= 0 || t.property == AnimProperty::LocalRotation || t.property == AnimProperty::Alpha)
+                n = std::min(n, 1);
             if (t.property == AnimProperty::LocalScale && axisIndex < 0 && v.is_number()) {
                 k.v[1] = k.v[2] = k.v[0];
                 n = 3;
@@ -216,8 +221,10 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const Json& j, const std:
     clip->length = lastKey;
     if (j.contains("length") && j["length"].is_number()) {
         float l = j["length"].get<float>();
-        if (std::isfinite(l) && l >= 0) clip->length = l;
-        else Log::warning(context + ": bad clip length");
+        if (std::isfinite(l) && l >= 0)
+            clip->length = l;
+        else
+            Log::warning(context + ": bad clip length");
     }
     return clip;
 }
@@ -273,8 +280,10 @@ void AnimationClip::apply(SceneObject* root, float time) const {
                     Vec3 cur = t.property == AnimProperty::LocalPosition ? o->localPosition() : o->localScale();
                     float a[3] = {cur.x, cur.y, cur.z};
                     for (int c = 0; c < t.count && t.first + c < 3; ++c) a[t.first + c] = v[c];
-                    if (t.property == AnimProperty::LocalPosition) o->setLocalPosition({a[0], a[1], a[2]});
-                    else o->setLocalScale({a[0], a[1], a[2]});
+                    if (t.property == AnimProperty::LocalPosition)
+                        o->setLocalPosition({a[0], a[1], a[2]});
+                    else
+                        o->setLocalScale({a[0], a[1], a[2]});
                 } else if (t.property == AnimProperty::AnchoredPosition) {
                     Vec2 cur = o->anchoredPosition();
                     float a[2] = {cur.x, cur.y};

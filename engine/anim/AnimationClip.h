@@ -50,9 +50,9 @@ struct AnimKey {
 struct AnimTrack {
     std::string path;
     AnimProperty property = AnimProperty::LocalPosition;
-    int first = 0;  // first component written (x = 0 ... a = 3)
-    int count = 1;  // components written
-    std::vector<AnimKey> keys;  // by time
+    int first = 0;                                           // first component written (x = 0 ... a = 3)
+    int count = 1;                                           // components written
+    std::vector<AnimKey> keys;                               // by time
     mutable std::vector<std::shared_ptr<Texture>> pictures;  // loaded on first use, per key
     mutable bool picturesLoaded = false;
 };

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "engine/anim/AnimationClip.h"
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -34,7 +34,8 @@ std::shared_ptr<Registry> registry(bool create) {
     if (!e) return nullptr;
     r = std::make_shared<Registry>();
     gRegistry = r;
-    e->addSystem(Phase::Physics, [r] { stepAll(); }, kAnimatorSystemOrder);
+    e->addSystem(
+        Phase::Physics, [r] { stepAll(); }, kAnimatorSystemOrder);
     return r;
 }
 
@@ -153,8 +154,10 @@ void Animator::setValue(int hash, const std::string* name, float v, Kind) {
     Value& val = values_[static_cast<size_t>(i)];
     AnimParamType type = controller->parameters[static_cast<size_t>(i)].type;
     bool flagParam = type == AnimParamType::Bool || type == AnimParamType::Trigger;
-    if (flagParam) val.flag = v != 0;
-    else val.number = type == AnimParamType::Int ? std::round(v) : v;
+    if (flagParam)
+        val.flag = v != 0;
+    else
+        val.number = type == AnimParamType::Int ? std::round(v) : v;
 }
 
 float Animator::getValue(int hash, const std::string* name, Kind) const {
@@ -170,7 +173,9 @@ int Animator::getInteger(const std::string& name) const {
     return static_cast<int>(std::lround(getValue(stringToHash(name), &name, Kind::Number)));
 }
 
-int Animator::getInteger(int hash) const { return static_cast<int>(std::lround(getValue(hash, nullptr, Kind::Number))); }
+int Animator::getInteger(int hash) const {
+    return static_cast<int>(std::lround(getValue(hash, nullptr, Kind::Number)));
+}
 
 bool Animator::hasParameter(int hash) const {
     ensureRuntime();
@@ -230,7 +235,8 @@ void Animator::play(int stateHash, int layer, float normalizedTime) {
             return;
         }
     }
-    warnOnce("no state with hash " + std::to_string(stateHash) + (layer >= 0 ? " in layer " + std::to_string(layer) : std::string()));
+    warnOnce("no state with hash " + std::to_string(stateHash) +
+             (layer >= 0 ? " in layer " + std::to_string(layer) : std::string()));
 }
 
 bool Animator::hasState(int layer, int stateHash) const {

@@ -82,7 +82,9 @@ public:
     void setFloat(int hash, float v) { setValue(hash, nullptr, v, Kind::Number); }
     float getFloat(const std::string& name) const { return getValue(stringToHash(name), &name, Kind::Number); }
     float getFloat(int hash) const { return getValue(hash, nullptr, Kind::Number); }
-    void setInteger(const std::string& name, int v) { setValue(stringToHash(name), &name, static_cast<float>(v), Kind::Number); }
+    void setInteger(const std::string& name, int v) {
+        setValue(stringToHash(name), &name, static_cast<float>(v), Kind::Number);
+    }
     void setInteger(int hash, int v) { setValue(hash, nullptr, static_cast<float>(v), Kind::Number); }
     int getInteger(const std::string& name) const;
     int getInteger(int hash) const;

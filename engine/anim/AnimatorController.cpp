@@ -38,11 +38,16 @@ bool parseParam(const Json& pj, AnimParamDef& p) {
     p.name = text(pj, "name");
     std::string type = text(pj, "type");
     if (p.name.empty()) return false;
-    if (type == "bool") p.type = AnimParamType::Bool;
-    else if (type == "float") p.type = AnimParamType::Float;
-    else if (type == "int" || type == "integer") p.type = AnimParamType::Int;
-    else if (type == "trigger") p.type = AnimParamType::Trigger;
-    else return false;
+    if (type == "bool")
+        p.type = AnimParamType::Bool;
+    else if (type == "float")
+        p.type = AnimParamType::Float;
+    else if (type == "int" || type == "integer")
+        p.type = AnimParamType::Int;
+    else if (type == "trigger")
+        p.type = AnimParamType::Trigger;
+    else
+        return false;
     p.hash = Animator::stringToHash(p.name);
     p.defaultFloat = number(pj, "default", 0);
     p.defaultInt = static_cast<int>(std::lround(p.defaultFloat));
@@ -85,12 +90,18 @@ struct LayerBuild {
                     return false;
                 }
                 std::string mode = text(cj, "mode");
-                if (mode.empty() || mode == "if") c.mode = AnimCondMode::If;
-                else if (mode == "ifNot") c.mode = AnimCondMode::IfNot;
-                else if (mode == "greater") c.mode = AnimCondMode::Greater;
-                else if (mode == "less") c.mode = AnimCondMode::Less;
-                else if (mode == "equals") c.mode = AnimCondMode::Equals;
-                else if (mode == "notEqual") c.mode = AnimCondMode::NotEqual;
+                if (mode.empty() || mode == "if")
+                    c.mode = AnimCondMode::If;
+                else if (mode == "ifNot")
+                    c.mode = AnimCondMode::IfNot;
+                else if (mode == "greater")
+                    c.mode = AnimCondMode::Greater;
+                else if (mode == "less")
+                    c.mode = AnimCondMode::Less;
+                else if (mode == "equals")
+                    c.mode = AnimCondMode::Equals;
+                else if (mode == "notEqual")
+                    c.mode = AnimCondMode::NotEqual;
                 else {
                     Log::warning(where + ": unknown condition mode '" + mode + "'");
                     return false;
@@ -179,7 +190,8 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const Json& j, 
             }
             if (auto sp = text(sj, "speedParameter"); !sp.empty()) {
                 s.speedParam = ctl->findParameter(Animator::stringToHash(sp));
-                if (s.speedParam < 0 || ctl->parameters[static_cast<size_t>(s.speedParam)].type != AnimParamType::Float) {
+                if (s.speedParam < 0 ||
+                    ctl->parameters[static_cast<size_t>(s.speedParam)].type != AnimParamType::Float) {
                     Log::warning(where + ": speed parameter '" + sp + "' is not a float parameter");
                     s.speedParam = -1;
                 }

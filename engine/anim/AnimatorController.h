@@ -97,7 +97,7 @@ public:
     std::vector<AnimParamDef> parameters;
     std::vector<AnimLayerDef> layers;
 
-    int findParameter(int hash) const;  // -1 when none
+    int findParameter(int hash) const;         // -1 when none
     int findState(int layer, int hash) const;  // by short name or full path hash; -1 when none
 };
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "engine/app/Engine.h"
 #include "engine/audio/HeadlessAudioBackend.h"
 #include "engine/audio/MixerAudioBackend.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 
 namespace eng {
@@ -25,11 +25,14 @@ void Audio::open(bool headless) {
         // Differences of the engine's double clock: float frame steps summed would end a clip of
         // k frames a frame late at some frame rates.
         gLastTick = Time::unscaledTime();
-        gSystem = e->addSystem(Phase::PreUpdate, [] {
-            double now = Time::unscaledTime();
-            if (gBackend) gBackend->advance(now - gLastTick);
-            gLastTick = now;
-        }, -1000);
+        gSystem = e->addSystem(
+            Phase::PreUpdate,
+            [] {
+                double now = Time::unscaledTime();
+                if (gBackend) gBackend->advance(now - gLastTick);
+                gLastTick = now;
+            },
+            -1000);
         gSystemOwner = e;
     }
 }

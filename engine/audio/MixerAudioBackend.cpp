@@ -31,7 +31,8 @@ struct DeviceChunk {
 std::shared_ptr<DeviceChunk> deviceChunkFor(const std::shared_ptr<AudioClip>& clip) {
     // Only this backend writes the slot, so its type is known.
     auto& slot = clip->backendData();
-    if (auto dc = std::static_pointer_cast<DeviceChunk>(slot); dc && dc->frequency == kFrequency && dc->channels == kChannels)
+    if (auto dc = std::static_pointer_cast<DeviceChunk>(slot);
+        dc && dc->frequency == kFrequency && dc->channels == kChannels)
         return dc;
     auto dc = std::make_shared<DeviceChunk>();
     dc->frequency = kFrequency;
@@ -92,8 +93,8 @@ struct MixerAudioBackend::Stream {
         SDL_MixAudioFormat(out, reinterpret_cast<const Uint8*>(s->ring.data() + s->head), AUDIO_S16SYS,
                            static_cast<Uint32>(first * sizeof(int16_t)), s->volume);
         if (want > first)
-            SDL_MixAudioFormat(out + first * sizeof(int16_t), reinterpret_cast<const Uint8*>(s->ring.data()), AUDIO_S16SYS,
-                               static_cast<Uint32>((want - first) * sizeof(int16_t)), s->volume);
+            SDL_MixAudioFormat(out + first * sizeof(int16_t), reinterpret_cast<const Uint8*>(s->ring.data()),
+                               AUDIO_S16SYS, static_cast<Uint32>((want - first) * sizeof(int16_t)), s->volume);
         s->head = (s->head + want) % s->ring.size();
         s->size -= want;
     }
@@ -171,8 +172,10 @@ void MixerAudioBackend::deviceStop(Voice& v) {
 
 void MixerAudioBackend::devicePause(Voice& v, bool paused) {
     if (!owns(v)) return;
-    if (paused) Mix_Pause(v.channel);
-    else Mix_Resume(v.channel);
+    if (paused)
+        Mix_Pause(v.channel);
+    else
+        Mix_Resume(v.channel);
 }
 
 void MixerAudioBackend::deviceVolume(Voice& v) {

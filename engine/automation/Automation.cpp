@@ -8,8 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/app/Engine.h"
 #include "engine/automation/AutomationServer.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
@@ -26,12 +26,12 @@ using json = nlohmann::json;
 //   after each frame     until() checked; done after `frames` frames, or earlier once it holds
 // Headless the frames run at once; in a window they are the next frames of the game.
 struct Automation::Job {
-    int frames = 0;                          // frames still to run
-    int done = 0;                            // frames run so far
-    bool scheduled = false;                  // a frame was asked for and has not been counted yet
-    std::function<void(int)> beforeFrame;    // may be empty
-    std::function<bool()> until;             // may be empty
-    std::function<json(bool)> answer;        // argument: `until` held (true when there is none)
+    int frames = 0;                        // frames still to run
+    int done = 0;                          // frames run so far
+    bool scheduled = false;                // a frame was asked for and has not been counted yet
+    std::function<void(int)> beforeFrame;  // may be empty
+    std::function<bool()> until;           // may be empty
+    std::function<json(bool)> answer;      // argument: `until` held (true when there is none)
 };
 
 namespace {
@@ -86,12 +86,14 @@ long long intField(const json& req, const char* name, long long lo, long long hi
         throw RequestError(std::string("\"") + name + "\" must be at most " + std::to_string(hi));
     long long n = v->get<long long>();
     if (n < lo || n > hi)
-        throw RequestError(std::string("\"") + name + "\" must be in " + std::to_string(lo) + ".." + std::to_string(hi));
+        throw RequestError(std::string("\"") + name + "\" must be in " + std::to_string(lo) + ".." +
+                           std::to_string(hi));
     return n;
 }
 
 double coordinate(double v, const char* name) {
-    if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) throw RequestError(std::string("\"") + name + "\" is out of range");
+    if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate)
+        throw RequestError(std::string("\"") + name + "\" is out of range");
     return v;
 }
 
@@ -111,8 +113,10 @@ json describe(const Engine& engine, const SceneObject* o) {
     }
     json rect = nullptr;
     if (auto r = engine.screenRectOf(o)) rect = {rounded(r->x), rounded(r->y), rounded(r->w), rounded(r->h)};
-    return {{"path", o->path()},           {"name", o->name()}, {"tag", o->tag()}, {"active", o->activeInHierarchy()},
-            {"rect", std::move(rect)},     {"components", std::move(components)}, {"text", std::move(text)}};
+    return {{"path", o->path()},       {"name", o->name()},
+            {"tag", o->tag()},         {"active", o->activeInHierarchy()},
+            {"rect", std::move(rect)}, {"components", std::move(components)},
+            {"text", std::move(text)}};
 }
 
 // Exact path match over every loaded object, inactive ones included (tests look at hidden panels).
@@ -152,20 +156,17 @@ Vec2 pointField(const Engine& engine, const json& req, const char* name, const c
 }
 
 std::optional<TouchPhase> phaseNamed(const std::string& s) {
-    static const std::map<std::string, TouchPhase> kPhases = {{"began", TouchPhase::Began},
-                                                              {"moved", TouchPhase::Moved},
-                                                              {"stationary", TouchPhase::Stationary},
-                                                              {"ended", TouchPhase::Ended},
-                                                              {"cancelled", TouchPhase::Canceled},
-                                                              {"canceled", TouchPhase::Canceled}};
+    static const std::map<std::string, TouchPhase> kPhases = {
+        {"began", TouchPhase::Began}, {"moved", TouchPhase::Moved},        {"stationary", TouchPhase::Stationary},
+        {"ended", TouchPhase::Ended}, {"cancelled", TouchPhase::Canceled}, {"canceled", TouchPhase::Canceled}};
     auto it = kPhases.find(s);
     return it == kPhases.end() ? std::nullopt : std::optional(it->second);
 }
 
 std::optional<Key> keyNamed(const std::string& s) {
-    static const std::map<std::string, Key> kKeys = {{"escape", Key::Escape}, {"space", Key::Space}, {"return", Key::Return},
-                                                     {"back", Key::Back},     {"f11", Key::F11},     {"left", Key::Left},
-                                                     {"right", Key::Right},   {"up", Key::Up},       {"down", Key::Down}};
+    static const std::map<std::string, Key> kKeys = {
+        {"escape", Key::Escape}, {"space", Key::Space}, {"return", Key::Return}, {"back", Key::Back}, {"f11", Key::F11},
+        {"left", Key::Left},     {"right", Key::Right}, {"up", Key::Up},         {"down", Key::Down}};
     auto it = kKeys.find(s);
     return it == kKeys.end() ? std::nullopt : std::optional(it->second);
 }
@@ -319,7 +320,8 @@ json Automation::dispatch(const json& req) {
     }
     if (cmd == "mouse") {
         std::string action = stringField(req, "action");
-        if (action != "down" && action != "move" && action != "up") return fail("unknown action \"" + action + "\" (down, move, up)");
+        if (action != "down" && action != "move" && action != "up")
+            return fail("unknown action \"" + action + "\" (down, move, up)");
         int button = static_cast<int>(intField(req, "button", 0, 2, 0));
         Vec2 p = targetPoint(engine, req);
         Input::injectMouse(action, toEngine(p), button);

@@ -114,15 +114,16 @@ public:
 template <class T>
 struct ComponentRegistrar {
     explicit ComponentRegistrar(const char* name) {
-        ComponentRegistry::add(name, +[]() -> Component* { return new T(); });
+        ComponentRegistry::add(
+            name, +[]() -> Component* { return new T(); });
     }
 };
 
 }  // namespace eng
 
 // In the class body: declares the type name.
-#define ENG_COMPONENT(Type) \
-public:                     \
+#define ENG_COMPONENT(Type)                         \
+public:                                             \
     static constexpr const char* kTypeName = #Type; \
     const char* typeName() const override { return #Type; }
 
@@ -130,6 +131,6 @@ public:                     \
 #define ENG_CONCAT_INNER(a, b) a##b
 #define ENG_CONCAT(a, b) ENG_CONCAT_INNER(a, b)
 #define ENG_REGISTER_COMPONENT(Type) \
-    static ::eng::ComponentRegistrar<Type> ENG_CONCAT(engRegistrar_, __COUNTER__){Type::kTypeName}
+    static ::eng::ComponentRegistrar<Type> ENG_CONCAT(engRegistrar_, __COUNTER__) { Type::kTypeName }
 
 #include "engine/core/SceneObject.h"

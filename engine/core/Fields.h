@@ -60,9 +60,10 @@ public:
 
 private:
     template <class T>
-    static constexpr bool isPlain = std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, float> ||
-                                    std::is_same_v<T, double> || std::is_same_v<T, std::string> ||
-                                    std::is_same_v<T, long> || std::is_same_v<T, int64_t> || std::is_same_v<T, uint32_t>;
+    static constexpr bool isPlain =
+        std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, double> ||
+        std::is_same_v<T, std::string> || std::is_same_v<T, long> || std::is_same_v<T, int64_t> ||
+        std::is_same_v<T, uint32_t>;
     template <class T>
     struct IsVector : std::false_type {};
     template <class T, class A>

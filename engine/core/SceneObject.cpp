@@ -28,7 +28,8 @@ void SceneObject::destroy(SceneObject* obj, float delaySeconds) {
 }
 
 void SceneObject::destroy(Component* component) {
-    if (component && component->object() && component->object()->world_) component->object()->world_->destroy(component);
+    if (component && component->object() && component->object()->world_)
+        component->object()->world_->destroy(component);
 }
 
 bool SceneObject::activeInHierarchy() const {
@@ -218,7 +219,8 @@ void SceneObject::setRotation(float degrees) { localRotation_ = degrees - (paren
 
 Vec3 SceneObject::lossyScale() const {
     Vec3 s = localScale_;
-    for (const SceneObject* o = parent_; o; o = o->parent_) s = {s.x * o->localScale_.x, s.y * o->localScale_.y, s.z * o->localScale_.z};
+    for (const SceneObject* o = parent_; o; o = o->parent_)
+        s = {s.x * o->localScale_.x, s.y * o->localScale_.y, s.z * o->localScale_.z};
     return s;
 }
 

@@ -89,7 +89,10 @@ public:
     // UI rectangle
     bool hasRect() const { return hasRect_; }
     void setHasRect(bool r) { hasRect_ = r; }
-    RectData& rect() { hasRect_ = true; return rect_; }
+    RectData& rect() {
+        hasRect_ = true;
+        return rect_;
+    }
     const RectData& rect() const { return rect_; }
     Vec2 anchoredPosition() const { return rect_.anchoredPosition; }
     void setAnchoredPosition(Vec2 p) { rect().anchoredPosition = p; }

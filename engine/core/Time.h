@@ -13,8 +13,8 @@ public:
     static double unscaledTime();      // real seconds since start
     static float timeScale();
     static void setTimeScale(float scale);  // 0 holds scaled time (and routines waiting on it)
-    static uint64_t frameCount();      // frames begun so far (the first frame is 1)
-    static double realtimeSinceStartup();  // wall clock, not frame-stepped
+    static uint64_t frameCount();           // frames begun so far (the first frame is 1)
+    static double realtimeSinceStartup();   // wall clock, not frame-stepped
 
     // Engine only.
     static void beginFrame(double unscaledDelta);

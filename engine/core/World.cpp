@@ -145,8 +145,10 @@ void World::disableTree(SceneObject* obj) {
 
 void World::onActiveChanged(SceneObject* obj, bool was) {
     bool now = obj->activeInHierarchy();
-    if (now && !was) awakeAndEnable(obj);
-    else if (!now && was) disableTree(obj);
+    if (now && !was)
+        awakeAndEnable(obj);
+    else if (!now && was)
+        disableTree(obj);
 }
 
 void World::onEnabledChanged(Component* c) {
@@ -162,7 +164,9 @@ void World::onEnabledChanged(Component* c) {
     }
 }
 
-std::vector<SceneObject*>& World::siblingsOf(SceneObject* obj) { return obj->parent_ ? obj->parent_->children_ : roots_; }
+std::vector<SceneObject*>& World::siblingsOf(SceneObject* obj) {
+    return obj->parent_ ? obj->parent_->children_ : roots_;
+}
 
 void World::reparent(SceneObject* obj, SceneObject* newParent, int index) {
     bool was = obj->activeInHierarchy();
@@ -170,8 +174,10 @@ void World::reparent(SceneObject* obj, SceneObject* newParent, int index) {
     oldList.erase(std::remove(oldList.begin(), oldList.end(), obj), oldList.end());
     obj->parent_ = newParent;
     auto& newList = siblingsOf(obj);
-    if (index < 0 || index > static_cast<int>(newList.size())) newList.push_back(obj);
-    else newList.insert(newList.begin() + index, obj);
+    if (index < 0 || index > static_cast<int>(newList.size()))
+        newList.push_back(obj);
+    else
+        newList.insert(newList.begin() + index, obj);
     if (!obj->dormant_) onActiveChanged(obj, was);
 }
 
@@ -210,7 +216,8 @@ void World::runStartsAndUpdates() {
 void World::runLateUpdates() {
     for (auto* c : updatedSnapshot_) {
         auto& st = c->engineState();
-        if (!st.destroyed && st.started && st.enabledCalled && c->enabled() && c->object()->activeInHierarchy()) c->lateUpdate();
+        if (!st.destroyed && st.started && st.enabledCalled && c->enabled() && c->object()->activeInHierarchy())
+            c->lateUpdate();
     }
     updatedSnapshot_.clear();
 }
@@ -311,8 +318,9 @@ void World::destroyManyNow(const std::vector<SceneObject*>& doomedRoots) {
     std::set<const Component*> goneComps;
     for (auto* o : tree)
         for (auto& c : o->components_) goneComps.insert(c.get());
-    std::replace_if(components_.begin(), components_.end(), [&](Component* c) { return goneComps.count(c) > 0; },
-                    static_cast<Component*>(nullptr));
+    std::replace_if(
+        components_.begin(), components_.end(), [&](Component* c) { return goneComps.count(c) > 0; },
+        static_cast<Component*>(nullptr));
     sortedDirty_ = true;
     std::erase_if(pendingDestroys_, [&](const Pending& p) {
         return (p.obj && gone.count(p.obj)) || (p.comp && goneComps.count(p.comp));

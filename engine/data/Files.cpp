@@ -70,9 +70,7 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-std::string temporaryPrefix(const fs::path& target) {
-    return "." + target.filename().string() + ".tmp-";
-}
+std::string temporaryPrefix(const fs::path& target) { return "." + target.filename().string() + ".tmp-"; }
 
 bool writeAtomicImpl(const fs::path& path, const char* data, size_t size) {
     if (path.filename().empty()) {
@@ -85,8 +83,8 @@ bool writeAtomicImpl(const fs::path& path, const char* data, size_t size) {
 
     // Unique per process and call, so concurrent writers of one path never share a temporary.
     static std::atomic<unsigned> counter{0};
-    fs::path temp = folder / (temporaryPrefix(path) + std::to_string(::getpid()) + "-" +
-                              std::to_string(counter.fetch_add(1)));
+    fs::path temp =
+        folder / (temporaryPrefix(path) + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         Log::warning(describe(temp, "cannot create", errno));

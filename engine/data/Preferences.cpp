@@ -36,8 +36,7 @@ bool decode(const json& doc, std::map<std::string, std::variant<int, float, std:
             if (section == "int") {
                 if (!value.is_number_integer()) return false;
                 long long n = value.get<long long>();
-                if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-                    return false;
+                if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return false;
                 out[v.key()] = static_cast<int>(n);
             } else if (section == "float") {
                 if (!value.is_number()) return false;
@@ -101,11 +100,10 @@ void Preferences::loadLocked() {
     std::error_code ec;
     fs::rename(file_, aside, ec);
     if (ec) {
-        Log::warning("preferences: " + file_.string() + " is corrupt and could not be set aside (" +
-                     ec.message() + "); starting empty");
+        Log::warning("preferences: " + file_.string() + " is corrupt and could not be set aside (" + ec.message() +
+                     "); starting empty");
     } else {
-        Log::warning("preferences: " + file_.string() + " is corrupt; moved to " + aside.string() +
-                     "; starting empty");
+        Log::warning("preferences: " + file_.string() + " is corrupt; moved to " + aside.string() + "; starting empty");
     }
 }
 
@@ -185,9 +183,12 @@ bool Preferences::save() {
         doc["version"] = kFormatVersion;
         json ints = json::object(), floats = json::object(), strings = json::object();
         for (const auto& [key, value] : values_) {
-            if (const int* i = std::get_if<int>(&value)) ints[key] = *i;
-            else if (const float* f = std::get_if<float>(&value)) floats[key] = *f;
-            else strings[key] = std::get<std::string>(value);
+            if (const int* i = std::get_if<int>(&value))
+                ints[key] = *i;
+            else if (const float* f = std::get_if<float>(&value))
+                floats[key] = *f;
+            else
+                strings[key] = std::get<std::string>(value);
         }
         doc["int"] = std::move(ints);
         doc["float"] = std::move(floats);

@@ -34,16 +34,16 @@ public:
     ParticleBurst() { setDrawable(true); }
 
     int count = 12;
-    float lifetime = 0.8f;  // seconds
-    float lifetimeVariation = 0.3f;  // 0..1
-    float speedMin = 1.5f, speedMax = 3.0f;  // units per second
-    float direction = 90;  // degrees
-    float spread = 360;    // degrees
-    float gravity = 2.0f;  // units per second², towards -y
+    float lifetime = 0.8f;                    // seconds
+    float lifetimeVariation = 0.3f;           // 0..1
+    float speedMin = 1.5f, speedMax = 3.0f;   // units per second
+    float direction = 90;                     // degrees
+    float spread = 360;                       // degrees
+    float gravity = 2.0f;                     // units per second², towards -y
     float startSize = 0.3f, endSize = 0.05f;  // units
     Color startColor{1, 0.95f, 0.5f, 1};
     Color endColor{1, 0.8f, 0.2f, 0};
-    float spinMax = 180;   // degrees per second, drawn in [-spinMax, spinMax]
+    float spinMax = 180;               // degrees per second, drawn in [-spinMax, spinMax]
     std::shared_ptr<Texture> picture;  // null: a soft round dot
     bool playOnAwake = true;
     bool worldSpace = false;

@@ -26,7 +26,7 @@ struct Finger {
     int fingerId;      // small id handed to the game, reused after release
     Vec2 pos, lastPos;
     TouchPhase phase;
-    bool upPending = false;      // went up in the same frame it went down: report Ended next frame
+    bool upPending = false;  // went up in the same frame it went down: report Ended next frame
     bool cancelPending = false;
 };
 
@@ -158,7 +158,8 @@ Vec2 fromWindow(int x, int y) { return {static_cast<float>(x), Screen::size().y 
 void Input::beginFrame() {
     State& s = st();
     // Age last frame: released fingers go, the rest become stationary until they move.
-    std::erase_if(s.fingers, [](const Finger& f) { return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Canceled; });
+    std::erase_if(s.fingers,
+                  [](const Finger& f) { return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Canceled; });
     for (auto& f : s.fingers) {
         f.lastPos = f.pos;
         if (f.upPending) {
@@ -194,7 +195,9 @@ void Input::handleEvent(const SDL_Event& e) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             Vec2 p{e.tfinger.x * scr.x, (1.0f - e.tfinger.y) * scr.y};
-            EvKind k = e.type == SDL_FINGERDOWN ? EvKind::TouchDown : e.type == SDL_FINGERUP ? EvKind::TouchUp : EvKind::TouchMove;
+            EvKind k = e.type == SDL_FINGERDOWN ? EvKind::TouchDown
+                       : e.type == SDL_FINGERUP ? EvKind::TouchUp
+                                                : EvKind::TouchMove;
             s.frameEvents.push_back({k, static_cast<int64_t>(e.tfinger.fingerId), p});
             break;
         }
@@ -203,7 +206,9 @@ void Input::handleEvent(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
             s.frameEvents.push_back({e.type == SDL_MOUSEBUTTONDOWN ? EvKind::MouseDown : EvKind::MouseUp, 0,
                                      fromWindow(e.button.x, e.button.y),
-                                     e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2});
+                                     e.button.button == SDL_BUTTON_LEFT    ? 0
+                                     : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                           : 2});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -218,7 +223,8 @@ void Input::handleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;
-            s.frameEvents.push_back({e.type == SDL_KEYDOWN ? EvKind::KeyDown : EvKind::KeyUp, 0, {}, 0, mapKey(e.key.keysym.sym)});
+            s.frameEvents.push_back(
+                {e.type == SDL_KEYDOWN ? EvKind::KeyDown : EvKind::KeyUp, 0, {}, 0, mapKey(e.key.keysym.sym)});
             break;
         default: break;
     }

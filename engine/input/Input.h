@@ -25,8 +25,26 @@ struct Touch {
 
 // Digits are the main row's and the keypad's alike; Return is also the keypad's Enter.
 enum class Key {
-    Escape, Space, Return, Back, F11, Left, Right, Up, Down,
-    Backspace, Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+    Escape,
+    Space,
+    Return,
+    Back,
+    F11,
+    Left,
+    Right,
+    Up,
+    Down,
+    Backspace,
+    Digit0,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9,
     Other,
     Count  // not a key: the number of keys above
 };
@@ -36,7 +54,7 @@ public:
     static int touchCount();
     static Touch getTouch(int index);  // index in 0..touchCount()-1; out of range gives a default touch
     static const std::vector<Touch>& touches();
-    static bool touchSupported();      // a touchscreen is present (or touches were injected)
+    static bool touchSupported();  // a touchscreen is present (or touches were injected)
 
     static bool mousePresent();
     static Vec2 mousePosition();
@@ -62,8 +80,8 @@ public:
     static void injectWheel(Vec2 notches);
 
     // Engine only.
-    static void beginFrame();                        // ages the previous frame's state, applies injected input
-    static void handleEvent(const SDL_Event& e);     // window backend
+    static void beginFrame();                     // ages the previous frame's state, applies injected input
+    static void handleEvent(const SDL_Event& e);  // window backend
     static void reset();
     static void setTouchSupported(bool s);
 };

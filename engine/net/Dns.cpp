@@ -3,9 +3,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/icmp6.h>
 #include <netinet/in.h>
 #include <netinet/ip_icmp.h>
-#include <netinet/icmp6.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,8 +38,7 @@ DnsResult Dns::lookup(const std::string& host) {
     }
     for (addrinfo* a = list; a; a = a->ai_next) {
         char text[INET6_ADDRSTRLEN] = {};
-        if (::getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
-            continue;
+        if (::getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0) continue;
         if (std::find(result.addresses.begin(), result.addresses.end(), text) == result.addresses.end())
             result.addresses.emplace_back(text);
     }
@@ -62,8 +61,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int elapsedMs(Clock::time_point since) {
-    return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
 int remainingMs(Clock::time_point deadline) {
@@ -129,8 +127,10 @@ int icmpEcho(const sockaddr_storage& addr, socklen_t length, int timeoutMs) {
 
 // Round trip of a TCP handshake to port 80: accepted or refused both prove the host answered.
 int tcpProbe(sockaddr_storage addr, socklen_t length, int timeoutMs) {
-    if (addr.ss_family == AF_INET) reinterpret_cast<sockaddr_in*>(&addr)->sin_port = htons(80);
-    else reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port = htons(80);
+    if (addr.ss_family == AF_INET)
+        reinterpret_cast<sockaddr_in*>(&addr)->sin_port = htons(80);
+    else
+        reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port = htons(80);
     int fd = ::socket(addr.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     Clock::time_point start = Clock::now();

@@ -196,9 +196,7 @@ void conclude(Transfer& t, CURLcode code) {
         case CURLE_OK: job.result = status >= 400 ? WebResult::ProtocolError : WebResult::Success; break;
         case CURLE_OPERATION_TIMEDOUT: job.result = WebResult::Timeout; break;
         case CURLE_FILESIZE_EXCEEDED: job.result = WebResult::DataError; break;
-        case CURLE_WRITE_ERROR:
-            job.result = job.capExceeded ? WebResult::DataError : WebResult::ConnectionError;
-            break;
+        case CURLE_WRITE_ERROR: job.result = job.capExceeded ? WebResult::DataError : WebResult::ConnectionError; break;
         case CURLE_ABORTED_BY_CALLBACK: job.result = WebResult::Aborted; break;
         default: job.result = WebResult::ConnectionError; break;
     }

@@ -1,8 +1,8 @@
 #include "engine/net/WebRequest.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
-#include <strings.h>
 
 #include "engine/core/Log.h"
 #include "engine/net/NetworkThread.h"
@@ -29,8 +29,7 @@ const char* webResultName(WebResult result) {
     return "?";
 }
 
-WebRequest::WebRequest(std::string method, std::string url)
-    : method_(std::move(method)), url_(std::move(url)) {}
+WebRequest::WebRequest(std::string method, std::string url) : method_(std::move(method)), url_(std::move(url)) {}
 
 std::shared_ptr<WebRequest> WebRequest::get(std::string url) {
     return std::shared_ptr<WebRequest>(new WebRequest("GET", std::move(url)));
@@ -52,8 +51,7 @@ void WebRequest::setHeader(const std::string& name, const std::string& value) {
         Log::warning("web: header " + name + " set after send; ignored");
         return;
     }
-    if (name.empty() || hasLineBreak(name) || hasLineBreak(value) ||
-        name.find(':') != std::string::npos) {
+    if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos) {
         Log::warning("web: refusing malformed header name or value for " + url_);
         return;
     }
@@ -95,13 +93,12 @@ void WebRequest::send() {
     job->body = std::move(requestBody_);
     job->contentType = contentType_;
     job->headers = headers_;
-    double connect = (std::isfinite(connectSeconds_) && connectSeconds_ > 0) ? connectSeconds_
-                                                                             : kDefaultConnectSeconds;
+    double connect = (std::isfinite(connectSeconds_) && connectSeconds_ > 0) ? connectSeconds_ : kDefaultConnectSeconds;
     job->connectTimeoutMs = std::max(1L, std::lround(std::min(connect, 3600.0) * 1000.0));
     bool limited = std::isfinite(totalSeconds_) && totalSeconds_ > 0;
     job->totalTimeoutMs = limited ? std::max(1L, std::lround(std::min(totalSeconds_, 86400.0) * 1000.0)) : 0;
-    job->stallSeconds = std::max(1L, std::lround(std::ceil(limited ? std::min(totalSeconds_, kMaxStallSeconds)
-                                                                   : kMaxStallSeconds)));
+    job->stallSeconds =
+        std::max(1L, std::lround(std::ceil(limited ? std::min(totalSeconds_, kMaxStallSeconds) : kMaxStallSeconds)));
     job->maxBytes = maxBytes_;
     job->owner = this;
     job_ = job;

@@ -11,7 +11,9 @@ void Collider2D::reflect(Fields& f) {
     f.field("isTrigger", isTrigger).field("offset", offset);
 }
 
-Rigidbody2D* Collider2D::attachedRigidbody() const { return object() ? object()->getComponentInParent<Rigidbody2D>() : nullptr; }
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    return object() ? object()->getComponentInParent<Rigidbody2D>() : nullptr;
+}
 
 bool Collider2D::isLive() const {
     if (!isActiveAndEnabled()) return false;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -41,7 +41,8 @@ std::shared_ptr<State> state(bool create) {
     if (!e) return nullptr;
     s = std::make_shared<State>();
     gState = s;
-    e->addSystem(Phase::Physics, [s] { Physics2D::step(); }, 0);
+    e->addSystem(
+        Phase::Physics, [s] { Physics2D::step(); }, 0);
     return s;
 }
 
@@ -186,8 +187,10 @@ std::vector<Collider2D*> Physics2D::contactsOf(const Collider2D* c) {
     if (!s || !c) return out;
     uint64_t serial = serialOf(c);
     for (auto& [key, k] : s->contacts) {
-        if (key.first == serial) out.push_back(k.b);
-        else if (key.second == serial) out.push_back(k.a);
+        if (key.first == serial)
+            out.push_back(k.b);
+        else if (key.second == serial)
+            out.push_back(k.a);
     }
     return out;
 }

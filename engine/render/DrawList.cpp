@@ -6,8 +6,8 @@
 
 namespace eng {
 
-void DrawList::addQuad(const std::shared_ptr<Texture>& texture, const Vec2 worldCorners[4], Color color, Component* owner,
-                       bool raycastTarget, int order, Rect uvRect) {
+void DrawList::addQuad(const std::shared_ptr<Texture>& texture, const Vec2 worldCorners[4], Color color,
+                       Component* owner, bool raycastTarget, int order, Rect uvRect) {
     const DrawLayer& l = layers_.back();
     color.a *= l.alpha;
     if (color.a <= 0.0f && !raycastTarget) return;

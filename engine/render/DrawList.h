@@ -25,8 +25,8 @@ struct DrawLayer {
     std::optional<int> order;  // fixed order for everything inside (canvases)
     Affine worldToDraw;        // world units of the objects below -> draw space
     bool hasClip = false;
-    Rect clip;                 // draw space
-    float alpha = 1;           // multiplied into every item (group transparency)
+    Rect clip;        // draw space
+    float alpha = 1;  // multiplied into every item (group transparency)
     bool blocksRaycasts = true;
     bool interactable = true;
     SceneObject* canvasObject = nullptr;  // the object that opened the layer (null: world)

@@ -130,12 +130,14 @@ void Renderer::drawItems(const DrawList& list) {
             clipOn = it.hasClip;
             lastClip = it.clip;
         }
-        SDL_Color col{Color::toByte(it.color.r), Color::toByte(it.color.g), Color::toByte(it.color.b), Color::toByte(it.color.a)};
+        SDL_Color col{Color::toByte(it.color.r), Color::toByte(it.color.g), Color::toByte(it.color.b),
+                      Color::toByte(it.color.a)};
         SDL_Texture* tex = it.texture ? it.texture->gpuTexture(renderer_) : nullptr;
         if (it.texture && !tex) continue;
         // Axis-aligned, unflipped quads take the fast copy path (the software renderer pays for geometry).
-        bool axisAligned = it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x && it.quad[1].y == it.quad[2].y &&
-                           it.quad[0].y == it.quad[3].y && it.quad[0].x < it.quad[3].x && it.quad[1].y < it.quad[0].y;
+        bool axisAligned = it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x &&
+                           it.quad[1].y == it.quad[2].y && it.quad[0].y == it.quad[3].y &&
+                           it.quad[0].x < it.quad[3].x && it.quad[1].y < it.quad[0].y;
         if (axisAligned) {
             // Edges snapped to whole pixels the same way for every quad, so adjacent pieces (nine-slice
             // parts, tiles) neither overlap nor leave a one-pixel gap.
@@ -146,7 +148,8 @@ void Renderer::drawItems(const DrawList& list) {
             if (tex) {
                 int tw = it.texture->width(), th = it.texture->height();
                 SDL_Rect src{static_cast<int>(it.uv[1].x * tw + 0.5f), static_cast<int>(it.uv[1].y * th + 0.5f),
-                             static_cast<int>((it.uv[3].x - it.uv[1].x) * tw + 0.5f), static_cast<int>((it.uv[3].y - it.uv[1].y) * th + 0.5f)};
+                             static_cast<int>((it.uv[3].x - it.uv[1].x) * tw + 0.5f),
+                             static_cast<int>((it.uv[3].y - it.uv[1].y) * th + 0.5f)};
                 if (src.w > 0 && src.h > 0) {
                     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
                     SDL_SetTextureAlphaMod(tex, col.a);

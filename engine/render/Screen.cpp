@@ -19,8 +19,10 @@ void Screen::setFullScreen(bool on) {
 }
 void Screen::setFullScreenHandler(void (*handler)(bool)) { gHandler = handler; }
 void Screen::setKeepAwake(bool on) {
-    if (on) SDL_DisableScreenSaver();
-    else SDL_EnableScreenSaver();
+    if (on)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
 }
 
 }  // namespace eng

@@ -44,7 +44,9 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, float densit
 std::shared_ptr<Texture> Texture::solid(int w, int h, Color c) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b), Color::toByte(c.a)));
+    SDL_FillRect(
+        s, nullptr,
+        SDL_MapRGBA(s->format, Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b), Color::toByte(c.a)));
     return fromSurface(s, 1.0f);
 }
 

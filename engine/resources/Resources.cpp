@@ -84,8 +84,10 @@ std::map<Resources::Key, std::shared_ptr<Resource>>& Resources::cache() {
 void Resources::releaseUnused() {
     auto& c = cache();
     for (auto it = c.begin(); it != c.end();) {
-        if (it->second.use_count() == 1) it = c.erase(it);
-        else ++it;
+        if (it->second.use_count() == 1)
+            it = c.erase(it);
+        else
+            ++it;
     }
 }
 

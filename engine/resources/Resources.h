@@ -53,7 +53,8 @@ public:
     // True when anything of any kind (any file with this path and some extension, or a folder)
     // exists under the path.
     static bool exists(const std::string& path);
-    static std::optional<std::filesystem::path> findFile(const std::string& path, const std::vector<std::string>& extensions);
+    static std::optional<std::filesystem::path> findFile(const std::string& path,
+                                                         const std::vector<std::string>& extensions);
     static void releaseUnused();
     static size_t cachedCount();
     static void clearCache();

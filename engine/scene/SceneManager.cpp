@@ -72,7 +72,9 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::loadSceneAsync(const std::string& 
 
 std::string SceneManager::activeSceneName() { return st().active; }
 
-bool SceneManager::sceneExists(const std::string& name) { return Resources::findFile("Scenes/" + name, {".json"}).has_value(); }
+bool SceneManager::sceneExists(const std::string& name) {
+    return Resources::findFile("Scenes/" + name, {".json"}).has_value();
+}
 
 int SceneManager::addSceneLoadedHandler(std::function<void(const std::string&)> handler) {
     int id = st().nextHandler++;

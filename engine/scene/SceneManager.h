@@ -42,8 +42,8 @@ public:
     static void removeSceneLoadedHandler(int id);
 
     // Engine only.
-    static void tickAsync();     // update phase of each frame
-    static void endOfFrame();    // applies a pending switch
+    static void tickAsync();                       // update phase of each frame
+    static void endOfFrame();                      // applies a pending switch
     static bool loadNow(const std::string& name);  // immediate switch (start-up, tests)
     static void reset();
 };

@@ -23,9 +23,12 @@ std::shared_ptr<Template> Template::loadFromFile(const std::filesystem::path& fi
 
 std::shared_ptr<Template> Template::fromJson(Json j, std::string name) {
     Json root;
-    if (j.is_object() && j.contains("object") && j["object"].is_object()) root = j["object"];
-    else if (j.is_object() && j.contains("objects") && j["objects"].is_array() && !j["objects"].empty()) root = j["objects"][0];
-    else if (j.is_object() && (j.contains("name") || j.contains("components"))) root = j;
+    if (j.is_object() && j.contains("object") && j["object"].is_object())
+        root = j["object"];
+    else if (j.is_object() && j.contains("objects") && j["objects"].is_array() && !j["objects"].empty())
+        root = j["objects"][0];
+    else if (j.is_object() && (j.contains("name") || j.contains("components")))
+        root = j;
     if (root.is_null()) {
         Log::error("Template has no object: " + name);
         return nullptr;
@@ -45,8 +48,8 @@ struct ObjectBuilder::Impl : RefResolver {
         int parent = -1;
     };
     std::vector<Scope> scopes{Scope{}};
-    int scope = 0;      // the file being built
-    int resolving = 0;  // the file of the fields being fixed up
+    int scope = 0;                            // the file being built
+    int resolving = 0;                        // the file of the fields being fixed up
     std::map<uint64_t, SceneObject*> copies;  // original serial -> copy
     std::vector<std::pair<std::unique_ptr<Fields>, int>> fields;
     std::vector<SceneObject*>* roots = nullptr;
@@ -162,7 +165,8 @@ SceneObject* ObjectBuilder::build(const Json& d, SceneObject* parent) {
         }
         if (d.contains("children") && d["children"].is_array())
             for (const Json& cd : d["children"]) build(cd, o);
-        if (d.contains("original") && d["original"].is_number_unsigned()) impl_->copies[d["original"].get<uint64_t>()] = o;
+        if (d.contains("original") && d["original"].is_number_unsigned())
+            impl_->copies[d["original"].get<uint64_t>()] = o;
     }
     if (!parent && std::find(roots_.begin(), roots_.end(), o) == roots_.end()) roots_.push_back(o);
     if (d.contains("id") && d["id"].is_string())

@@ -58,7 +58,8 @@ private:
 };
 
 // Instantiates a loaded template by resource path (null when missing).
-SceneObject* instantiate(const std::string& templatePath, SceneObject* parent = nullptr, bool worldPositionStays = false);
+SceneObject* instantiate(const std::string& templatePath, SceneObject* parent = nullptr,
+                         bool worldPositionStays = false);
 // Copies an existing object (its hierarchy, components and fields) under parent.
 SceneObject* instantiate(SceneObject* original, SceneObject* parent = nullptr, bool worldPositionStays = false);
 

@@ -16,11 +16,16 @@ void CanvasScaler::reflect(Fields& f) {
                                                                      : "matchWidthOrHeight";
     f.field("uiScaleMode", mode).field("screenMatchMode", match);
     if (f.mode() == Fields::Mode::Read) {
-        if (mode == "scaleWithScreenSize" || mode == "ScaleWithScreenSize") uiScaleMode = ScaleMode::ScaleWithScreenSize;
-        else if (mode == "constantPixelSize" || mode == "ConstantPixelSize") uiScaleMode = ScaleMode::ConstantPixelSize;
-        if (match == "expand" || match == "Expand") screenMatchMode = ScreenMatchMode::Expand;
-        else if (match == "shrink" || match == "Shrink") screenMatchMode = ScreenMatchMode::Shrink;
-        else if (match == "matchWidthOrHeight" || match == "MatchWidthOrHeight") screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+        if (mode == "scaleWithScreenSize" || mode == "ScaleWithScreenSize")
+            uiScaleMode = ScaleMode::ScaleWithScreenSize;
+        else if (mode == "constantPixelSize" || mode == "ConstantPixelSize")
+            uiScaleMode = ScaleMode::ConstantPixelSize;
+        if (match == "expand" || match == "Expand")
+            screenMatchMode = ScreenMatchMode::Expand;
+        else if (match == "shrink" || match == "Shrink")
+            screenMatchMode = ScreenMatchMode::Shrink;
+        else if (match == "matchWidthOrHeight" || match == "MatchWidthOrHeight")
+            screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     }
     f.field("scaleFactor", scaleFactor).field("referenceResolution", referenceResolution);
     f.field("matchWidthOrHeight", matchWidthOrHeight);

@@ -9,8 +9,10 @@ void fitField(Fields& f, const char* name, FitMode& mode) {
     std::string s = mode == FitMode::PreferredSize ? "preferred" : "unconstrained";
     f.field(name, s);
     if (f.mode() == Fields::Mode::Read) {
-        if (s == "preferred" || s == "PreferredSize" || s == "min" || s == "MinSize") mode = FitMode::PreferredSize;
-        else if (s == "unconstrained" || s == "Unconstrained") mode = FitMode::Unconstrained;
+        if (s == "preferred" || s == "PreferredSize" || s == "min" || s == "MinSize")
+            mode = FitMode::PreferredSize;
+        else if (s == "unconstrained" || s == "Unconstrained")
+            mode = FitMode::Unconstrained;
     }
 }
 }  // namespace

@@ -71,8 +71,10 @@ void Dropdown::onDestroy() { hide(); }
 
 void Dropdown::onPointerClick(PointerEventData&) {
     if (!isInteractable()) return;
-    if (isExpanded()) hide();
-    else show();
+    if (isExpanded())
+        hide();
+    else
+        show();
 }
 
 int Dropdown::clampValue(int v) const {
@@ -100,7 +102,9 @@ void Dropdown::setValue(int v) {
     onValueChanged.invoke(value);
 }
 
-void Dropdown::addOptions(const std::vector<std::string>& more) { options.insert(options.end(), more.begin(), more.end()); }
+void Dropdown::addOptions(const std::vector<std::string>& more) {
+    options.insert(options.end(), more.begin(), more.end());
+}
 
 void Dropdown::clearOptions() {
     options.clear();
@@ -193,11 +197,12 @@ void Dropdown::show() {
         if (value >= visible) cd.anchoredPosition = {0, std::min((value - visible + 1) * ih, ih * (n - visible))};
     }
 
-    float textSize = itemTextSize > 0 ? itemTextSize
+    float textSize = itemTextSize > 0                                ? itemTextSize
                      : (captionText && Graphic::isLive(captionText)) ? captionText->fontSize
-                                                                      : 28.0f;
+                                                                     : 28.0f;
     for (int i = 0; i < n; ++i) {
-        SceneObject* item = SceneObject::create("Item " + std::to_string(i) + ": " + options[static_cast<size_t>(i)], content);
+        SceneObject* item =
+            SceneObject::create("Item " + std::to_string(i) + ": " + options[static_cast<size_t>(i)], content);
         RectData& ir = item->rect();
         ir.anchorMin = {0, 1};
         ir.anchorMax = {1, 1};

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/DrawList.h"
@@ -74,7 +74,9 @@ void deliver(Component* c, UiEventType t, PointerEventData& d) {
         case UiEventType::PointerDown: as<IPointerDownHandler>(c)->onPointerDown(d); break;
         case UiEventType::PointerUp: as<IPointerUpHandler>(c)->onPointerUp(d); break;
         case UiEventType::PointerClick: as<IPointerClickHandler>(c)->onPointerClick(d); break;
-        case UiEventType::InitializePotentialDrag: as<IInitializePotentialDragHandler>(c)->onInitializePotentialDrag(d); break;
+        case UiEventType::InitializePotentialDrag:
+            as<IInitializePotentialDragHandler>(c)->onInitializePotentialDrag(d);
+            break;
         case UiEventType::BeginDrag: as<IBeginDragHandler>(c)->onBeginDrag(d); break;
         case UiEventType::Drag: as<IDragHandler>(c)->onDrag(d); break;
         case UiEventType::EndDrag: as<IEndDragHandler>(c)->onEndDrag(d); break;
@@ -92,8 +94,10 @@ bool inQuad(Vec2 p, const Vec2 q[4]) {
         Vec2 a = q[i], b = q[(i + 1) % 4];
         float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
         if (cross == 0) continue;
-        if (sign == 0) sign = cross;
-        else if ((cross > 0) != (sign > 0)) return false;
+        if (sign == 0)
+            sign = cross;
+        else if ((cross > 0) != (sign > 0))
+            return false;
     }
     return sign != 0;
 }
@@ -137,7 +141,9 @@ void EventSystem::reflect(Fields& f) {
 void EventSystem::onEnable() {
     auto& v = enabledSystems();
     if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
-    if (Engine* e = Engine::instance(); e && !system_) system_ = e->addSystem(Phase::PreUpdate, [this] { process(); }, kSystemOrder);
+    if (Engine* e = Engine::instance(); e && !system_)
+        system_ = e->addSystem(
+            Phase::PreUpdate, [this] { process(); }, kSystemOrder);
 }
 
 void EventSystem::onDisable() {
@@ -251,7 +257,9 @@ void EventSystem::updateHover(SceneObject* target) {
     std::vector<SceneObject*> old;
     for (auto& r : hovered_)
         if (SceneObject* o = get(r)) old.push_back(o);
-    auto contains = [](const std::vector<SceneObject*>& v, SceneObject* o) { return std::find(v.begin(), v.end(), o) != v.end(); };
+    auto contains = [](const std::vector<SceneObject*>& v, SceneObject* o) {
+        return std::find(v.begin(), v.end(), o) != v.end();
+    };
     hovered_.clear();
     for (auto* o : chain) hovered_.push_back(ref(o));
     PointerEventData d = data_;

@@ -93,9 +93,9 @@ private:
     void scroll();
 
     int system_ = 0;
-    bool active_ = false;      // a pointer is down
+    bool active_ = false;  // a pointer is down
     int pointerId_ = -1;
-    bool onUI_ = false;        // the gesture began on a UI hit
+    bool onUI_ = false;  // the gesture began on a UI hit
     bool interactableGesture_ = true;
     Vec2 lastPos_;
     PointerEventData data_;

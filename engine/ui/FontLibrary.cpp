@@ -60,7 +60,8 @@ FontFile& search(FontFile files[2], bool bold) {
         f.searched = true;
         return f;
     }
-    Log::warning("Fonts: Noto Sans CJK not found through fontconfig (fonts-noto-cjk); using sans-serif, which has no Hangul");
+    Log::warning(
+        "Fonts: Noto Sans CJK not found through fontconfig (fonts-noto-cjk); using sans-serif, which has no Hangul");
     f.path = matchFamily("sans-serif", "");
     if (f.path.empty()) Log::error("Fonts: no font file found; texts will not show");
     return f;
@@ -123,8 +124,10 @@ FontFace FontLibrary::detectFace(const std::string& utf8) {
     bool kana = false, han = false;
     for (char32_t c : TextLayout::decodeUtf8(utf8)) {
         if (TextLayout::isHangul(c)) return FontFace::Korean;
-        if (TextLayout::isKana(c)) kana = true;
-        else if (TextLayout::isHan(c)) han = true;
+        if (TextLayout::isKana(c))
+            kana = true;
+        else if (TextLayout::isHan(c))
+            han = true;
     }
     if (kana) return FontFace::Japanese;
     if (han) return FontFace::SimplifiedChinese;

@@ -38,9 +38,12 @@ void Graphic::addRaycastQuad(DrawList& list) {
     // Hit quads ignore drawing effects of the layer (a pressed button drawn smaller must stay
     // pressable to its edges): place them through the canvas's own transform.
     Affine base;
-    if (Canvas* cv = Canvas::rootOf(object())) base = cv->worldToDraw();
-    else if (Camera* cam = Camera::main()) base = cam->worldToDraw();
-    else base = list.layer().worldToDraw;
+    if (Canvas* cv = Canvas::rootOf(object()))
+        base = cv->worldToDraw();
+    else if (Camera* cam = Camera::main())
+        base = cam->worldToDraw();
+    else
+        base = list.layer().worldToDraw;
     const Affine& cur = list.layer().worldToDraw;
     auto near = [](float a, float b) { return std::fabs(a - b) <= 1e-4f * (1 + std::fabs(a) + std::fabs(b)); };
     if (!(near(base.a, cur.a) && near(base.b, cur.b) && near(base.c, cur.c) && near(base.d, cur.d) &&

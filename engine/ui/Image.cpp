@@ -17,11 +17,16 @@ void Image::reflect(Fields& f) {
     std::string fm = fillMethod == FillMethod::Vertical ? "vertical" : "horizontal";
     f.field("imageType", t).field("fillMethod", fm);
     if (f.mode() == Fields::Mode::Read) {
-        if (t == "sliced" || t == "Sliced") type = ImageType::Sliced;
-        else if (t == "filled" || t == "Filled") type = ImageType::Filled;
-        else if (t == "simple" || t == "Simple") type = ImageType::Simple;
-        if (fm == "vertical" || fm == "Vertical") fillMethod = FillMethod::Vertical;
-        else if (fm == "horizontal" || fm == "Horizontal") fillMethod = FillMethod::Horizontal;
+        if (t == "sliced" || t == "Sliced")
+            type = ImageType::Sliced;
+        else if (t == "filled" || t == "Filled")
+            type = ImageType::Filled;
+        else if (t == "simple" || t == "Simple")
+            type = ImageType::Simple;
+        if (fm == "vertical" || fm == "Vertical")
+            fillMethod = FillMethod::Vertical;
+        else if (fm == "horizontal" || fm == "Horizontal")
+            fillMethod = FillMethod::Horizontal;
     }
     f.field("slice", slice).field("fillOrigin", fillOrigin).field("fillAmount", fillAmount);
 }

@@ -49,10 +49,24 @@ struct Axes {
 
 Axes axesOf(const LayoutGroup& g) {
     bool v = g.isVertical();
-    return v ? Axes{true, g.paddingTop, g.paddingBottom, g.paddingLeft, g.paddingRight, g.childControlHeight,
-                    g.childControlWidth, g.childForceExpandHeight, g.childForceExpandWidth}
-             : Axes{false, g.paddingLeft, g.paddingRight, g.paddingTop, g.paddingBottom, g.childControlWidth,
-                    g.childControlHeight, g.childForceExpandWidth, g.childForceExpandHeight};
+    return v ? Axes{true,
+                    g.paddingTop,
+                    g.paddingBottom,
+                    g.paddingLeft,
+                    g.paddingRight,
+                    g.childControlHeight,
+                    g.childControlWidth,
+                    g.childForceExpandHeight,
+                    g.childForceExpandWidth}
+             : Axes{false,
+                    g.paddingLeft,
+                    g.paddingRight,
+                    g.paddingTop,
+                    g.paddingBottom,
+                    g.childControlWidth,
+                    g.childControlHeight,
+                    g.childForceExpandWidth,
+                    g.childForceExpandHeight};
 }
 
 float along(Vec2 v, bool vertical) { return vertical ? v.y : v.x; }

@@ -31,10 +31,10 @@ const char* uiEventTypeName(UiEventType t);
 // What a pointer is doing. Object pointers are valid for the duration of the call only (keep an
 // object's serial, not the pointer, across frames).
 struct PointerEventData {
-    int pointerId = -1;     // the touch's finger id, or -1 for the mouse
-    Vec2 position;          // screen pixels, origin bottom-left, y up (as Input reports them)
-    Vec2 delta;             // movement since the previous frame, pixels
-    Vec2 pressPosition;     // where the press began
+    int pointerId = -1;                      // the touch's finger id, or -1 for the mouse
+    Vec2 position;                           // screen pixels, origin bottom-left, y up (as Input reports them)
+    Vec2 delta;                              // movement since the previous frame, pixels
+    Vec2 pressPosition;                      // where the press began
     SceneObject* pointerEnter = nullptr;     // the UI object under the pointer now (null: none)
     SceneObject* rawPointerPress = nullptr;  // the UI object hit when the press began
     SceneObject* pointerPress = nullptr;     // the receiver of the press (down, else click); cleared when a drag begins

@@ -55,9 +55,12 @@ void ScrollRect::reflect(Fields& f) {
                                                                 : "elastic";
     f.field("movementType", mt);
     if (f.mode() == Fields::Mode::Read) {
-        if (mt == "unrestricted" || mt == "Unrestricted") movementType = MovementType::Unrestricted;
-        else if (mt == "clamped" || mt == "Clamped") movementType = MovementType::Clamped;
-        else if (mt == "elastic" || mt == "Elastic") movementType = MovementType::Elastic;
+        if (mt == "unrestricted" || mt == "Unrestricted")
+            movementType = MovementType::Unrestricted;
+        else if (mt == "clamped" || mt == "Clamped")
+            movementType = MovementType::Clamped;
+        else if (mt == "elastic" || mt == "Elastic")
+            movementType = MovementType::Elastic;
     }
     f.field("elasticity", elasticity).field("inertia", inertia).field("decelerationRate", decelerationRate);
     f.field("scrollSensitivity", scrollSensitivity);
@@ -115,8 +118,10 @@ Rect ScrollRect::contentBounds() const {
         if (excess <= 0) continue;
         float centre = (axis == 0 ? cb.x + cb.w / 2 : cb.y + cb.h / 2) - excess * (at(pivot, axis) - 0.5f);
         float size = sizeOf(vb, axis);
-        if (axis == 0) cb.x = centre - size / 2, cb.w = size;
-        else cb.y = centre - size / 2, cb.h = size;
+        if (axis == 0)
+            cb.x = centre - size / 2, cb.w = size;
+        else
+            cb.y = centre - size / 2, cb.h = size;
     }
     return cb;
 }
@@ -131,11 +136,15 @@ Vec2 ScrollRect::calculateOffset(Vec2 delta) const {
         float minOffset = minOf(vb, axis) - mn, maxOffset = maxOf(vb, axis) - mx;
         // x: the left edge comes first; y: the top edge (content is read from its top).
         if (axis == 0) {
-            if (minOffset < -0.001f) at(offset, 0) = minOffset;
-            else if (maxOffset > 0.001f) at(offset, 0) = maxOffset;
+            if (minOffset < -0.001f)
+                at(offset, 0) = minOffset;
+            else if (maxOffset > 0.001f)
+                at(offset, 0) = maxOffset;
         } else {
-            if (maxOffset > 0.001f) at(offset, 1) = maxOffset;
-            else if (minOffset < -0.001f) at(offset, 1) = minOffset;
+            if (maxOffset > 0.001f)
+                at(offset, 1) = maxOffset;
+            else if (minOffset < -0.001f)
+                at(offset, 1) = minOffset;
         }
     }
     return offset;
@@ -310,8 +319,10 @@ Vec2 ScrollRect::normalizedPosition() const {
     Vec2 out;
     for (int axis = 0; axis < 2; ++axis) {
         float hidden = sizeOf(cb, axis) - sizeOf(vb, axis);
-        if (hidden <= 0.001f) at(out, axis) = minOf(vb, axis) > minOf(cb, axis) ? 1.0f : 0.0f;
-        else at(out, axis) = (minOf(vb, axis) - minOf(cb, axis)) / hidden;
+        if (hidden <= 0.001f)
+            at(out, axis) = minOf(vb, axis) > minOf(cb, axis) ? 1.0f : 0.0f;
+        else
+            at(out, axis) = (minOf(vb, axis) - minOf(cb, axis)) / hidden;
     }
     return out;
 }

@@ -52,7 +52,7 @@ public:
     float elasticity = 0.1f;
     bool inertia = true;
     float decelerationRate = 0.135f;
-    float scrollSensitivity = 120;  // screen pixels per wheel notch
+    float scrollSensitivity = 120;                    // screen pixels per wheel notch
     static constexpr double kWheelGestureGap = 0.25;  // seconds
     UiEvent<Vec2> onValueChanged;
 

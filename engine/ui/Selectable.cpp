@@ -43,8 +43,8 @@ void Selectable::update() {
         tint_ = target;
     } else {
         float t = clamp01(Time::unscaledDeltaTime() / fadeDuration);
-        tint_ = {moveTowards(tint_.r, target.r, t), moveTowards(tint_.g, target.g, t), moveTowards(tint_.b, target.b, t),
-                 moveTowards(tint_.a, target.a, t)};
+        tint_ = {moveTowards(tint_.r, target.r, t), moveTowards(tint_.g, target.g, t),
+                 moveTowards(tint_.b, target.b, t), moveTowards(tint_.a, target.a, t)};
     }
     applyTint();
 }
@@ -56,7 +56,8 @@ void Selectable::onDisable() {
 }
 
 bool Selectable::pushDrawLayer(DrawLayer& layer) {
-    if (!isPressed() || !isInteractable() || pressedScale == 1.0f || !std::isfinite(pressedScale) || !object()->hasRect())
+    if (!isPressed() || !isInteractable() || pressedScale == 1.0f || !std::isfinite(pressedScale) ||
+        !object()->hasRect())
         return false;
     Rect r = object()->rectLocal();
     Vec2 c = object()->localToWorld().apply(r.center());

@@ -21,7 +21,10 @@ float axisScale(const Affine& m) {
 }
 }  // namespace
 
-Text::Text() { raycastTarget = false; color = {0.2f, 0.2f, 0.2f, 1}; }
+Text::Text() {
+    raycastTarget = false;
+    color = {0.2f, 0.2f, 0.2f, 1};
+}
 Text::~Text() = default;
 
 void Text::reflect(Fields& f) {
@@ -65,8 +68,10 @@ int Text::fittedPixelSize(float ppu, int widthPx, int heightPx) const {
     if (fits(hi)) return hi;
     while (lo < hi) {  // largest size that fits; lo when none does
         int mid = (lo + hi + 1) / 2;
-        if (fits(mid)) lo = mid;
-        else hi = mid - 1;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
     }
     return lo;
 }
@@ -90,8 +95,9 @@ void Text::draw(DrawList& list) {
     k.text = text;
     if (bestFit) {
         // The search lays the text out several times: only when its inputs change.
-        FitKey fk{text, widthPx, heightPx, static_cast<int>(face()), ppu, fontSize, bestFitMinSize, bestFitMaxSize,
-                  lineSpacing, bold, wrap};
+        FitKey fk{
+            text,        widthPx, heightPx, static_cast<int>(face()), ppu, fontSize, bestFitMinSize, bestFitMaxSize,
+            lineSpacing, bold,    wrap};
         if (!(fk == fitKey_)) {
             fitKey_ = fk;
             fitResult_ = fittedPixelSize(ppu, widthPx, heightPx);
@@ -129,7 +135,8 @@ void Text::draw(DrawList& list) {
     x0 += local.x;
     yTop += local.y;
     Affine m = object()->localToWorld();
-    Vec2 c[4] = {m.apply({x0, yTop - th}), m.apply({x0, yTop}), m.apply({x0 + tw, yTop}), m.apply({x0 + tw, yTop - th})};
+    Vec2 c[4] = {m.apply({x0, yTop - th}), m.apply({x0, yTop}), m.apply({x0 + tw, yTop}),
+                 m.apply({x0 + tw, yTop - th})};
     list.addQuad(texture_, c, drawColor(), this, false);
 }
 

@@ -6,8 +6,8 @@
 namespace eng {
 
 namespace {
-const char* kNames[9] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                         "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+const char* kNames[9] = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                         "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
 std::string squash(const std::string& s) {
     std::string out;
     for (char c : s)

@@ -13,11 +13,13 @@ bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 
 // Characters of scripts written without spaces: a line may break between any two of them.
 bool breaksFreely(char32_t c) {
-    return TextLayout::isHan(c) || TextLayout::isKana(c) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF);
+    return TextLayout::isHan(c) || TextLayout::isKana(c) || (c >= 0x3000 && c <= 0x303F) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
 }
 
 bool isClosing(char32_t c) {
-    static const std::u32string closers = U"、。，．：；！？）」』】〕〉》〟”’ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ・々)]},.!?:;%";
+    static const std::u32string closers =
+        U"、。，．：；！？）」』】〕〉》〟”’ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ・々)]},.!?:;%";
     return closers.find(c) != std::u32string::npos;
 }
 
@@ -83,8 +85,10 @@ struct Breaker {
                 push(line);
                 line.clear();
             }
-            if (width(u) <= maxWidth) line = u;
-            else splitInto(line, u);
+            if (width(u) <= maxWidth)
+                line = u;
+            else
+                splitInto(line, u);
         }
         push(line);
     }
@@ -102,10 +106,14 @@ std::u32string decodeUtf8(const std::string& s) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         size_t len = 0;
         char32_t cp = 0;
-        if (c < 0x80) len = 1, cp = c;
-        else if ((c >> 5) == 0x6) len = 2, cp = c & 0x1F;
-        else if ((c >> 4) == 0xE) len = 3, cp = c & 0x0F;
-        else if ((c >> 3) == 0x1E) len = 4, cp = c & 0x07;
+        if (c < 0x80)
+            len = 1, cp = c;
+        else if ((c >> 5) == 0x6)
+            len = 2, cp = c & 0x1F;
+        else if ((c >> 4) == 0xE)
+            len = 3, cp = c & 0x0F;
+        else if ((c >> 3) == 0x1E)
+            len = 4, cp = c & 0x07;
         bool ok = len > 0 && i + len <= n;
         for (size_t k = 1; ok && k < len; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + k]);

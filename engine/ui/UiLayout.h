@@ -12,8 +12,8 @@ class SceneObject;
 namespace UiLayout {
 void layoutTree(SceneObject* root);
 // The size a layout reads for obj: LayoutElement preferred values, else an enabled layout group's
-// preferred size, else a text's preferred size, else a picture's native size (a nine-sliced one's insets), else the current
-// rectangle size. Canvas units.
+// preferred size, else a text's preferred size, else a picture's native size (a nine-sliced one's insets), else the
+// current rectangle size. Canvas units.
 Vec2 preferredSize(const SceneObject* obj);
 }  // namespace UiLayout
 

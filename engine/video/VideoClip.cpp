@@ -78,7 +78,8 @@ std::shared_ptr<VideoClip> VideoClip::loadFromFile(const std::filesystem::path& 
         if (clip->length_ <= 0 && clip->frameRate_ > 0) clip->length_ = count / clip->frameRate_;
     }
     if (clip->length_ <= 0 && fmt->duration > 0) clip->length_ = fmt->duration / double(AV_TIME_BASE);
-    if (clip->frameCount_ <= 0 && clip->frameRate_ > 0) clip->frameCount_ = std::llround(clip->length_ * clip->frameRate_);
+    if (clip->frameCount_ <= 0 && clip->frameRate_ > 0)
+        clip->frameCount_ = std::llround(clip->length_ * clip->frameRate_);
     if (clip->frameCount_ <= 0 || clip->length_ <= 0) return fail("no pictures");
     if (clip->frameRate_ <= 0) clip->frameRate_ = clip->frameCount_ / clip->length_;
     return clip;

@@ -20,7 +20,7 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
     std::string name() const { return file_.stem().string(); }
-    int width() const { return width_; }    // pixels
+    int width() const { return width_; }  // pixels
     int height() const { return height_; }
     double frameRate() const { return frameRate_; }  // frames per second (average)
     int64_t frameCount() const { return frameCount_; }

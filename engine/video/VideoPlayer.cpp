@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/app/Engine.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Screen.h"
@@ -94,7 +94,8 @@ void VideoPlayer::play() {
     lastTick_ = Time::unscaledTime();
     if (clip_->hasAudio())
         if (AudioBackend* b = Audio::backend())
-            b->recordStart(clip_->resourcePath().empty() ? clip_->file().string() : clip_->resourcePath(), volume_, lapping_);
+            b->recordStart(clip_->resourcePath().empty() ? clip_->file().string() : clip_->resourcePath(), volume_,
+                           lapping_);
     applyStreamPause();
     showDue();
 }
@@ -145,7 +146,8 @@ void VideoPlayer::removeLoopPointReached(int id) {
 }
 
 void VideoPlayer::applyStreamPause() {
-    if (AudioBackend* b = Audio::backend(); b && stream_) b->setStreamPaused(stream_, !playing_ || paused_ || appPaused_);
+    if (AudioBackend* b = Audio::backend(); b && stream_)
+        b->setStreamPaused(stream_, !playing_ || paused_ || appPaused_);
 }
 
 void VideoPlayer::showDue() {

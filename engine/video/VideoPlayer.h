@@ -98,9 +98,9 @@ private:
     bool paused_ = false;
     bool appPaused_ = false;
     bool lapping_ = false;  // the decoder's loop flag (loop_ at prepare())
-    bool shown_ = false;  // between play() and stop(): the player covers the screen
-    double lastTick_ = 0;  // Time::unscaledTime() the clock last caught up with
-    double clock_ = 0;  // seconds since play, over all laps
+    bool shown_ = false;    // between play() and stop(): the player covers the screen
+    double lastTick_ = 0;   // Time::unscaledTime() the clock last caught up with
+    double clock_ = 0;      // seconds since play, over all laps
     int64_t laps_ = 0;
     int64_t frameIndex_ = -1;
     std::vector<std::pair<int, Handler>> handlers_;

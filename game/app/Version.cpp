@@ -2,4 +2,4 @@
 
 namespace game {
 const char* versionName() { return "1.0.0"; }
-}
+}  // namespace game

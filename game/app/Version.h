@@ -3,4 +3,4 @@
 namespace game {
 // The game's version as shown to users and sent to the version service.
 const char* versionName();
-}
+}  // namespace game

@@ -44,11 +44,13 @@ void BusinessIcon::awake() {
         return;
     }
     if (auto* b = getComponent<eng::Button>()) b->onClick.set([this] { JumpBusinessLink(); });
-    std::vector<std::string> parts = split(KVFirebaseRemoteConfigManager::GetStringValue(KVFirebaseRemoteConfigKey::CRM_VALUE), '#');
+    std::vector<std::string> parts =
+        split(KVFirebaseRemoteConfigManager::GetStringValue(KVFirebaseRemoteConfigKey::CRM_VALUE), '#');
     if (parts.size() < 2) return;
     if (crmIcon) {
         // A picture that is not there leaves the scene's picture (the loader logs it).
-        if (auto icon = Kestrova::Util::KVResourceLoader::Load<eng::Texture>("Images/crm/" + parts[0])) crmIcon->sprite = icon;
+        if (auto icon = Kestrova::Util::KVResourceLoader::Load<eng::Texture>("Images/crm/" + parts[0]))
+            crmIcon->sprite = icon;
     }
     _crmFirebaseLog = parts[1];
     if (parts.size() >= 3) _crmLink = parts[2];

@@ -1,6 +1,6 @@
 #include "game/scenes/KVSceneController.h"
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -25,8 +25,8 @@ void KVSceneController::awake() {
     startRoutine(BackKeyRoutine());
     startRoutine(MemoryReleaseRoutine());
     if (!loadingObj) {
-        auto t = KVResourceLoader::Load<eng::Template>(KVListDataManager::GetResourceCommonBasePath(ResourceTypes::PREFABS) +
-                                                       "LoadingCanvas");
+        auto t = KVResourceLoader::Load<eng::Template>(
+            KVListDataManager::GetResourceCommonBasePath(ResourceTypes::PREFABS) + "LoadingCanvas");
         if (t) {
             loadingObj = t->instantiate(object());
             if (loadingObj) loadingObj->setActive(false);

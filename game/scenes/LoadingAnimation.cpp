@@ -29,4 +29,6 @@ void LoadingSpin::reflect(eng::Fields& f) {
     f.field("degreesPerSecond", degreesPerSecond);
 }
 
-void LoadingSpin::update() { object()->setLocalRotation(object()->localRotation() + degreesPerSecond * eng::Time::unscaledDeltaTime()); }
+void LoadingSpin::update() {
+    object()->setLocalRotation(object()->localRotation() + degreesPerSecond * eng::Time::unscaledDeltaTime());
+}

@@ -1,7 +1,7 @@
 #include "game/scenes/PraiseMotion.h"
 
+#include "engine/app/Engine.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Engine.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "game/services/KVLanguageManager.h"

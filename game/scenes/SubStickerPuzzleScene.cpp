@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "game/scenes/GameData.h"
 #include "game/telemetry/KVFirebaseManager.h"
 

@@ -21,10 +21,14 @@ const char* const kCodes[] = {"af", "ar", "eu", "be", "bg", "ca", "zh", "cs", "d
 }  // namespace
 
 const std::vector<SystemLanguage>& KVLanguageManager::usableLanguages() {
-    static const std::vector<SystemLanguage> list = {SystemLanguage::Korean,   SystemLanguage::English,
-                                                     SystemLanguage::Chinese,  SystemLanguage::ChineseSimplified,
-                                                     SystemLanguage::ChineseTraditional, SystemLanguage::Japanese,
-                                                     SystemLanguage::Spanish,  SystemLanguage::Portuguese};
+    static const std::vector<SystemLanguage> list = {SystemLanguage::Korean,
+                                                     SystemLanguage::English,
+                                                     SystemLanguage::Chinese,
+                                                     SystemLanguage::ChineseSimplified,
+                                                     SystemLanguage::ChineseTraditional,
+                                                     SystemLanguage::Japanese,
+                                                     SystemLanguage::Spanish,
+                                                     SystemLanguage::Portuguese};
     return list;
 }
 

@@ -11,7 +11,9 @@ std::string KVListDataManager::GetActivityResourceCommonBasePath(const std::stri
     return "gamescenes/" + activityName + "/_common/" + t + "/";
 }
 
-std::string KVListDataManager::GetResourcePath(const std::string& t) { return "gamescenes/" + activityName + "/" + t + "/"; }
+std::string KVListDataManager::GetResourcePath(const std::string& t) {
+    return "gamescenes/" + activityName + "/" + t + "/";
+}
 
 std::string KVListDataManager::GetResourceContentsPath(const std::string& t) {
     return "gamescenes/" + activityName + "/" + contentsName + "/" + t + "/";

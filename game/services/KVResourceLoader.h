@@ -12,8 +12,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
-#include "platform/Device.h"
 #include "game/services/KVLanguageManager.h"
+#include "platform/Device.h"
 
 namespace Kestrova::Util {
 

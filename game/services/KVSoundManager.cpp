@@ -153,8 +153,10 @@ eng::Routine KVSoundManager::CorSoundFadeInOut(std::string path, bool isBGM) {
     next->setLoop(isBGM);
     next->setVolume(0.0f);
     next->play();
-    if (isBGM) audioBGMPool.push_back(next);
-    else audiosPool.push_back(next);
+    if (isBGM)
+        audioBGMPool.push_back(next);
+    else
+        audiosPool.push_back(next);
     uint64_t nextSerial = next->engineState().serial;
     auto nextAlive = [&] {
         // The faded-in source may be taken over or destroyed meanwhile (StopBGM, StopAllSound).

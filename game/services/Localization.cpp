@@ -56,7 +56,9 @@ const eng::Json& terms() {
 }
 }  // namespace
 
-std::string Localization::CurrentLanguageCode() { return KVLanguageManager::GetLanguageCode(KVLanguageManager::ContentsLanguage()); }
+std::string Localization::CurrentLanguageCode() {
+    return KVLanguageManager::GetLanguageCode(KVLanguageManager::ContentsLanguage());
+}
 
 std::string Localization::GetTermTranslation(const std::string& term) {
     return GetTermTranslation(term, KVLanguageManager::ContentsLanguage());

@@ -60,6 +60,8 @@ bool KVFirebaseRemoteConfigManager::GetBooleanValue(const std::string& key) {
     return v && (*v == "true" || *v == "1");
 }
 
-void KVFirebaseRemoteConfigManager::ActivateForTests(const std::map<std::string, std::string>& values) { active() = values; }
+void KVFirebaseRemoteConfigManager::ActivateForTests(const std::map<std::string, std::string>& values) {
+    active() = values;
+}
 
 }  // namespace Kestrova::Util

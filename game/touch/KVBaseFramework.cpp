@@ -41,8 +41,10 @@ void KVBaseFramework::update() {
         return;
     }
     // The mouse stands in for a finger until the device reports a touchscreen.
-    if (eng::Input::touchSupported() || eng::Input::touchCount() > 0) InputTouch();
-    else InputTouchEditor();
+    if (eng::Input::touchSupported() || eng::Input::touchCount() > 0)
+        InputTouch();
+    else
+        InputTouchEditor();
 }
 
 void KVBaseFramework::InputTouch() {
@@ -165,7 +167,8 @@ void KVBaseFramework::OnTouchEnd(const eng::Touch& touch) {
         *s = nullptr;
         eng::World* w = eng::World::current();
         std::vector<eng::SceneObject*> live = w ? w->allObjects(true) : std::vector<eng::SceneObject*>{};
-        std::erase_if(touchObjs, [&](eng::SceneObject* o) { return std::find(live.begin(), live.end(), o) == live.end(); });
+        std::erase_if(touchObjs,
+                      [&](eng::SceneObject* o) { return std::find(live.begin(), live.end(), o) == live.end(); });
     }
     if (!s || !*s) return;
     eng::SceneObject* obj = (*s)->object();

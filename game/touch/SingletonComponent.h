@@ -6,8 +6,8 @@
 // and calls SingletonComponent<T>::awake() first from its own awake().
 #include <mutex>
 
+#include "engine/app/Engine.h"
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
 
 namespace Kestrova::Util {
 

@@ -9,8 +9,8 @@
 #include <future>
 #include <thread>
 
+#include "engine/app/Engine.h"
 #include "engine/automation/Automation.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
@@ -28,7 +28,8 @@ using testsupport::AutomationClient;
 namespace {
 
 std::vector<std::string> gameArgs(const testsupport::TempDir& data) {
-    return {"--headless", "--automation", "0", "--data-dir", data.path().string(), "--seed", "1", "--first-scene", "EngineDemo"};
+    return {"--headless", "--automation",  "0",         "--data-dir", data.path().string(), "--seed",
+            "1",          "--first-scene", "EngineDemo"};
 }
 
 // Width and height from a PNG's header; {0, 0} when the file is not a PNG.
@@ -86,7 +87,8 @@ TEST_F(GameProcess, SceneTreeStepTraceCaptureQuit) {
         EXPECT_GT(e["mark"].get<uint64_t>(), lastMark) << "oldest first, marks increase";
         lastMark = e["mark"];
         if (e["kind"] == "scene" && e["name"] == "EngineDemo") sceneEvent = true;
-        if (e["kind"] == "log" && e["level"] == "log" && e["text"].get<std::string>().starts_with("Start-up: first frame after"))
+        if (e["kind"] == "log" && e["level"] == "log" &&
+            e["text"].get<std::string>().starts_with("Start-up: first frame after"))
             startUpLine = true;
     }
     EXPECT_TRUE(sceneEvent) << r;
@@ -167,10 +169,9 @@ TEST_F(GameProcess, BadRequestsAreAnsweredAndTheChannelKeepsWorking) {
 TEST_F(GameProcess, APortInUseFailsStartUpInsteadOfRunningDeaf) {
     testsupport::TempDir otherData;
     std::string error;
-    auto other = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                         {"--headless", "--automation", std::to_string(game->port()), "--data-dir",
-                                          otherData.path().string()},
-                                         &error);
+    auto other = AutomationClient::spawn(
+        AutomationClient::gameBinary(),
+        {"--headless", "--automation", std::to_string(game->port()), "--data-dir", otherData.path().string()}, &error);
     EXPECT_FALSE(other);
     EXPECT_NE(error.find("exited before listening"), std::string::npos) << error;
     EXPECT_NE(error.find("cannot listen on 127.0.0.1:" + std::to_string(game->port())), std::string::npos) << error;
@@ -195,9 +196,12 @@ public:
     std::vector<std::string> seen;
     void update() override {
         auto f = std::to_string(eng::Time::frameCount());
-        auto at = [](eng::Vec2 p) { return " " + std::to_string(std::lround(p.x)) + " " + std::to_string(std::lround(p.y)); };
+        auto at = [](eng::Vec2 p) {
+            return " " + std::to_string(std::lround(p.x)) + " " + std::to_string(std::lround(p.y));
+        };
         for (auto& t : eng::Input::touches())
-            if (t.phase != eng::TouchPhase::Stationary) seen.push_back(f + " touch " + eng::touchPhaseName(t.phase) + at(t.position));
+            if (t.phase != eng::TouchPhase::Stationary)
+                seen.push_back(f + " touch " + eng::touchPhaseName(t.phase) + at(t.position));
         if (eng::Input::getMouseButtonDown(0)) seen.push_back(f + " mouse down" + at(eng::Input::mousePosition()));
         if (eng::Input::getMouseButtonUp(0)) seen.push_back(f + " mouse up" + at(eng::Input::mousePosition()));
         if (eng::Input::getKeyDown(eng::Key::Escape)) seen.push_back(f + " key escape down");
@@ -341,9 +345,8 @@ TEST_F(InProcessGame, InputArrivesInTheNextFramesInEngineScreenSpace) {
                                "2 touch began 784 432", "3 touch moved 800 420", "4 touch ended 800 420",
                                "5 mouse down 10 20", "6 mouse up 10 20", "7 key escape down", "8 key escape up",
                                "9 mouse down 784 432", "10 mouse up 784 432",  // click: pressed, then released
-                               "11 touch began 100 620", "12 touch ended 100 620",
-                               "13 touch began 0 720", "14 touch moved 50 720", "15 touch moved 100 720",
-                               "16 touch ended 100 720"}));
+                               "11 touch began 100 620", "12 touch ended 100 620", "13 touch began 0 720",
+                               "14 touch moved 50 720", "15 touch moved 100 720", "16 touch ended 100 720"}));
 }
 
 TEST_F(InProcessGame, FramesAdvanceOnlyThroughRequestsAndWaitStopsWhenTheObjectShows) {
@@ -368,8 +371,10 @@ TEST_F(InProcessGame, TraceFlattensEachKindsFieldsAndResumesFromTheMark) {
     json r = request({{"cmd", "trace"}, {"since", start}});
     ASSERT_EQ(r["ok"], true) << r;
     ASSERT_EQ(r["events"].size(), 3u) << r;
-    EXPECT_EQ(r["events"][0], (json{{"kind", "sound"}, {"mark", start + 1}, {"clip", "Sounds/pop"}, {"volume", 0.5}, {"loop", false}}));
-    EXPECT_EQ(r["events"][1], (json{{"kind", "analytics"}, {"mark", start + 2}, {"name", "puzzle_done"}, {"params", {{"level", 3}}}}));
+    EXPECT_EQ(r["events"][0],
+              (json{{"kind", "sound"}, {"mark", start + 1}, {"clip", "Sounds/pop"}, {"volume", 0.5}, {"loop", false}}));
+    EXPECT_EQ(r["events"][1],
+              (json{{"kind", "analytics"}, {"mark", start + 2}, {"name", "puzzle_done"}, {"params", {{"level", 3}}}}));
     EXPECT_EQ(r["events"][2], (json{{"kind", "eventlog"}, {"mark", start + 3}, {"name", "tap"}, {"data", {{"x", 1}}}}));
     EXPECT_EQ(r["mark"], start + 3);
 

@@ -24,7 +24,9 @@ std::map<std::string, json> treeOf(AutomationClient& game) {
     return out;
 }
 
-json centre(const json& rect) { return {rect[0].get<double>() + rect[2].get<double>() / 2, rect[1].get<double>() + rect[3].get<double>() / 2}; }
+json centre(const json& rect) {
+    return {rect[0].get<double>() + rect[2].get<double>() / 2, rect[1].get<double>() + rect[3].get<double>() / 2};
+}
 
 std::vector<json> traceSince(AutomationClient& game, uint64_t& mark) {
     json r = game.request({{"cmd", "trace"}, {"since", mark}});
@@ -42,8 +44,8 @@ TEST(JigsawE2ETest, AWholeTwentyFourPieceBoardFromTheThemeMenuToTheNextBoard) {
     testsupport::TempDir data;
     std::string error;
     auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                        {"--headless", "--automation", "0", "--first-scene", "SubZigsawPuzzleScene", "--seed", "1",
-                                         "--data-dir", data.path().string()},
+                                        {"--headless", "--automation", "0", "--first-scene", "SubZigsawPuzzleScene",
+                                         "--seed", "1", "--data-dir", data.path().string()},
                                         &error);
     ASSERT_TRUE(game) << error;
     uint64_t mark = 0;
@@ -66,9 +68,11 @@ TEST(JigsawE2ETest, AWholeTwentyFourPieceBoardFromTheThemeMenuToTheNextBoard) {
         // The piece at the top of the list is always in view: placed pieces leave it and it closes up.
         std::vector<std::string> listed;
         for (auto& [path, o] : tree)
-            if (path.rfind("Canvas/Scroll View/List/Piece_", 0) == 0 && o["active"] == true && !o["rect"].is_null()) listed.push_back(path);
+            if (path.rfind("Canvas/Scroll View/List/Piece_", 0) == 0 && o["active"] == true && !o["rect"].is_null())
+                listed.push_back(path);
         if (listed.empty()) break;
-        auto top = *std::min_element(listed.begin(), listed.end(), [&](auto& a, auto& b) { return tree[a]["rect"][1] < tree[b]["rect"][1]; });
+        auto top = *std::min_element(listed.begin(), listed.end(),
+                                     [&](auto& a, auto& b) { return tree[a]["rect"][1] < tree[b]["rect"][1]; });
         int index = std::stoi(top.substr(top.rfind('_') + 1));
         const json& board = tree["Canvas/BoardArea/Board"]["rect"];
         const json& box = layout["pieces"][static_cast<size_t>(index)]["rect"];

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
-#include "engine/anim/DemoCharacter.h"
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
+#include "engine/demo/DemoCharacter.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/SpriteRenderer.h"

@@ -56,13 +56,17 @@ struct AnimTest : ::testing::Test {
 
 TEST_F(AnimTest, ATriggerSetWhileAnExitTimeIsPendingIsKeptUntilUsed) {
     // a --(go, at its end)--> b --(next)--> c ; a lasts 1 s.
-    build({{"parameters", {{{"name", "go"}, {"type", "trigger"}}, {{"name", "next"}, {"type", "trigger"}}}},
-           {"layers",
-            {{{"defaultState", "a"},
-              {"states", {{{"name", "a"}, {"clip", slide(1, 10, false)}}, {{"name", "b"}, {"clip", slide(0.5f, 5, false)}}, {{"name", "c"}}}},
-              {"transitions",
-               {{{"from", "a"}, {"to", "b"}, {"hasExitTime", true}, {"exitTime", 1}, {"conditions", {{{"param", "go"}}}}},
-                {{"from", "b"}, {"to", "c"}, {"conditions", {{{"param", "next"}}}}}}}}}}});
+    build(
+        {{"parameters", {{{"name", "go"}, {"type", "trigger"}}, {{"name", "next"}, {"type", "trigger"}}}},
+         {"layers",
+          {{{"defaultState", "a"},
+            {"states",
+             {{{"name", "a"}, {"clip", slide(1, 10, false)}},
+              {{"name", "b"}, {"clip", slide(0.5f, 5, false)}},
+              {{"name", "c"}}}},
+            {"transitions",
+             {{{"from", "a"}, {"to", "b"}, {"hasExitTime", true}, {"exitTime", 1}, {"conditions", {{{"param", "go"}}}}},
+              {{"from", "b"}, {"to", "c"}, {"conditions", {{{"param", "next"}}}}}}}}}}});
     h.step(10);
     anim->setTrigger("go");
     anim->setTrigger("next");  // nothing in a reacts to it: kept for b
@@ -85,7 +89,11 @@ TEST_F(AnimTest, ExitTimeBelowOneFiresEachLoopWhenTheConditionHolds) {
            {"layers",
             {{{"states", {{{"name", "loop"}, {"clip", slide(1, 10, true)}}, {{"name", "out"}}}},
               {"transitions",
-               {{{"from", "loop"}, {"to", "out"}, {"hasExitTime", true}, {"exitTime", 0.5}, {"conditions", {{{"param", "go"}}}}}}}}}}});
+               {{{"from", "loop"},
+                 {"to", "out"},
+                 {"hasExitTime", true},
+                 {"exitTime", 0.5},
+                 {"conditions", {{{"param", "go"}}}}}}}}}}});
     h.step(40);  // past 0.5 of the first loop
     anim->setBool("go", true);
     uint64_t frame = stepUntilStateIsNot("loop", 120);
@@ -96,7 +104,9 @@ TEST_F(AnimTest, ExitTimeBelowOneFiresEachLoopWhenTheConditionHolds) {
 
 TEST_F(AnimTest, PlayByNameOrHashFromANormalizedTime) {
     build({{"layers",
-            {{{"states", {{{"name", "idle"}, {"clip", slide(1, 10, true)}}, {{"name", "jump"}, {"clip", slide(2, 20, false)}}}}}}}});
+            {{{"states",
+               {{{"name", "idle"}, {"clip", slide(1, 10, true)}},
+                {{"name", "jump"}, {"clip", slide(2, 20, false)}}}}}}}});
     h.step(1);
     anim->play("jump", 0, 0.5f);
     AnimatorStateInfo info = anim->getCurrentStateInfo(0);  // at once
@@ -206,7 +216,8 @@ TEST_F(AnimTest, ClipTracksMoveTurnScaleColourSwapAndActivate) {
 
     anim->play("show", 0, 0.8f);
     h.step(1);
-    EXPECT_EQ(sr->sprite->resourcePath(), "Images/t/two");  // a picture that does not load gives way to the key before it
+    EXPECT_EQ(sr->sprite->resourcePath(),
+              "Images/t/two");  // a picture that does not load gives way to the key before it
     EXPECT_TRUE(log.contains("Images/t/missing"));
     EXPECT_TRUE(star->activeSelf());
     h.step(60);  // past the end: the last values hold
@@ -238,7 +249,12 @@ TEST_F(AnimTest, TransitionConditionsOnParameters) {
         {"bool", "ifNot", 0, [](Animator* a) { a->setBool("p", true); }, false},
         {"trigger", "if", 0, [](Animator* a) { a->setTrigger("p"); }, true},
         {"trigger", "if", 0, [](Animator* a) { a->setBool(Animator::stringToHash("p"), true); }, true},
-        {"trigger", "if", 0, [](Animator* a) { a->setTrigger("p"); a->resetTrigger("p"); }, false},
+        {"trigger", "if", 0,
+         [](Animator* a) {
+             a->setTrigger("p");
+             a->resetTrigger("p");
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.mode);
@@ -246,7 +262,9 @@ TEST_F(AnimTest, TransitionConditionsOnParameters) {
                {"layers",
                 {{{"states", {{{"name", "idle"}}, {{"name", "to"}}}},
                   {"transitions",
-                   {{{"from", "idle"}, {"to", "to"}, {"conditions", {{{"param", "p"}, {"mode", c.mode}, {"threshold", c.threshold}}}}}}}}}}});
+                   {{{"from", "idle"},
+                     {"to", "to"},
+                     {"conditions", {{{"param", "p"}, {"mode", c.mode}, {"threshold", c.threshold}}}}}}}}}}});
         c.set(anim);
         h.step(1);
         EXPECT_EQ(state(), c.fires ? "to" : "idle");
@@ -259,8 +277,11 @@ TEST_F(AnimTest, TransitionConditionsOnParameters) {
 }
 
 TEST_F(AnimTest, DeactivationResetsStateAndParametersUnlessKept) {
-    Json ctl = {{"parameters", {{{"name", "happy"}, {"type", "bool"}}, {{"name", "mood"}, {"type", "int"}, {"default", 2}}}},
-                {"layers", {{{"states", {{{"name", "idle"}, {"clip", slide(1, 10, true)}}, {{"name", "dance"}, {"clip", slide(1, 10, true)}}}}}}}};
+    Json ctl = {
+        {"parameters", {{{"name", "happy"}, {"type", "bool"}}, {{"name", "mood"}, {"type", "int"}, {"default", 2}}}},
+        {"layers",
+         {{{"states",
+            {{{"name", "idle"}, {"clip", slide(1, 10, true)}}, {{"name", "dance"}, {"clip", slide(1, 10, true)}}}}}}}};
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "kept" : "reset");
         build(ctl);
@@ -302,8 +323,11 @@ public:
 };
 
 TEST_F(AnimTest, AnimatedMovesReachTheContactStepOfTheSameFrame) {
-    Json hop = {{"length", 0.5},
-                {"tracks", Json::array({{{"path", "Body"}, {"property", "localPosition"}, {"keys", Json::array({{{"t", 0}, {"v", {0, 0}}}})}}})}};
+    Json hop = {
+        {"length", 0.5},
+        {"tracks",
+         Json::array(
+             {{{"path", "Body"}, {"property", "localPosition"}, {"keys", Json::array({{{"t", 0}, {"v", {0, 0}}}})}}})}};
     build({{"parameters", {{{"name", "go"}, {"type", "trigger"}}}},
            {"layers",
             {{{"states", {{{"name", "away"}}, {{"name", "home"}, {"clip", hop}}}},
@@ -350,10 +374,10 @@ TEST_F(AnimTest, BadDataIsLoggedAndNeverFiresAWrongTransition) {
     anim->play("odd");
     h.step(2);  // a clip whose tracks were all dropped plays harmlessly
     EXPECT_EQ(state(), "odd");
-    for (const char* line : {"transition to unknown state 'ghost'", "unknown parameter 'missing'", "unknown condition mode",
-                             "neither conditions nor an exit time", "unknown state 'limbo'", "unknown default state",
-                             "Animations/none/here", "unknown property wobble", "bad value in track localPosition",
-                             "a colour key needs", "listed twice"})
+    for (const char* line : {"transition to unknown state 'ghost'", "unknown parameter 'missing'",
+                             "unknown condition mode", "neither conditions nor an exit time", "unknown state 'limbo'",
+                             "unknown default state", "Animations/none/here", "unknown property wobble",
+                             "bad value in track localPosition", "a colour key needs", "listed twice"})
         EXPECT_TRUE(log.contains(line)) << line;
     EXPECT_EQ(log.count("no parameter 'nothing'"), 1);  // once per animator and name
 

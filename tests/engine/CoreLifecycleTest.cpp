@@ -69,8 +69,8 @@ TEST_F(LifecycleTest, OrderAcrossTwoFramesAndDestruction) {
     SceneObject::destroy(o);
     EXPECT_NE(World::current()->find("A"), nullptr) << "destruction waits for the end of the frame";
     h.step();
-    std::vector<std::string> want = {"p.awake", "p.enable", "a.start", "a.update", "a.late", "a.update", "a.late",
-                                     "a.disable", "a.enable", "a.update", "a.late", "a.disable", "a.destroy"};
+    std::vector<std::string> want = {"p.awake",   "p.enable", "a.start",  "a.update", "a.late",    "a.update", "a.late",
+                                     "a.disable", "a.enable", "a.update", "a.late",   "a.disable", "a.destroy"};
     EXPECT_EQ(gCalls, want);
     EXPECT_EQ(World::current()->find("A"), nullptr);
 }
@@ -85,9 +85,8 @@ TEST_F(LifecycleTest, InactiveObjectWaitsForActivationAndExecutionOrderRuns) {
     EXPECT_TRUE(gCalls.empty());
     root->setActive(true);
     h.step();
-    std::vector<std::string> want = {"kid.awake", "kid.enable", "early.awake", "early.enable",
-                                     "early.start", "kid.start",  "early.update", "kid.update",
-                                     "early.late", "kid.late"};
+    std::vector<std::string> want = {"kid.awake", "kid.enable",   "early.awake", "early.enable", "early.start",
+                                     "kid.start", "early.update", "kid.update",  "early.late",   "kid.late"};
     EXPECT_EQ(gCalls, want);
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Engine.h"
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "tests/support/HeadlessEngine.h"
@@ -87,7 +87,8 @@ TEST_F(RoutineTest, FrameTable) {
     h.step(4);  // frames 1..4
     r->flag = true;
     h.step(2);  // frames 5, 6
-    std::vector<std::string> want = {"0:start", "1:frame", "3:seconds", "5:until", "5:child-start", "6:child-end", "6:after-child"};
+    std::vector<std::string> want = {"0:start",       "1:frame",     "3:seconds",    "5:until",
+                                     "5:child-start", "6:child-end", "6:after-child"};
     EXPECT_EQ(r->log, want);
 }
 

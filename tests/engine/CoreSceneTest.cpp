@@ -38,7 +38,11 @@ public:
     void reflect(Fields& fl) override {
         Component::reflect(fl);
         fl.field("n", n).field("f", f).field("b", b).field("s", s).field("v", v).field("c", c).field("mode", mode);
-        fl.field("list", list).field("target", target).field("sprite", sprite).field("many", many).field("picture", picture);
+        fl.field("list", list)
+            .field("target", target)
+            .field("sprite", sprite)
+            .field("many", many)
+            .field("picture", picture);
     }
 };
 ENG_REGISTER_COMPONENT(Holder);

@@ -2,7 +2,7 @@
 // draws.
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/fx/ParticleBurst.h"
@@ -149,8 +149,10 @@ TEST(ParticleBurst, TemplatesSetEveryFieldAndTheSameSeedGivesTheSameBurst) {
             EXPECT_GE(deg, 0 - 1e-3f);
             EXPECT_LE(deg, 90 + 1e-3f);
         }
-        if (run == 0) first = at;
-        else EXPECT_EQ(at, first);
+        if (run == 0)
+            first = at;
+        else
+            EXPECT_EQ(at, first);
         h.step(12);  // 0.3 s in all: the burst is over and the object goes
         EXPECT_EQ(World::current()->find("Fx"), nullptr);
     }

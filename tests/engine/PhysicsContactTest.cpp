@@ -122,18 +122,23 @@ TEST(PhysicsContacts, AShapeSwitchedOffWhileInsideGetsItsExit) {
         Lines frame3;  // the frame of the switch
     };
     const std::vector<Case> cases = {
-        {"collider disabled", [](AreaAndPiece& t) { t.piece->getComponent<BoxCollider2D>()->setEnabled(false); },
+        {"collider disabled",
+         [](AreaAndPiece& t) { t.piece->getComponent<BoxCollider2D>()->setEnabled(false); },
          {"Area exit Piece", "Piece exit Area"}},
-        {"isTrigger cleared", [](AreaAndPiece& t) { t.area->getComponent<BoxCollider2D>()->isTrigger = false; },
+        {"isTrigger cleared",
+         [](AreaAndPiece& t) { t.area->getComponent<BoxCollider2D>()->isTrigger = false; },
          {"Area exit Piece", "Piece exit Area"}},
-        {"body not simulated", [](AreaAndPiece& t) { t.piece->getComponent<Rigidbody2D>()->simulated = false; },
+        {"body not simulated",
+         [](AreaAndPiece& t) { t.piece->getComponent<Rigidbody2D>()->simulated = false; },
          {"Area exit Piece", "Piece exit Area"}},
         {"object deactivated", [](AreaAndPiece& t) { t.piece->setActive(false); }, {"Area exit Piece"}},
         {"area deactivated", [](AreaAndPiece& t) { t.area->setActive(false); }, {"Piece exit Area"}},
         // Destruction happens at the end of the frame: the frame's stay comes first.
-        {"object destroyed", [](AreaAndPiece& t) { SceneObject::destroy(t.piece); },
+        {"object destroyed",
+         [](AreaAndPiece& t) { SceneObject::destroy(t.piece); },
          {"Area stay Piece", "Piece stay Area", "Area exit Piece"}},
-        {"collider destroyed", [](AreaAndPiece& t) { SceneObject::destroy(t.piece->getComponent<BoxCollider2D>()); },
+        {"collider destroyed",
+         [](AreaAndPiece& t) { SceneObject::destroy(t.piece->getComponent<BoxCollider2D>()); },
          {"Area stay Piece", "Piece stay Area", "Area exit Piece", "Piece exit Area"}},
     };
     for (const auto& c : cases) {

@@ -2,9 +2,9 @@
 // lights up; dropped there it sparkles; dragged away it goes dark again.
 #include <gtest/gtest.h>
 
+#include "engine/demo/DemoDragBox.h"
 #include "engine/fx/ParticleBurst.h"
 #include "engine/input/Input.h"
-#include "engine/physics/DemoDragBox.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Template.h"

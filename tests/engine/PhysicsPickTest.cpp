@@ -129,8 +129,10 @@ TEST_F(PickTest, OrientedAndScaledShapesContainTheirTruePoints) {
         o->setLocalRotation(c.rotation);
         o->setLocalScale(c.scale);
         Collider2D* col = nullptr;
-        if (c.circle) col = o->addComponent<CircleCollider2D>();
-        else col = o->addComponent<BoxCollider2D>();
+        if (c.circle)
+            col = o->addComponent<CircleCollider2D>();
+        else
+            col = o->addComponent<BoxCollider2D>();
         col->offset = c.offset;
         EXPECT_EQ(col->overlapPoint(c.point), c.inside);
         EXPECT_EQ(Physics2D::overlapPoint(c.point) == col, c.inside);
@@ -230,7 +232,8 @@ TEST_F(PickTest, AShapeOnAUiRectangleFollowsItUnderTheUiCanvas) {
         h.step(1);
         EXPECT_EQ(Physics2D::overlapScreenPoint({740, 410}), col);
         EXPECT_EQ(Physics2D::overlapScreenPoint({900, 410}), nullptr);
-        Vec2 world = mode == RenderMode::ScreenSpaceOverlay ? Vec2{740, 410} : Camera::main()->screenToWorld({740, 410}).xy();
+        Vec2 world =
+            mode == RenderMode::ScreenSpaceOverlay ? Vec2{740, 410} : Camera::main()->screenToWorld({740, 410}).xy();
         EXPECT_EQ(Physics2D::overlapPoint(world), col);
         b->setSizeDelta({400, 100});
         EXPECT_EQ(Physics2D::overlapScreenPoint({900, 410}), col);

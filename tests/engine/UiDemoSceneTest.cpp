@@ -2,8 +2,8 @@
 // make the character jump.
 #include <gtest/gtest.h>
 
-#include "engine/anim/DemoCharacter.h"
 #include "engine/core/World.h"
+#include "engine/demo/DemoCharacter.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"

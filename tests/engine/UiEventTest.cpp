@@ -101,13 +101,10 @@ TEST_F(UiEventTest, MovementUpToTheThresholdClicksBeyondItDrags) {
         const char* events;
     };
     const Case cases[] = {
-        {10, 0, "down init up click"},
-        {10, 9, "down init up click"},
+        {10, 0, "down init up click"},           {10, 9, "down init up click"},
         {10, 10, "down init up click"},  // "more than" the threshold
-        {10, 11, "down init begin drag up end"},
-        {10, 60, "down init begin drag up end"},
-        {80, 60, "down init up click"},
-        {0, 1, "down init begin drag up end"},
+        {10, 11, "down init begin drag up end"}, {10, 60, "down init begin drag up end"},
+        {80, 60, "down init up click"},          {0, 1, "down init begin drag up end"},
     };
     auto* probe = box("Target", canvas, {0, 0}, {300, 300})->addComponent<UiProbe>();
     h.step();
@@ -153,11 +150,13 @@ TEST_F(UiEventTest, DragStartingOnAButtonInAScrollViewScrollsTheViewAndCancelsTh
     std::vector<float> contentXAtDrag;
     int begins = 0, ends = 0;
     trigger->add(UiEventType::BeginDrag, [&](PointerEventData&) { ++begins; });
-    trigger->add(UiEventType::Drag, [&](PointerEventData&) { contentXAtDrag.push_back(content->anchoredPosition().x); });
+    trigger->add(UiEventType::Drag,
+                 [&](PointerEventData&) { contentXAtDrag.push_back(content->anchoredPosition().x); });
     trigger->add(UiEventType::EndDrag, [&](PointerEventData&) { ++ends; });
     // A trigger with a click entry only, on the button: it must not take the drag.
     int triggerClicks = 0;
-    buttonObj->addComponent<EventTrigger>()->add(UiEventType::PointerClick, [&](PointerEventData&) { ++triggerClicks; });
+    buttonObj->addComponent<EventTrigger>()->add(UiEventType::PointerClick,
+                                                 [&](PointerEventData&) { ++triggerClicks; });
     h.step();
 
     mouse("down", at({0, 0}));

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -427,7 +427,7 @@ TEST(JigsawPieceImageTest, ComposesTheBoardRegionWithTheMaskAlphaAndTheRimOver) 
             p[0] = static_cast<uint8_t>(x * 10), p[1] = static_cast<uint8_t>(y * 10), p[2] = 0, p[3] = 255;
         }
     auto board = eng::Texture::fromSurface(b, 2);
-    auto mask = eng::Texture::solid(4, 2, {1, 1, 1, 1});  // region 2 x 1 units
+    auto mask = eng::Texture::solid(4, 2, {1, 1, 1, 1});    // region 2 x 1 units
     static_cast<uint8_t*>(mask->surface()->pixels)[3] = 0;  // the top-left pixel is outside the piece
     auto rim = eng::Texture::solid(4, 2, {0, 0, 0, 0});
     uint8_t* r = static_cast<uint8_t*>(rim->surface()->pixels) + rim->surface()->pitch + 3 * 4;  // bottom-right
@@ -437,7 +437,9 @@ TEST(JigsawPieceImageTest, ComposesTheBoardRegionWithTheMaskAlphaAndTheRimOver) 
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(out->width(), 4);
     ASSERT_EQ(out->height(), 2);
-    auto px = [&](int x, int y) { return static_cast<const uint8_t*>(out->surface()->pixels) + y * out->surface()->pitch + x * 4; };
+    auto px = [&](int x, int y) {
+        return static_cast<const uint8_t*>(out->surface()->pixels) + y * out->surface()->pitch + x * 4;
+    };
     EXPECT_EQ(px(0, 0)[3], 0);
     EXPECT_EQ(px(1, 0)[0], 30) << "board x 2 + 1";
     EXPECT_EQ(px(1, 0)[1], 20) << "board y 2";

@@ -36,10 +36,8 @@ TEST_F(LanguageTest, FirstRunFollowsTheDeviceWithinUsableLanguages) {
         const char* locale;
         SystemLanguage expected;
     } cases[] = {
-        {"zh_TW.UTF-8", SystemLanguage::Chinese},
-        {"zh_CN.UTF-8", SystemLanguage::Chinese},
-        {"de_DE.UTF-8", SystemLanguage::English},
-        {"ko_KR.UTF-8", SystemLanguage::Korean},
+        {"zh_TW.UTF-8", SystemLanguage::Chinese},    {"zh_CN.UTF-8", SystemLanguage::Chinese},
+        {"de_DE.UTF-8", SystemLanguage::English},    {"ko_KR.UTF-8", SystemLanguage::Korean},
         {"pt_BR.UTF-8", SystemLanguage::Portuguese},
     };
     for (const auto& c : cases) {
@@ -82,8 +80,10 @@ TEST_F(LanguageTest, CandidatesWithAndWithoutSlash) {
     h.resources().write("Sound/Common/mover.txt", "plain");
     h.resources().write("res-en/Permission\\Prefabs\\PermissionCanvas.txt", "en");
     eng::Resources::rescan();
-    EXPECT_EQ(KVResourceLoader::CombineResourcePath("Sound/Common/mover", SystemLanguage::Korean), "Sound/Common/res-ko/mover");
-    EXPECT_EQ(KVResourceLoader::CombineResourcePath("Sound/Common/mover", SystemLanguage::Japanese), "Sound/Common/res-en/mover");
+    EXPECT_EQ(KVResourceLoader::CombineResourcePath("Sound/Common/mover", SystemLanguage::Korean),
+              "Sound/Common/res-ko/mover");
+    EXPECT_EQ(KVResourceLoader::CombineResourcePath("Sound/Common/mover", SystemLanguage::Japanese),
+              "Sound/Common/res-en/mover");
     EXPECT_EQ(KVResourceLoader::CombineResourcePath("Sound/Common/mover", std::nullopt), "Sound/Common/mover");
     EXPECT_EQ(KVResourceLoader::CombineResourcePath("Permission\\Prefabs\\PermissionCanvas", SystemLanguage::Korean),
               "res-en/Permission\\Prefabs\\PermissionCanvas");

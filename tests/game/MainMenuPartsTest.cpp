@@ -114,7 +114,7 @@ TEST_F(LinkIconTest, ALinkOpensOnlyBehindAPassedGate) {
 
     tapIcon();
     ASSERT_TRUE(plat::ParentalGate::isOpen());
-    static const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4}, {"five", 5}, {"six", 6},
+    static const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4},  {"five", 5}, {"six", 6},
                                                        {"seven", 7}, {"eight", 8}, {"nine", 9}};
     std::istringstream in(plat::ParentalGate::questionText());
     std::string w;

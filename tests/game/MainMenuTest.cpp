@@ -126,7 +126,7 @@ struct MainMenuTest : ::testing::Test {
     }
     // Answers the open gate ("Type six times four"), rightly or not, on its keys.
     void answerGate(bool right) {
-        static const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4}, {"five", 5}, {"six", 6},
+        static const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4},  {"five", 5}, {"six", 6},
                                                            {"seven", 7}, {"eight", 8}, {"nine", 9}};
         std::istringstream in(plat::ParentalGate::questionText());
         std::string w;
@@ -134,7 +134,8 @@ struct MainMenuTest : ::testing::Test {
         while (in >> w)
             if (auto it = numbers.find(w); it != numbers.end()) product *= it->second, ++found;
         ASSERT_EQ(found, 2) << plat::ParentalGate::questionText();
-        for (char c : std::to_string(right ? product : product + 1)) tap(std::string("ParentalGate/Panel/Keys/Key") + c);
+        for (char c : std::to_string(right ? product : product + 1))
+            tap(std::string("ParentalGate/Panel/Keys/Key") + c);
         tap("ParentalGate/Panel/OK");
     }
 };
@@ -238,10 +239,10 @@ TEST_F(MainMenuTest, AFocusedButtonRestsAtItsFocusScaleAndShowsItsFocusLook) {
 
 TEST_F(MainMenuTest, EveryThemeButtonLeadsToItsMenu) {
     const std::pair<const char*, const char*> themes[] = {{"ThemeJigsaw", "SubZigsawPuzzleScene"},
-                                                         {"ThemeFindRoad", "SubGetDirectionPuzzleScene"},
-                                                         {"ThemeHideNSeek", "SubHideNSeekScene"},
-                                                         {"ThemeObjectPuzzle", "SubObjectPuzzleScene"},
-                                                         {"ThemeSticker", "SubStickerPuzzleScene"}};
+                                                          {"ThemeFindRoad", "SubGetDirectionPuzzleScene"},
+                                                          {"ThemeHideNSeek", "SubHideNSeekScene"},
+                                                          {"ThemeObjectPuzzle", "SubObjectPuzzleScene"},
+                                                          {"ThemeSticker", "SubStickerPuzzleScene"}};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(themes[i].first);
         loadMain();
@@ -309,7 +310,7 @@ TEST_F(MainMenuTest, TheGateTakesDigitsBackspaceAndEnterFromTheKeyboard) {
     key(eng::Key::Backspace);
     key(eng::Key::Backspace);
     EXPECT_EQ(plat::ParentalGate::typedText(), "");
-    static const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4}, {"five", 5}, {"six", 6},
+    static const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4},  {"five", 5}, {"six", 6},
                                                        {"seven", 7}, {"eight", 8}, {"nine", 9}};
     std::istringstream in(plat::ParentalGate::questionText());
     std::string w;
@@ -341,7 +342,8 @@ TEST_F(MainMenuTest, TheBackKeyClosesAnOpenGateAndOnlyThenAsksToQuit) {
 // Flung to either end, the strip comes to rest with its first or last button in the middle of
 // the screen (in focus), whatever the screen's shape.
 TEST(MainMenuScreens, TheEndsOfTheStripRestInTheMiddleOnWideAndNarrowScreens) {
-    const std::pair<int, int> sizes[] = {{1280, 720}, {1560, 720}, {2340, 1080}, {2520, 1080}, {3240, 1080}, {1024, 768}, {720, 1280}};
+    const std::pair<int, int> sizes[] = {{1280, 720},  {1560, 720}, {2340, 1080}, {2520, 1080},
+                                         {3240, 1080}, {1024, 768}, {720, 1280}};
     for (auto [w, hgt] : sizes) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
         testsupport::HeadlessEngine h{{.width = w, .height = hgt, .builtInAssets = true}};
@@ -351,7 +353,8 @@ TEST(MainMenuScreens, TheEndsOfTheStripRestInTheMiddleOnWideAndNarrowScreens) {
         h.step(2);
         eng::World& world = h.engine().world();
         auto* scroll = world.find("Canvas/Scroll View")->getComponent<eng::ScrollRect>();
-        for (auto [fling, button, focused] : {std::tuple{40000.0f, "ThemeJigsaw", 45.0f}, std::tuple{-40000.0f, "Board13", 0.7f}}) {
+        for (auto [fling, button, focused] :
+             {std::tuple{40000.0f, "ThemeJigsaw", 45.0f}, std::tuple{-40000.0f, "Board13", 0.7f}}) {
             scroll->setVelocity({fling, 0});
             h.step(240);
             eng::SceneObject* b = world.find(std::string(kContent) + "/" + button);
@@ -374,7 +377,8 @@ TEST_F(MainMenuTest, TheWheelScrollsTheStrip) {
     }
     h.step(60);
     EXPECT_NEAR(content()->anchoredPosition().x, x0 - 360, 0.01f) << "two notches down: one button to the right";
-    EXPECT_FLOAT_EQ(find(std::string(kContent) + "/ThemeObjectPuzzle")->localScale().x, 45) << "the next card is in focus";
+    EXPECT_FLOAT_EQ(find(std::string(kContent) + "/ThemeObjectPuzzle")->localScale().x, 45)
+        << "the next card is in focus";
 }
 
 // The open gate's close button sits inside its panel, clear of the menu's corner buttons behind

@@ -46,11 +46,16 @@ struct PraiseTest : ::testing::Test {
 // An animator with one float, one int, one bool parameter and a looping 2-second state.
 eng::Animator* animated(SceneObject* o) {
     eng::Json c = {
-        {"parameters", {{{"name", "speed"}, {"type", "float"}}, {{"name", "count"}, {"type", "int"}}, {{"name", "happy"}, {"type", "bool"}}}},
+        {"parameters",
+         {{{"name", "speed"}, {"type", "float"}},
+          {{"name", "count"}, {"type", "int"}},
+          {{"name", "happy"}, {"type", "bool"}}}},
         {"layers",
          {{{"name", "Base Layer"},
            {"defaultState", "idle"},
-           {"states", {{{"name", "idle"}}, {{"name", "dance"}, {"clip", {{"length", 2}, {"loop", true}, {"tracks", eng::Json::array()}}}}}}}}}};
+           {"states",
+            {{{"name", "idle"}},
+             {{"name", "dance"}, {"clip", {{"length", 2}, {"loop", true}, {"tracks", eng::Json::array()}}}}}}}}}};
     auto* a = o->addComponent<eng::Animator>();
     a->setController(eng::AnimatorController::fromJson(c, "test"));
     return a;
@@ -148,9 +153,12 @@ TEST_F(PraiseTest, AnObjectHiddenAndShownAgainContinuesItsAnimationWithItsParame
     SceneObject* dancer = SceneObject::create("Dancer", target);
     eng::Animator* a = animated(dancer);
     auto* resume = dancer->addComponent<ResumeAnim>();
-    resume->parameter = AnimParameter::fromJson(
-        {{"parameterInfos", {{{"type", "FLOAT"}, {"name", "speed"}}, {{"type", 3}, {"name", "count"}}, {{"type", "BOOL"}, {"name", "happy"}}, {{"type", 0}, {"name", "speed"}}}}},
-        "test");
+    resume->parameter = AnimParameter::fromJson({{"parameterInfos",
+                                                  {{{"type", "FLOAT"}, {"name", "speed"}},
+                                                   {{"type", 3}, {"name", "count"}},
+                                                   {{"type", "BOOL"}, {"name", "happy"}},
+                                                   {{"type", 0}, {"name", "speed"}}}}},
+                                                "test");
     toggler->target = target;
     h.step();
     a->play("dance", 0, 0.25f);
@@ -190,7 +198,12 @@ TEST_F(PraiseTest, AnObjectHiddenAndShownAgainContinuesItsAnimationWithItsParame
 TEST(AnimParameterTest, ReadsTypesByNumberOrNameAndSkipsWhatItCannotRead) {
     eng::LogCapture log;
     auto p = AnimParameter::fromJson({{"animController", "Animations/x"},
-                                      {"parameterInfos", {{{"type", 2}, {"hashName", 42}}, {{"type", "TRIGGER"}, {"name", "go"}}, {{"type", 9}, {"hashName", 1}}, "junk", {{"type", 1}}}}},
+                                      {"parameterInfos",
+                                       {{{"type", 2}, {"hashName", 42}},
+                                        {{"type", "TRIGGER"}, {"name", "go"}},
+                                        {{"type", 9}, {"hashName", 1}},
+                                        "junk",
+                                        {{"type", 1}}}}},
                                      "test");
     ASSERT_EQ(p->parameterInfos.size(), 5u);
     EXPECT_EQ(p->animController, "Animations/x");

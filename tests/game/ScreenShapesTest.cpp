@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/core/World.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Texture.h"
@@ -25,8 +25,8 @@ struct Size {
     int w, h;
 };
 const Size kSizes[] = {{1024, 768}, {1280, 720}, {1560, 720}, {2520, 1080}, {720, 1280}};
-const char* const kScenes[] = {"MainScene",         "SubZigsawPuzzleScene",  "SubGetDirectionPuzzleScene",
-                               "SubHideNSeekScene", "SubObjectPuzzleScene",  "SubStickerPuzzleScene",
+const char* const kScenes[] = {"MainScene",         "SubZigsawPuzzleScene", "SubGetDirectionPuzzleScene",
+                               "SubHideNSeekScene", "SubObjectPuzzleScene", "SubStickerPuzzleScene",
                                "GameScene"};
 
 std::string label(Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }

@@ -94,7 +94,7 @@ TEST_F(SoundTest, CrossFadeVolumesFrameByFrame) {
 TEST_F(SoundTest, StopAllSoundSparesAPlayingEffectWhichThenIdles) {
     sm->PlayBGM(clip("Sounds/music_a"));
     sm->PlaySound(clip("Sounds/short"), 1.0f);
-    h.step(20);  // short effect over: one idle source
+    h.step(20);                                // short effect over: one idle source
     sm->PlaySound(clip("Sounds/long"), 1.0f);  // reuses it
     sm->PlaySound(clip("Sounds/long"), 1.0f);  // a second source
     h.step(40);

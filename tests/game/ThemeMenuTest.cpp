@@ -42,11 +42,41 @@ struct Menu {
 
 const std::vector<Menu>& menus() {
     static const std::vector<Menu> m = {
-        {"SubZigsawPuzzleScene", "ZigsawPuzzleSub", "jigsaw", 0, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}, "GameScene", "Jigsaw Puzzles"},
-        {"SubGetDirectionPuzzleScene", "GetDirectionSub", "findroad", 1, {"1", "2", "3"}, "GetDirectionPuzzleScene", "Find the Way"},
-        {"SubHideNSeekScene", "HideNSeekSub", "hidenseek", 0, {"0", "1", "2", "3", "4", "5"}, "HideNSeekScene", "Hide and Seek"},
-        {"SubObjectPuzzleScene", "ObjectPuzzleSub", "objectpuzzle", 0, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "ObjectPuzzleScene", "Shape Puzzles"},
-        {"SubStickerPuzzleScene", "StickerPuzzleSub", "sticker", 0, {"0", "3", "6", "9", "12", "15"}, "StickerPuzzleScene", "Sticker Fun"},
+        {"SubZigsawPuzzleScene",
+         "ZigsawPuzzleSub",
+         "jigsaw",
+         0,
+         {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"},
+         "GameScene",
+         "Jigsaw Puzzles"},
+        {"SubGetDirectionPuzzleScene",
+         "GetDirectionSub",
+         "findroad",
+         1,
+         {"1", "2", "3"},
+         "GetDirectionPuzzleScene",
+         "Find the Way"},
+        {"SubHideNSeekScene",
+         "HideNSeekSub",
+         "hidenseek",
+         0,
+         {"0", "1", "2", "3", "4", "5"},
+         "HideNSeekScene",
+         "Hide and Seek"},
+        {"SubObjectPuzzleScene",
+         "ObjectPuzzleSub",
+         "objectpuzzle",
+         0,
+         {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+         "ObjectPuzzleScene",
+         "Shape Puzzles"},
+        {"SubStickerPuzzleScene",
+         "StickerPuzzleSub",
+         "sticker",
+         0,
+         {"0", "3", "6", "9", "12", "15"},
+         "StickerPuzzleScene",
+         "Sticker Fun"},
     };
     return m;
 }
@@ -92,7 +122,8 @@ struct ThemeMenuTest : ::testing::Test {
     std::vector<std::string> screenViews() {
         std::vector<std::string> out;
         for (auto& e : eng::Trace::since(mark))
-            if (e.kind == "analytics" && e.data.value("name", "") == "screen_view") out.push_back(e.data["params"]["screen_name"]);
+            if (e.kind == "analytics" && e.data.value("name", "") == "screen_view")
+                out.push_back(e.data["params"]["screen_name"]);
         return out;
     }
 };
@@ -116,7 +147,8 @@ TEST_F(ThemeMenuTest, EachMenuShowsItsThemesAndAButtonLoadsItsPuzzleWithTheChoic
             EXPECT_EQ(buttons[i]->value, menu.values[i]);
             auto* img = buttons[i]->object()->getComponent<eng::Image>();
             ASSERT_TRUE(img && img->sprite);
-            EXPECT_EQ(img->sprite->resourcePath(), std::string("Images/thumbs/") + menu.thumbs + "/" + std::to_string(static_cast<int>(i) + menu.firstThumb));
+            EXPECT_EQ(img->sprite->resourcePath(), std::string("Images/thumbs/") + menu.thumbs + "/" +
+                                                       std::to_string(static_cast<int>(i) + menu.firstThumb));
         }
         // The second card is on screen at the start; pressing it chooses its theme.
         tap(buttons[1]->object());
@@ -124,11 +156,16 @@ TEST_F(ThemeMenuTest, EachMenuShowsItsThemesAndAButtonLoadsItsPuzzleWithTheChoic
         EXPECT_FALSE(Kestrova::Util::KVSceneController::isLoading()) << "a direct load";
         EXPECT_EQ(sounds("Sounds/mover"), 1);
         std::string scene = menu.scene, written;
-        if (scene == "SubZigsawPuzzleScene") written = std::to_string(GameData::curBoardIndex);
-        else if (scene == "SubGetDirectionPuzzleScene") written = GameData::findRoadPuzzleIdx;
-        else if (scene == "SubHideNSeekScene") written = std::to_string(GameData::hideNSeekPuzzleIdx);
-        else if (scene == "SubObjectPuzzleScene") written = GameData::ObjectPuzzleIdx;
-        else written = GameData::stickerPuzzleIdx;
+        if (scene == "SubZigsawPuzzleScene")
+            written = std::to_string(GameData::curBoardIndex);
+        else if (scene == "SubGetDirectionPuzzleScene")
+            written = GameData::findRoadPuzzleIdx;
+        else if (scene == "SubHideNSeekScene")
+            written = std::to_string(GameData::hideNSeekPuzzleIdx);
+        else if (scene == "SubObjectPuzzleScene")
+            written = GameData::ObjectPuzzleIdx;
+        else
+            written = GameData::stickerPuzzleIdx;
         if (scene == "SubStickerPuzzleScene") {
             EXPECT_TRUE(written == "3" || written == "4" || written == "5") << written;
         } else {
@@ -189,8 +226,10 @@ TEST_F(ThemeMenuTest, TheWheelScrollsEachStripWithOneScrollSoundPerTurn) {
         }
         h.step(60);
         float moved = x0 - strip->localPosition().x;
-        if (menu.values.size() > 4) EXPECT_NEAR(moved, 540, 0.5f) << "three notches of 180";
-        else EXPECT_GE(moved, 0) << "a short strip moves no further than its end";
+        if (menu.values.size() > 4)
+            EXPECT_NEAR(moved, 540, 0.5f) << "three notches of 180";
+        else
+            EXPECT_GE(moved, 0) << "a short strip moves no further than its end";
         EXPECT_EQ(sounds("Sounds/scrollUp"), moved > 50 ? 1 : 0);
         eng::Input::injectWheel({0, 1});
         h.step(60);

@@ -85,7 +85,7 @@ struct ParentalGateTest : ::testing::Test {
     }
     // The answer to the question on screen ("Type six times four").
     static int answerOf(const std::string& question) {
-        static const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4}, {"five", 5}, {"six", 6},
+        static const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4},  {"five", 5}, {"six", 6},
                                                            {"seven", 7}, {"eight", 8}, {"nine", 9}};
         std::istringstream in(question);
         std::string w;
@@ -167,7 +167,8 @@ TEST_F(ParentalGateTest, ASecondRequestWhileOpenIsAnsweredFalseAtOnce) {
 }
 
 TEST_F(ParentalGateTest, TextsComeFromTheLocalizer) {
-    static const std::map<std::string, int> korean = {{"삼", 3}, {"사", 4}, {"오", 5}, {"육", 6}, {"칠", 7}, {"팔", 8}, {"구", 9}};
+    static const std::map<std::string, int> korean = {{"삼", 3}, {"사", 4}, {"오", 5}, {"육", 6},
+                                                      {"칠", 7}, {"팔", 8}, {"구", 9}};
     plat::ParentalGate::setLocalizer({[](const std::string& term) -> std::string {
                                           if (term == plat::ParentalGate::kQuestionTerm) return "{0} 곱하기 {1}";
                                           for (auto& [word, n] : korean)
@@ -183,7 +184,8 @@ TEST_F(ParentalGateTest, TextsComeFromTheLocalizer) {
     ASSERT_TRUE(korean.count(a) && korean.count(b)) << plat::ParentalGate::questionText();
     SceneObject* hint = h.engine().world().find("ParentalGate/Panel/Hint/Text");
     ASSERT_NE(hint, nullptr);
-    EXPECT_EQ(*hint->components().front()->shownText(), "For grown-ups only") << "a term without a text reads in English";
+    EXPECT_EQ(*hint->components().front()->shownText(), "For grown-ups only")
+        << "a term without a text reads in English";
     type(std::to_string(korean.at(a) * korean.at(b)));
     tap("ParentalGate/Panel/OK");
     EXPECT_EQ(answers, std::vector<bool>{true});

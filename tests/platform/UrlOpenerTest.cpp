@@ -36,5 +36,6 @@ TEST(UrlOpenerTest, HeadlessRecordsInsteadOfLaunching) {
     std::vector<std::pair<std::string, bool>> seen;
     for (auto& e : eng::Trace::since(mark))
         if (e.kind == "open_url") seen.emplace_back(e.data["url"], e.data["opened"]);
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"http://127.0.0.1:8787/business", true}, {"ftp://127.0.0.1/x", false}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"http://127.0.0.1:8787/business", true},
+                                                               {"ftp://127.0.0.1/x", false}}));
 }

@@ -30,8 +30,9 @@ json clientError(const std::string& what) { return {{"ok", false}, {"error", "cl
 
 }  // namespace
 
-std::unique_ptr<AutomationClient> AutomationClient::spawn(const std::string& binary, const std::vector<std::string>& args,
-                                                          std::string* error, Ms timeout) {
+std::unique_ptr<AutomationClient> AutomationClient::spawn(const std::string& binary,
+                                                          const std::vector<std::string>& args, std::string* error,
+                                                          Ms timeout) {
     std::unique_ptr<AutomationClient> c(new AutomationClient());
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -75,9 +76,8 @@ std::unique_ptr<AutomationClient> AutomationClient::spawn(const std::string& bin
     {
         std::unique_lock lock(c->mutex_);
         std::smatch m;
-        bool found = c->cv_.wait_until(lock, deadline, [&] {
-            return std::regex_search(c->stderr_, m, kListening) || c->stderrClosed_;
-        });
+        bool found = c->cv_.wait_until(
+            lock, deadline, [&] { return std::regex_search(c->stderr_, m, kListening) || c->stderrClosed_; });
         if (found && !m.empty()) {
             c->port_ = std::stoi(m[1].str());
         } else {
@@ -103,8 +103,7 @@ AutomationClient::~AutomationClient() {
     if (pid_ > 0 && !exitCode_) {
         ::kill(pid_, SIGKILL);
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     }
     stopStderr_ = true;
     if (stderrThread_.joinable()) stderrThread_.join();
@@ -222,7 +221,8 @@ json AutomationClient::request(const json& req, Ms timeout) {
         return clientError("no answer within " + std::to_string(timeout.count()) + " ms");
     }
     json answer = json::parse(*line, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object()) return clientError("answer is not a JSON object: " + line->substr(0, 200));
+    if (answer.is_discarded() || !answer.is_object())
+        return clientError("answer is not a JSON object: " + line->substr(0, 200));
     return answer;
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 
 namespace testsupport {
 

@@ -66,25 +66,24 @@ struct TestHttpServer::Impl {
                 res.status = 503;
                 return;
             case Route::Kind::StallMidBody:
-                res.set_content_provider(
-                    route->declaredLength, octets,
-                    [&self, route](size_t offset, size_t, httplib::DataSink& sink) {
-                        if (offset < route->sentBytes) {
-                            std::string part;
-                            for (size_t i = offset; i < route->sentBytes; ++i) part.push_back(char(patternByte(i)));
-                            return sink.write(part.data(), part.size());
-                        }
-                        self.pause(-1);
-                        return false;
-                    });
+                res.set_content_provider(route->declaredLength, octets,
+                                         [&self, route](size_t offset, size_t, httplib::DataSink& sink) {
+                                             if (offset < route->sentBytes) {
+                                                 std::string part;
+                                                 for (size_t i = offset; i < route->sentBytes; ++i)
+                                                     part.push_back(char(patternByte(i)));
+                                                 return sink.write(part.data(), part.size());
+                                             }
+                                             self.pause(-1);
+                                             return false;
+                                         });
                 return;
             case Route::Kind::Truncated:
-                res.set_content_provider(route->declaredLength, octets,
-                                         [route](size_t offset, size_t, httplib::DataSink& sink) {
-                                             if (offset >= route->sent.size()) return false;  // close
-                                             return sink.write(route->sent.data() + offset,
-                                                               route->sent.size() - offset);
-                                         });
+                res.set_content_provider(
+                    route->declaredLength, octets, [route](size_t offset, size_t, httplib::DataSink& sink) {
+                        if (offset >= route->sent.size()) return false;  // close
+                        return sink.write(route->sent.data() + offset, route->sent.size() - offset);
+                    });
                 return;
             case Route::Kind::Large: {
                 auto chunkAt = [route](size_t offset) {
@@ -101,16 +100,17 @@ struct TestHttpServer::Impl {
                                                  return sink.write(chunk.data(), chunk.size());
                                              });
                 } else {
-                    res.set_chunked_content_provider(
-                        octets, [&self, route, chunkAt](size_t offset, httplib::DataSink& sink) {
-                            if (offset >= route->length) {
-                                sink.done();
-                                return true;
-                            }
-                            if (offset > 0 && !self.pause(route->pauseSeconds)) return false;
-                            std::string chunk = chunkAt(offset);
-                            return sink.write(chunk.data(), chunk.size());
-                        });
+                    res.set_chunked_content_provider(octets,
+                                                     [&self, route, chunkAt](size_t offset, httplib::DataSink& sink) {
+                                                         if (offset >= route->length) {
+                                                             sink.done();
+                                                             return true;
+                                                         }
+                                                         if (offset > 0 && !self.pause(route->pauseSeconds))
+                                                             return false;
+                                                         std::string chunk = chunkAt(offset);
+                                                         return sink.write(chunk.data(), chunk.size());
+                                                     });
                 }
                 return;
             }
@@ -181,8 +181,8 @@ void TestHttpServer::truncated(const std::string& path, std::size_t declaredLeng
     routes_[path] = std::move(route);
 }
 
-void TestHttpServer::large(const std::string& path, std::size_t length, std::size_t chunkBytes,
-                           double pauseSeconds, bool knownLength) {
+void TestHttpServer::large(const std::string& path, std::size_t length, std::size_t chunkBytes, double pauseSeconds,
+                           bool knownLength) {
     auto route = std::make_shared<Route>();
     route->kind = Route::Kind::Large;
     route->length = length;

@@ -66,8 +66,8 @@ public:
     void truncated(const std::string& path, std::size_t declaredLength, std::string sent);
     // A streamed body of `length` bytes (a repeating pattern, see patternByte) sent in chunks
     // with a pause between them; with knownLength false it is sent chunked (no Content-Length).
-    void large(const std::string& path, std::size_t length, std::size_t chunkBytes = 64 * 1024,
-               double pauseSeconds = 0, bool knownLength = true);
+    void large(const std::string& path, std::size_t length, std::size_t chunkBytes = 64 * 1024, double pauseSeconds = 0,
+               bool knownLength = true);
     static std::uint8_t patternByte(std::size_t offset) { return static_cast<std::uint8_t>(offset * 7 + 3); }
 
     // Requests received so far, in arrival order.

@@ -11,7 +11,8 @@ void writeToneWav(const std::filesystem::path& file, double seconds, double freq
     const uint32_t rate = 22050;
     const uint32_t n = static_cast<uint32_t>(seconds * rate);
     std::vector<int16_t> samples(n);
-    for (uint32_t i = 0; i < n; ++i) samples[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * frequency * i / rate));
+    for (uint32_t i = 0; i < n; ++i)
+        samples[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * frequency * i / rate));
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };

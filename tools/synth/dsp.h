@@ -36,8 +36,8 @@ public:
         s_ ^= s_ << 5;
         return s_;
     }
-    double uni() { return (next() >> 8) * (1.0 / 16777216.0); }  // [0, 1)
-    double bi() { return uni() * 2.0 - 1.0; }                     // [-1, 1)
+    double uni() { return (next() >> 8) * (1.0 / 16777216.0); }            // [0, 1)
+    double bi() { return uni() * 2.0 - 1.0; }                              // [-1, 1)
     int range(int lo, int hi) { return lo + int(uni() * (hi - lo + 1)); }  // inclusive
 private:
     uint32_t s_;
@@ -62,7 +62,11 @@ struct Biquad {
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     static Biquad make(double b0, double b1, double b2, double a0, double a1, double a2) {
         Biquad q;
-        q.b0 = b0 / a0; q.b1 = b1 / a0; q.b2 = b2 / a0; q.a1 = a1 / a0; q.a2 = a2 / a0;
+        q.b0 = b0 / a0;
+        q.b1 = b1 / a0;
+        q.b2 = b2 / a0;
+        q.a1 = a1 / a0;
+        q.a2 = a2 / a0;
         return q;
     }
     static Biquad lowpass(double fc, double Q = 0.7071, double fs = kRate) {
@@ -86,7 +90,10 @@ struct Biquad {
     }
     double process(double x) {
         double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1; x1 = x; y2 = y1; y1 = y;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
         return y;
     }
 };

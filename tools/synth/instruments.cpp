@@ -96,13 +96,28 @@ Sig droppingSine(double f0, double f1, double glide, double length, double att, 
 
 bool instFromName(const std::string& name, Inst& out) {
     static const std::map<std::string, Inst> m = {
-        {"marimba", Inst::Marimba}, {"kalimba", Inst::Kalimba}, {"bell", Inst::Bell},
-        {"toypiano", Inst::ToyPiano}, {"pluck", Inst::Pluck}, {"pizz", Inst::Pizz},
-        {"flute", Inst::Flute}, {"pad", Inst::Pad}, {"organ", Inst::Organ}, {"bass", Inst::Bass},
-        {"tuba", Inst::Tuba}, {"epiano", Inst::EPiano}, {"accordion", Inst::Accordion},
-        {"chip", Inst::Chip}, {"whistle", Inst::Whistle}, {"kick", Inst::Kick},
-        {"snare", Inst::Snare}, {"clap", Inst::Clap}, {"shaker", Inst::Shaker},
-        {"woodblock", Inst::Woodblock}, {"tom", Inst::Tom}, {"sleigh", Inst::Sleigh},
+        {"marimba", Inst::Marimba},
+        {"kalimba", Inst::Kalimba},
+        {"bell", Inst::Bell},
+        {"toypiano", Inst::ToyPiano},
+        {"pluck", Inst::Pluck},
+        {"pizz", Inst::Pizz},
+        {"flute", Inst::Flute},
+        {"pad", Inst::Pad},
+        {"organ", Inst::Organ},
+        {"bass", Inst::Bass},
+        {"tuba", Inst::Tuba},
+        {"epiano", Inst::EPiano},
+        {"accordion", Inst::Accordion},
+        {"chip", Inst::Chip},
+        {"whistle", Inst::Whistle},
+        {"kick", Inst::Kick},
+        {"snare", Inst::Snare},
+        {"clap", Inst::Clap},
+        {"shaker", Inst::Shaker},
+        {"woodblock", Inst::Woodblock},
+        {"tom", Inst::Tom},
+        {"sleigh", Inst::Sleigh},
         {"triangle", Inst::Triangle},
     };
     auto it = m.find(name);
@@ -142,8 +157,8 @@ Sig renderNote(Inst inst, double midi, double dur, double vel, Rng& rng) {
     case Inst::Pizz: s = pluck(f, std::max(dur, 0.1) + 0.15, 0.16, 1.1, 0.06); break;
     case Inst::Flute: {
         double len = dur + 0.12;
-        s = additive(f, len, 0.05, 0, len, 0.1, {{1, 1.0, 0}, {2, 0.22, 0}, {3, 0.08, 0}, {4, 0.03, 0}},
-                     5.2, 0.005, 0.18);
+        s = additive(f, len, 0.05, 0, len, 0.1,
+                     {{1, 1.0, 0}, {2, 0.22, 0}, {3, 0.08, 0}, {4, 0.03, 0}}, 5.2, 0.005, 0.18);
         // a breath of lowpassed noise at the start gives the soft "tu"
         Sig b = noiseBurst(0.08, 0.01, 0.03, Biquad::bandpass(f * 2, 1.5), rng, 0.15);
         mixInto(s, b, 0, 1.0, false);
@@ -152,10 +167,11 @@ Sig renderNote(Inst inst, double midi, double dur, double vel, Rng& rng) {
     case Inst::Pad: {
         double len = dur + 0.7;
         Sig a = additive(f, len, 0.35, 0, dur + 0.6, 0.6,
-                         {{1, 1.0, 0}, {2, 0.35, 0}, {3, 0.16, 0}, {4, 0.08, 0}, {5, 0.04, 0}},
-                         0.3, 0.002, 0.0, -7);
-        Sig b = additive(f, len, 0.4, 0, dur + 0.6, 0.6,
-                         {{1, 1.0, 0}, {2, 0.3, 0}, {3, 0.12, 0}, {4, 0.06, 0}}, 0.23, 0.002, 0.0, 7);
+                         {{1, 1.0, 0}, {2, 0.35, 0}, {3, 0.16, 0}, {4, 0.08, 0}, {5, 0.04, 0}}, 0.3,
+                         0.002, 0.0, -7);
+        Sig b =
+            additive(f, len, 0.4, 0, dur + 0.6, 0.6,
+                     {{1, 1.0, 0}, {2, 0.3, 0}, {3, 0.12, 0}, {4, 0.06, 0}}, 0.23, 0.002, 0.0, 7);
         s = a;
         mixInto(s, b, 0, 1.0, false);
         gain(s, 0.5);
@@ -164,12 +180,14 @@ Sig renderNote(Inst inst, double midi, double dur, double vel, Rng& rng) {
     case Inst::Organ: {
         double len = dur + 0.08;
         s = additive(f, len, 0.015, 0, len, 0.06,
-                     {{1, 1.0, 0}, {2, 0.5, 0}, {3, 0.25, 0}, {4, 0.18, 0}, {6, 0.05, 0}}, 6.0, 0.002, 0.05);
+                     {{1, 1.0, 0}, {2, 0.5, 0}, {3, 0.25, 0}, {4, 0.18, 0}, {6, 0.05, 0}}, 6.0,
+                     0.002, 0.05);
         break;
     }
     case Inst::Bass: {
         double len = std::max(dur, 0.12) + 0.08;
-        s = additive(f, len, 0.006, 0.55, len, 0.06, {{1, 1.0, 0}, {2, 0.35, 0.25}, {3, 0.12, 0.12}});
+        s = additive(f, len, 0.006, 0.55, len, 0.06,
+                     {{1, 1.0, 0}, {2, 0.35, 0.25}, {3, 0.12, 0.12}});
         break;
     }
     case Inst::Tuba: {
@@ -194,11 +212,13 @@ Sig renderNote(Inst inst, double midi, double dur, double vel, Rng& rng) {
     }
     case Inst::Accordion: {
         double len = dur + 0.08;
-        Sig a = additive(f, len, 0.03, 0, len, 0.06,
-                         {{1, 1.0, 0}, {2, 0.5, 0}, {3, 0.33, 0}, {4, 0.22, 0}, {5, 0.12, 0}, {6, 0.07, 0}},
-                         0, 0, 0, -4);
+        Sig a = additive(
+            f, len, 0.03, 0, len, 0.06,
+            {{1, 1.0, 0}, {2, 0.5, 0}, {3, 0.33, 0}, {4, 0.22, 0}, {5, 0.12, 0}, {6, 0.07, 0}}, 0,
+            0, 0, -4);
         Sig b = additive(f, len, 0.03, 0, len, 0.06,
-                         {{1, 1.0, 0}, {2, 0.5, 0}, {3, 0.33, 0}, {4, 0.22, 0}, {5, 0.12, 0}}, 0, 0, 0, 4);
+                         {{1, 1.0, 0}, {2, 0.5, 0}, {3, 0.33, 0}, {4, 0.22, 0}, {5, 0.12, 0}}, 0, 0,
+                         0, 4);
         s = a;
         mixInto(s, b, 0, 1.0, false);
         gain(s, 0.5);
@@ -217,7 +237,9 @@ Sig renderNote(Inst inst, double midi, double dur, double vel, Rng& rng) {
         break;
     }
     case Inst::Kick: s = droppingSine(130, 48, 0.03, 0.35, 0.002, 0.12); break;
-    case Inst::Tom: s = droppingSine(140 * std::pow(2.0, (midi - 60) / 24.0), 80, 0.05, 0.5, 0.002, 0.18); break;
+    case Inst::Tom:
+        s = droppingSine(140 * std::pow(2.0, (midi - 60) / 24.0), 80, 0.05, 0.5, 0.002, 0.18);
+        break;
     case Inst::Snare: {
         s = noiseBurst(0.22, 0.001, 0.06, Biquad::bandpass(1800, 0.8), rng, 0.8);
         Sig body = droppingSine(230, 180, 0.02, 0.15, 0.001, 0.04);
@@ -239,13 +261,14 @@ Sig renderNote(Inst inst, double midi, double dur, double vel, Rng& rng) {
         break;
     }
     case Inst::Woodblock:
-        s = additive(f > 0 ? 900 * std::pow(2.0, (midi - 72) / 12.0) : 900, 0.12, 0.001, 0.025, 0.12, 0.02,
-                     {{1, 1.0, 0}, {2.7, 0.3, 0.01}});
+        s = additive(f > 0 ? 900 * std::pow(2.0, (midi - 72) / 12.0) : 900, 0.12, 0.001, 0.025,
+                     0.12, 0.02, {{1, 1.0, 0}, {2.7, 0.3, 0.01}});
         break;
     case Inst::Sleigh: {
         s = Sig(samples(0.18));
         for (int k = 0; k < 4; ++k) {
-            Sig b = additive(3100 + 420 * k, 0.15, 0.002, 0.05, 0.15, 0.03, {{1, 1.0, 0}, {1.47, 0.5, 0}});
+            Sig b = additive(3100 + 420 * k, 0.15, 0.002, 0.05, 0.15, 0.03,
+                             {{1, 1.0, 0}, {1.47, 0.5, 0}});
             mixInto(s, b, long(samples(0.006 * rng.uni() + 0.004 * k)), 0.25, false);
         }
         break;

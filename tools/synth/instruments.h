@@ -10,10 +10,30 @@
 namespace syn {
 
 enum class Inst {
-    Marimba, Kalimba, Bell, ToyPiano, Pluck, Pizz, Flute, Pad, Organ, Bass, Tuba, EPiano,
-    Accordion, Chip, Whistle,
+    Marimba,
+    Kalimba,
+    Bell,
+    ToyPiano,
+    Pluck,
+    Pizz,
+    Flute,
+    Pad,
+    Organ,
+    Bass,
+    Tuba,
+    EPiano,
+    Accordion,
+    Chip,
+    Whistle,
     // percussion: the pitch argument is ignored or used as a small tuning offset
-    Kick, Snare, Clap, Shaker, Woodblock, Tom, Sleigh, Triangle,
+    Kick,
+    Snare,
+    Clap,
+    Shaker,
+    Woodblock,
+    Tom,
+    Sleigh,
+    Triangle,
 };
 
 // Returns false for an unknown name and leaves `out` untouched.

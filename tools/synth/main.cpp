@@ -19,7 +19,9 @@
 using namespace syn;
 
 static int usage() {
-    std::fprintf(stderr, "usage: ppsynth sfx NAME OUT.wav | music TRACK OUT.wav [LUFS] | praise 1|2 VOICE.wav OUT.wav | list\n");
+    std::fprintf(stderr,
+                 "usage: ppsynth sfx NAME OUT.wav | music TRACK OUT.wav [LUFS] | praise 1|2 "
+                 "VOICE.wav OUT.wav | list\n");
     return 1;
 }
 
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (r.seconds < 20.0 || r.seconds > 40.0)
-            std::fprintf(stderr, "ppsynth: warning: %s loops after %.1f s (outside 20-40 s)\n", argv[2], r.seconds);
+            std::fprintf(stderr, "ppsynth: warning: %s loops after %.1f s (outside 20-40 s)\n",
+                         argv[2], r.seconds);
         std::printf("%.1f s, %.2f LUFS\n", r.seconds, r.lufs);
         return writeWav(argv[3], {&r.audio.l, &r.audio.r}) ? 0 : 2;
     }
@@ -61,7 +64,8 @@ int main(int argc, char** argv) {
         const int variant = std::atoi(argv[2]);
         if (variant != 1 && variant != 2) return usage();
         Sig voice = readWavMono(argv[3]);
-        if (voice.empty()) std::fprintf(stderr, "ppsynth: warning: no voice in %s, jingle only\n", argv[3]);
+        if (voice.empty())
+            std::fprintf(stderr, "ppsynth: warning: no voice in %s, jingle only\n", argv[3]);
         Sig s = renderPraise(variant, voice);
         return writeWav(argv[4], {&s}) ? 0 : 2;
     }

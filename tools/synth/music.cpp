@@ -17,7 +17,7 @@ struct Chord {
 };
 
 struct Section {
-    std::string name;  // "A", "A2", "B", ...
+    std::string name;           // "A", "A2", "B", ...
     std::vector<Chord> chords;  // relative to the section start
 };
 
@@ -41,7 +41,7 @@ struct Event {
 
 const std::map<std::string, std::vector<int>>& scales() {
     static const std::map<std::string, std::vector<int>> m = {
-        {"major", {0, 2, 4, 5, 7, 9, 11}}, {"minor", {0, 2, 3, 5, 7, 8, 10}},
+        {"major", {0, 2, 4, 5, 7, 9, 11}},      {"minor", {0, 2, 3, 5, 7, 8, 10}},
         {"mixolydian", {0, 2, 4, 5, 7, 9, 10}}, {"lydian", {0, 2, 4, 6, 7, 9, 11}},
         {"dorian", {0, 2, 3, 5, 7, 9, 10}},
     };
@@ -53,8 +53,16 @@ bool parseNumeral(const std::string& s, int& degree, bool& minor) {
     for (int d = 6; d >= 0; --d) {
         std::string u = up[d], l;
         for (char c : u) l += char(std::tolower(c));
-        if (s == u) { degree = d; minor = false; return true; }
-        if (s == l) { degree = d; minor = true; return true; }
+        if (s == u) {
+            degree = d;
+            minor = false;
+            return true;
+        }
+        if (s == l) {
+            degree = d;
+            minor = true;
+            return true;
+        }
     }
     return false;
 }
@@ -73,35 +81,64 @@ std::string parse(const std::string& text, Track& tr) {
         for (std::string w; ls >> w;) v.push_back(w);
         auto need = [&](size_t n) { return v.size() >= n; };
         auto inst = [&](const std::string& name, Inst& out) {
-            if (!instFromName(name, out)) throw std::runtime_error("unknown instrument '" + name + "'");
+            if (!instFromName(name, out))
+                throw std::runtime_error("unknown instrument '" + name + "'");
         };
         try {
-            if (key == "tempo" && need(1)) tr.tempo = std::stod(v[0]);
-            else if (key == "root" && need(1)) tr.root = std::stoi(v[0]);
-            else if (key == "seed" && need(1)) tr.seed = std::stoi(v[0]);
-            else if (key == "swing" && need(1)) tr.swing = std::stod(v[0]);
-            else if (key == "reverb" && need(1)) tr.reverb = std::stod(v[0]);
-            else if (key == "echo" && need(1)) tr.echoBeats = std::stod(v[0]);
-            else if (key == "leadOct" && need(1)) tr.leadOct = std::stoi(v[0]);
+            if (key == "tempo" && need(1))
+                tr.tempo = std::stod(v[0]);
+            else if (key == "root" && need(1))
+                tr.root = std::stoi(v[0]);
+            else if (key == "seed" && need(1))
+                tr.seed = std::stoi(v[0]);
+            else if (key == "swing" && need(1))
+                tr.swing = std::stod(v[0]);
+            else if (key == "reverb" && need(1))
+                tr.reverb = std::stod(v[0]);
+            else if (key == "echo" && need(1))
+                tr.echoBeats = std::stod(v[0]);
+            else if (key == "leadOct" && need(1))
+                tr.leadOct = std::stoi(v[0]);
             else if (key == "scale" && need(1)) {
                 auto it = scales().find(v[0]);
-                if (it == scales().end()) return "line " + std::to_string(lineNo) + ": unknown scale";
+                if (it == scales().end())
+                    return "line " + std::to_string(lineNo) + ": unknown scale";
                 tr.scale = it->second;
-            } else if (key == "form" && need(1)) tr.form = v;
-            else if (key.rfind("prog", 0) == 0 && need(1)) tr.progs[key.substr(4)] = v;
-            else if (key == "lead" && need(1)) inst(v[0], tr.lead);
-            else if (key == "leadB" && need(1)) { inst(v[0], tr.leadB); tr.hasLeadB = true; }
-            else if (key == "double" && need(1)) { inst(v[0], tr.dbl); tr.hasDouble = true; }
-            else if (key == "arp" && need(1)) {
-                if (v[0] == "none") tr.hasArp = false;
-                else { inst(v[0], tr.arp); if (v.size() > 1) tr.arpPattern = v[1]; }
+            } else if (key == "form" && need(1))
+                tr.form = v;
+            else if (key.rfind("prog", 0) == 0 && need(1))
+                tr.progs[key.substr(4)] = v;
+            else if (key == "lead" && need(1))
+                inst(v[0], tr.lead);
+            else if (key == "leadB" && need(1)) {
+                inst(v[0], tr.leadB);
+                tr.hasLeadB = true;
+            } else if (key == "double" && need(1)) {
+                inst(v[0], tr.dbl);
+                tr.hasDouble = true;
+            } else if (key == "arp" && need(1)) {
+                if (v[0] == "none")
+                    tr.hasArp = false;
+                else {
+                    inst(v[0], tr.arp);
+                    if (v.size() > 1) tr.arpPattern = v[1];
+                }
             } else if (key == "pad" && need(1)) {
-                if (v[0] == "none") tr.hasPad = false; else inst(v[0], tr.pad);
+                if (v[0] == "none")
+                    tr.hasPad = false;
+                else
+                    inst(v[0], tr.pad);
             } else if (key == "bass" && need(1)) {
-                if (v[0] == "none") tr.hasBass = false;
-                else { inst(v[0], tr.bass); if (v.size() > 1) tr.bassPattern = v[1]; }
-            } else if (key == "drums" && need(1)) tr.drums = v[0];
-            else return "line " + std::to_string(lineNo) + ": cannot read '" + key + "'";
+                if (v[0] == "none")
+                    tr.hasBass = false;
+                else {
+                    inst(v[0], tr.bass);
+                    if (v.size() > 1) tr.bassPattern = v[1];
+                }
+            } else if (key == "drums" && need(1))
+                tr.drums = v[0];
+            else
+                return "line " + std::to_string(lineNo) + ": cannot read '" + key + "'";
         } catch (const std::exception& e) {
             return "line " + std::to_string(lineNo) + ": " + e.what();
         }
@@ -141,7 +178,10 @@ const std::vector<Rhythm>& bodyRhythms() {
 }
 const std::vector<Rhythm>& endRhythms() {
     static const std::vector<Rhythm> r = {
-        {{0, 2}, {2, 2}, {4, 4}}, {{0, 4}, {4, 4}}, {{0, 6}}, {{0, 2}, {2, 2}, {4, 3}},
+        {{0, 2}, {2, 2}, {4, 4}},
+        {{0, 4}, {4, 4}},
+        {{0, 6}},
+        {{0, 2}, {2, 2}, {4, 3}},
     };
     return r;
 }
@@ -153,7 +193,10 @@ public:
         for (int m = center_ - 8; m <= center_ + 14; ++m) {
             int pc = ((m - tr.root) % 12 + 12) % 12;
             for (int s : tr.scale)
-                if (s == pc) { lead_.push_back(m); break; }
+                if (s == pc) {
+                    lead_.push_back(m);
+                    break;
+                }
         }
     }
 
@@ -179,12 +222,13 @@ private:
         s.name = name;
         auto it = tr_.progs.find(name);
         if (it == tr_.progs.end()) it = tr_.progs.find(name.substr(0, 1));
-        std::vector<std::string> bars = it != tr_.progs.end() ? it->second
-                                                               : std::vector<std::string>{"I", "IV", "V", "I"};
+        std::vector<std::string> bars =
+            it != tr_.progs.end() ? it->second : std::vector<std::string>{"I", "IV", "V", "I"};
         for (size_t b = 0; b < 4; ++b) {
             std::string tok = bars[b % bars.size()];
             std::vector<std::string> halves;
-            for (size_t p; (p = tok.find('-')) != std::string::npos; tok = tok.substr(p + 1)) halves.push_back(tok.substr(0, p));
+            for (size_t p; (p = tok.find('-')) != std::string::npos; tok = tok.substr(p + 1))
+                halves.push_back(tok.substr(0, p));
             halves.push_back(tok);
             double len = 4.0 / double(halves.size());
             for (size_t h = 0; h < halves.size(); ++h) {
@@ -236,7 +280,8 @@ private:
         if (letter != 'A') bars[2] = &body[(rb + 1) % body.size()];
         const Inst inst = letter == 'A' ? tr_.lead : tr_.leadB;
 
-        int prev = nearestIn(center_ + (letter == 'A' ? 0 : 4), chordPcs(tr_, s.chords.front()), rng);
+        int prev =
+            nearestIn(center_ + (letter == 'A' ? 0 : 4), chordPcs(tr_, s.chords.front()), rng);
         for (size_t b = 0; b < 4; ++b) {
             // arch contour: rise through bar 2, fall towards the cadence
             const int target = center_ + (b == 0 ? 2 : b == 1 ? 7 : b == 2 ? 4 : 0);
@@ -256,9 +301,12 @@ private:
                     double u = rng.uni();
                     int dir = target > prev ? 1 : target < prev ? -1 : (rng.uni() < 0.5 ? 1 : -1);
                     if (rng.uni() < 0.25) dir = -dir;
-                    if (u < 0.62) p = step(prev, dir);
-                    else if (u < 0.78) p = prev;
-                    else p = nearestIn(prev + 4 * dir, pcs, rng);
+                    if (u < 0.62)
+                        p = step(prev, dir);
+                    else if (u < 0.78)
+                        p = prev;
+                    else
+                        p = nearestIn(prev + 4 * dir, pcs, rng);
                 }
                 if (std::abs(p - prev) > 9) p = nearestIn(prev, pcs, rng);
                 prev = p;
@@ -286,7 +334,11 @@ private:
                 while (base > tr_.root + 5) base -= 12;
                 const int v[3] = {base, base + (c.minor ? 3 : 4), base + 7};
                 for (int k = 0; k < 3; ++k)
-                    ev.push_back({t0, c.beats * 0.98, double(v[k]), 0.55, k == 0 ? -0.4 : k == 1 ? 0.4 : 0.0, 0.17, tr_.pad});
+                    ev.push_back({t0, c.beats * 0.98, double(v[k]), 0.55,
+                                  k == 0   ? -0.4
+                                  : k == 1 ? 0.4
+                                           : 0.0,
+                                  0.17, tr_.pad});
             }
             if (tr_.hasArp) {
                 int lo = r;
@@ -295,11 +347,13 @@ private:
                 if (tr_.arpPattern == "off") {
                     for (double b = 0.5; b < c.beats; b += 1.0)
                         for (int k = 0; k < 3; ++k)
-                            ev.push_back({t0 + b + tr_.swing * 0.5, 0.35, double(tones[k]), 0.6, -0.35, 0.16, tr_.arp});
+                            ev.push_back({t0 + b + tr_.swing * 0.5, 0.35, double(tones[k]), 0.6,
+                                          -0.35, 0.16, tr_.arp});
                 } else if (tr_.arpPattern == "broken") {
                     const int seq[4] = {0, 2, 3, 2};
                     for (int q = 0; q < int(c.beats); ++q)
-                        ev.push_back({t0 + q, 0.9, double(tones[seq[q % 4]]), q % 2 ? 0.55 : 0.7, -0.35, 0.2, tr_.arp});
+                        ev.push_back({t0 + q, 0.9, double(tones[seq[q % 4]]), q % 2 ? 0.55 : 0.7,
+                                      -0.35, 0.2, tr_.arp});
                 } else {
                     const int up[8] = {0, 1, 2, 3, 2, 1, 2, 1};
                     for (int e = 0; e < int(c.beats * 2); ++e)
@@ -310,16 +364,32 @@ private:
             if (tr_.hasBass) {
                 int br = r;
                 while (br >= tr_.root - 12) br -= 12;  // bass sits an octave or two under the root
-                const double bf = double(br + 7), bo = double(br + 12), b3 = double(br + (third - r));
+                const double bf = double(br + 7), bo = double(br + 12),
+                             b3 = double(br + (third - r));
                 auto B = [&](double beat, double len, double pitch, double vel) {
-                    if (beat < c.beats - 1e-9) ev.push_back({t0 + beat, len, pitch, vel, 0.0, 0.42, tr_.bass});
+                    if (beat < c.beats - 1e-9)
+                        ev.push_back({t0 + beat, len, pitch, vel, 0.0, 0.42, tr_.bass});
                 };
                 const std::string& bp = tr_.bassPattern;
-                if (bp == "walk") { B(0, .9, br, .9); B(1, .9, b3, .75); B(2, .9, bf, .8); B(3, .9, br + 9, .75); }
-                else if (bp == "bounce") { B(0, .8, br, .9); B(1.5, .4, bo, .7); B(2, .8, bf, .8); B(3.5, .4, br, .7); }
-                else if (bp == "half") { B(0, 1.9, br, .9); B(2, 1.9, bf, .8); }
-                else if (bp == "pedal") { B(0, c.beats * 0.95, br, .9); }
-                else { B(0, 1.4, br, .9); B(2, 1.4, bf, .8); }
+                if (bp == "walk") {
+                    B(0, .9, br, .9);
+                    B(1, .9, b3, .75);
+                    B(2, .9, bf, .8);
+                    B(3, .9, br + 9, .75);
+                } else if (bp == "bounce") {
+                    B(0, .8, br, .9);
+                    B(1.5, .4, bo, .7);
+                    B(2, .8, bf, .8);
+                    B(3.5, .4, br, .7);
+                } else if (bp == "half") {
+                    B(0, 1.9, br, .9);
+                    B(2, 1.9, bf, .8);
+                } else if (bp == "pedal") {
+                    B(0, c.beats * 0.95, br, .9);
+                } else {
+                    B(0, 1.4, br, .9);
+                    B(2, 1.4, bf, .8);
+                }
             }
             (void)pcs;
             (void)rng;
@@ -338,27 +408,38 @@ private:
             const double b0 = bar * 4.0;
             const double sw = tr_.swing * 0.5;
             if (d == "shaker" || d == "light" || d == "swing" || d == "jingle") {
-                for (int e = 0; e < 8; ++e) D(b0 + e * 0.5 + (e % 2 ? sw : 0), d == "jingle" ? Inst::Sleigh : Inst::Shaker,
-                                              e % 2 ? 0.1 : 0.07, 0.35);
+                for (int e = 0; e < 8; ++e)
+                    D(b0 + e * 0.5 + (e % 2 ? sw : 0), d == "jingle" ? Inst::Sleigh : Inst::Shaker,
+                      e % 2 ? 0.1 : 0.07, 0.35);
             }
             if (d == "light" || d == "swing" || d == "jingle") {
-                D(b0, Inst::Kick, 0.42); D(b0 + 2, Inst::Kick, 0.36);
-                D(b0 + 1, Inst::Clap, 0.12, -0.1); D(b0 + 3, Inst::Clap, 0.12, -0.1);
+                D(b0, Inst::Kick, 0.42);
+                D(b0 + 2, Inst::Kick, 0.36);
+                D(b0 + 1, Inst::Clap, 0.12, -0.1);
+                D(b0 + 3, Inst::Clap, 0.12, -0.1);
             } else if (d == "march") {
-                D(b0, Inst::Kick, 0.42); D(b0 + 2, Inst::Kick, 0.38);
-                D(b0 + 1, Inst::Snare, 0.14, -0.1); D(b0 + 3, Inst::Snare, 0.14, -0.1);
+                D(b0, Inst::Kick, 0.42);
+                D(b0 + 2, Inst::Kick, 0.38);
+                D(b0 + 1, Inst::Snare, 0.14, -0.1);
+                D(b0 + 3, Inst::Snare, 0.14, -0.1);
                 D(b0 + 3.5, Inst::Snare, 0.07, -0.1);
                 for (int e = 0; e < 4; ++e) D(b0 + e + 0.5, Inst::Woodblock, 0.08, 0.3);
             } else if (d == "bouncy") {
-                D(b0, Inst::Kick, 0.42); D(b0 + 1.5, Inst::Kick, 0.3); D(b0 + 2, Inst::Kick, 0.36);
-                D(b0 + 1, Inst::Clap, 0.12, -0.1); D(b0 + 3, Inst::Clap, 0.12, -0.1);
+                D(b0, Inst::Kick, 0.42);
+                D(b0 + 1.5, Inst::Kick, 0.3);
+                D(b0 + 2, Inst::Kick, 0.36);
+                D(b0 + 1, Inst::Clap, 0.12, -0.1);
+                D(b0 + 3, Inst::Clap, 0.12, -0.1);
                 for (int e = 0; e < 4; ++e) D(b0 + e + 0.5, Inst::Shaker, 0.09, 0.35);
             } else if (d == "stomp") {
-                D(b0, Inst::Tom, 0.42); D(b0 + 2, Inst::Tom, 0.38); D(b0 + 3, Inst::Clap, 0.13, -0.1);
+                D(b0, Inst::Tom, 0.42);
+                D(b0 + 2, Inst::Tom, 0.38);
+                D(b0 + 3, Inst::Clap, 0.13, -0.1);
                 D(b0 + 1, Inst::Woodblock, 0.07, 0.3);
             } else if (d == "tick") {
                 for (int e = 0; e < 4; ++e) {
-                    ev.push_back({at + b0 + e, 0.1, e % 2 ? 67.0 : 72.0, 0.9, 0.3, 0.1, Inst::Woodblock});
+                    ev.push_back(
+                        {at + b0 + e, 0.1, e % 2 ? 67.0 : 72.0, 0.9, 0.3, 0.1, Inst::Woodblock});
                 }
                 D(b0, Inst::Kick, 0.36);
                 D(b0 + 2, Inst::Kick, 0.3);
@@ -425,10 +506,16 @@ void echo(Stereo& a, double delaySec, double fb, double wet) {
             dl[idx] = float(a.l[i] * 0.5 + yr * fb);
             dr[idx] = float(a.r[i] * 0.5 + yl * fb);
             idx = (idx + 1) % d;
-            if (pass == 1) { ol[i] = yl; orr[i] = yr; }
+            if (pass == 1) {
+                ol[i] = yl;
+                orr[i] = yr;
+            }
         }
     }
-    for (size_t i = 0; i < n; ++i) { a.l[i] += float(wet * ol[i]); a.r[i] += float(wet * orr[i]); }
+    for (size_t i = 0; i < n; ++i) {
+        a.l[i] += float(wet * ol[i]);
+        a.r[i] += float(wet * orr[i]);
+    }
 }
 
 // Gentle limiter: unity below the knee, smooth saturation to `ceiling` above it.

@@ -14,7 +14,7 @@ namespace syn {
 struct MusicResult {
     Stereo audio;
     double seconds = 0;
-    double lufs = 0;  // integrated loudness after normalisation
+    double lufs = 0;    // integrated loudness after normalisation
     std::string error;  // non-empty when the description could not be used
 };
 

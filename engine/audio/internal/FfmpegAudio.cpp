@@ -36,18 +36,20 @@ void FrameFree::operator()(AVFrame* f) const { av_frame_free(&f); }
 Resampler::~Resampler() { swr_free(&swr_); }
 
 bool Resampler::setup(const AVChannelLayout& inLayout, int inFormat, int inRate, int outRate, int outChannels) {
-    if (swr_ && inFormat == inFormat_ && inRate == inRate_ && inLayout.nb_channels == inChannels_ && outRate == outRate_ &&
-        outChannels == outChannels_)
+    if (swr_ && inFormat == inFormat_ && inRate == inRate_ && inLayout.nb_channels == inChannels_ &&
+        outRate == outRate_ && outChannels == outChannels_)
         return true;
     swr_free(&swr_);
     AVChannelLayout outLayout;
     av_channel_layout_default(&outLayout, outChannels);
     AVChannelLayout in;
     // A layout with an unspecified order (some WAVs) is mapped to the default for its count.
-    if (inLayout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, inLayout.nb_channels);
-    else if (av_channel_layout_copy(&in, &inLayout) < 0) return false;
-    int r = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, outRate, &in, static_cast<AVSampleFormat>(inFormat),
-                                inRate, 0, nullptr);
+    if (inLayout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&in, inLayout.nb_channels);
+    else if (av_channel_layout_copy(&in, &inLayout) < 0)
+        return false;
+    int r = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, outRate, &in,
+                                static_cast<AVSampleFormat>(inFormat), inRate, 0, nullptr);
     av_channel_layout_uninit(&in);
     av_channel_layout_uninit(&outLayout);
     if (r < 0 || swr_init(swr_) < 0) {
@@ -98,8 +100,7 @@ bool Resampler::convert(const int16_t* in, int64_t frames, int inFrequency, int 
 
 void Resampler::flush(int outChannels, std::vector<int16_t>& appendTo) {
     if (!swr_) return;
-    while (run(nullptr, 0, outChannels, appendTo) > 0) {
-    }
+    while (run(nullptr, 0, outChannels, appendTo) > 0) {}
 }
 
 bool decodeAudioFile(const std::filesystem::path& file, DecodedAudio& out, std::string& error, double maxSeconds) {
@@ -173,7 +174,8 @@ bool decodeAudioFile(const std::filesystem::path& file, DecodedAudio& out, std::
         out.samples.resize(cap);
         truncated = true;
     }
-    if (truncated) Log::warning("Sound " + file.string() + " is longer than " + std::to_string(int(maxSeconds)) + " s; cut");
+    if (truncated)
+        Log::warning("Sound " + file.string() + " is longer than " + std::to_string(int(maxSeconds)) + " s; cut");
     if (out.samples.empty()) {
         error = decodeError ? "cannot convert the sound" : "no sound data";
         return false;

@@ -13,21 +13,39 @@ SceneObject* componentObject(Component* c);
 template <class T>
 bool Fields::readValue(const Json& j, T& value, const std::string& where) {
     if constexpr (std::is_same_v<T, bool>) {
-        if (j.is_boolean()) { value = j.get<bool>(); return true; }
-        if (j.is_number()) { value = j.get<double>() != 0; return true; }
+        if (j.is_boolean()) {
+            value = j.get<bool>();
+            return true;
+        }
+        if (j.is_number()) {
+            value = j.get<double>() != 0;
+            return true;
+        }
         warnType(where, "boolean");
         return false;
     } else if constexpr (std::is_enum_v<T>) {
-        if (j.is_number()) { value = static_cast<T>(j.get<int>()); return true; }
+        if (j.is_number()) {
+            value = static_cast<T>(j.get<int>());
+            return true;
+        }
         warnType(where, "number");
         return false;
     } else if constexpr (std::is_arithmetic_v<T>) {
-        if (j.is_number() || j.is_boolean()) { value = j.get<T>(); return true; }
+        if (j.is_number() || j.is_boolean()) {
+            value = j.get<T>();
+            return true;
+        }
         warnType(where, "number");
         return false;
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (j.is_string()) { value = j.get<std::string>(); return true; }
-        if (j.is_null()) { value.clear(); return true; }
+        if (j.is_string()) {
+            value = j.get<std::string>();
+            return true;
+        }
+        if (j.is_null()) {
+            value.clear();
+            return true;
+        }
         warnType(where, "string");
         return false;
     } else if constexpr (std::is_same_v<T, Vec2>) {
@@ -45,7 +63,8 @@ bool Fields::readValue(const Json& j, T& value, const std::string& where) {
         warnType(where, "[x, y, z]");
         return false;
     } else if constexpr (std::is_same_v<T, Rect>) {
-        if (j.is_array() && j.size() == 4 && std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
+        if (j.is_array() && j.size() == 4 &&
+            std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
             value = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
             return true;
         }
@@ -53,7 +72,8 @@ bool Fields::readValue(const Json& j, T& value, const std::string& where) {
         return false;
     } else if constexpr (std::is_same_v<T, Color>) {
         // [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
-        if (j.is_array() && j.size() >= 3 && std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
+        if (j.is_array() && j.size() >= 3 &&
+            std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
             value = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
             return true;
         }
@@ -64,8 +84,7 @@ bool Fields::readValue(const Json& j, T& value, const std::string& where) {
                 try {
                     value = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
                     return true;
-                } catch (...) {
-                }
+                } catch (...) {}
             }
         }
         warnType(where, "colour");
@@ -91,7 +110,9 @@ bool Fields::readValue(const Json& j, T& value, const std::string& where) {
                         (*vec)[i] = o;
                     } else {
                         using C = std::remove_pointer_t<E>;
-                        Component* c = o ? fields_detail::findComponentOn(o, +[](Component* x) { return dynamic_cast<C*>(x) != nullptr; }) : nullptr;
+                        Component* c = o ? fields_detail::findComponentOn(
+                                               o, +[](Component* x) { return dynamic_cast<C*>(x) != nullptr; })
+                                         : nullptr;
                         (*vec)[i] = c ? dynamic_cast<C*>(c) : nullptr;
                     }
                 });
@@ -121,13 +142,18 @@ bool Fields::readValue(const Json& j, T& value, const std::string& where) {
                 *slot = o;
             } else {
                 using C = std::remove_pointer_t<T>;
-                Component* c = o ? fields_detail::findComponentOn(o, +[](Component* x) { return dynamic_cast<C*>(x) != nullptr; }) : nullptr;
+                Component* c = o ? fields_detail::findComponentOn(
+                                       o, +[](Component* x) { return dynamic_cast<C*>(x) != nullptr; })
+                                 : nullptr;
                 *slot = c ? dynamic_cast<C*>(c) : nullptr;
             }
         });
         return true;
     } else if constexpr (IsShared<T>::value) {
-        if (j.is_null()) { value.reset(); return true; }
+        if (j.is_null()) {
+            value.reset();
+            return true;
+        }
         if (!j.is_string()) {
             warnType(where, "resource path");
             return false;
@@ -158,8 +184,10 @@ Json Fields::writeValue(const T& value) {
         Json arr = Json::array();
         for (const auto& e : value) {
             using E = typename T::value_type;
-            if constexpr (std::is_same_v<E, bool>) arr.push_back(static_cast<bool>(e));
-            else arr.push_back(writeValue<E>(e));
+            if constexpr (std::is_same_v<E, bool>)
+                arr.push_back(static_cast<bool>(e));
+            else
+                arr.push_back(writeValue<E>(e));
         }
         return arr;
     } else if constexpr (std::is_same_v<T, SceneObject*>) {

@@ -81,7 +81,8 @@ Rect WorldShape::bounds() const {
 }
 
 bool WorldShape::valid() const {
-    if (kind == Kind::Circle) return radius > kEps && std::isfinite(radius) && std::isfinite(center.x) && std::isfinite(center.y);
+    if (kind == Kind::Circle)
+        return radius > kEps && std::isfinite(radius) && std::isfinite(center.x) && std::isfinite(center.y);
     for (auto& c : corners)
         if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
     return std::fabs(winding(corners)) > kEps;
@@ -102,7 +103,8 @@ bool overlaps(const WorldShape& a, const WorldShape& b) {
     const WorldShape& circle = a.kind == K::Circle ? a : b;
     if (polygonContains(poly.corners, circle.center, 0)) return true;
     for (int i = 0; i < 4; ++i)
-        if (distanceToSegment(circle.center, poly.corners[i], poly.corners[(i + 1) % 4]) < circle.radius - kEps) return true;
+        if (distanceToSegment(circle.center, poly.corners[i], poly.corners[(i + 1) % 4]) < circle.radius - kEps)
+            return true;
     return false;
 }
 

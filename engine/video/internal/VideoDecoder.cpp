@@ -204,11 +204,13 @@ void VideoDecoder::run() {
                 drainAudio();
                 pcm.clear();
                 rs.flush(opt_.format.channels, pcm);
-                if (!pcm.empty()) opt_.backend->pushStream(opt_.streamId, pcm.data(), pcm.size() / opt_.format.channels);
+                if (!pcm.empty())
+                    opt_.backend->pushStream(opt_.streamId, pcm.data(), pcm.size() / opt_.format.channels);
             }
             // A lap without pictures would spin for ever.
             if (!opt_.loop || lapFrames == 0 || opt_.length <= 0) break;
-            if (av_seek_frame(fmt.get(), vi, vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0, AVSEEK_FLAG_BACKWARD) < 0)
+            if (av_seek_frame(fmt.get(), vi, vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0,
+                              AVSEEK_FLAG_BACKWARD) < 0)
                 break;
             avcodec_flush_buffers(vctx.get());
             if (actx) avcodec_flush_buffers(actx.get());

@@ -27,7 +27,7 @@ class VideoDecoder {
 public:
     struct Options {
         std::filesystem::path file;
-        double length = 0;       // seconds; the lap offset of a looping file
+        double length = 0;  // seconds; the lap offset of a looping file
         bool loop = false;
         size_t queueFrames = 4;  // pictures decoded ahead
         // Sound track: decoded into `backend`'s stream `streamId` in `format` when both are set.

@@ -53,8 +53,10 @@ void Puzzle::onEnable() {
     puzzlePicture = m ? m->curBoardImage : nullptr;
     if (object()->childCount() == 0) return;
     eng::SceneObject* shown = object()->child(0);
-    if (auto* piece = shown->getComponent<PuzzlePieceImage>()) piece->setPicture(puzzlePicture);
-    else if (auto* img = shown->getComponent<eng::Image>()) img->sprite = puzzlePicture;
+    if (auto* piece = shown->getComponent<PuzzlePieceImage>())
+        piece->setPicture(puzzlePicture);
+    else if (auto* img = shown->getComponent<eng::Image>())
+        img->sprite = puzzlePicture;
 }
 
 void Puzzle::update() { CorrectPosNow(); }
@@ -97,8 +99,10 @@ eng::Routine Puzzle::corPuzzlePickAnim() {
         float grow = scaleSpeed * eng::Time::deltaTime();
         o->setLocalScale(s + s * grow);
         float z = wrapDegrees(o->rotation());
-        if (z > 300.0f) o->setLocalRotation(o->localRotation() + rotateSpeed);
-        else if (z > 0.1f && z < 20.0f) o->setLocalRotation(o->localRotation() - rotateSpeed);
+        if (z > 300.0f)
+            o->setLocalRotation(o->localRotation() + rotateSpeed);
+        else if (z > 0.1f && z < 20.0f)
+            o->setLocalRotation(o->localRotation() - rotateSpeed);
         co_await eng::wait::nextFrame();
     }
     object()->setLocalScale({1, 1, 1});

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "engine/app/Engine.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Texture.h"
@@ -35,7 +35,7 @@ struct CountRow {
     float scale;
 };
 constexpr CountRow kCounts[] = {
-    {4, 0, 180, -500, 0.33f}, {6, 1, 100, -395, 0.42f}, {9, 2, 100, -300, 0.5f},
+    {4, 0, 180, -500, 0.33f},  {6, 1, 100, -395, 0.42f}, {9, 2, 100, -300, 0.5f},
     {16, 3, 100, -155, 0.65f}, {24, 4, 90, -70, 0.86f},
 };
 constexpr int kLayouts = 5;
@@ -312,8 +312,7 @@ void PuzzleGameManager::HintBtn() {
 void PuzzleGameManager::HintEvent() {
     bool on = hintBtn && hintBtn->isOn;
     show(hintImage, on);
-    if (on)
-        KVFirebaseManager::SendEventLog("show_hint", GameParams());
+    if (on) KVFirebaseManager::SendEventLog("show_hint", GameParams());
     show(glowObj, !on);
     if (hintBtn)
         if (auto* img = hintBtn->object()->getComponent<eng::Image>()) img->color.a = on ? 0.0f : 1.0f;

@@ -78,10 +78,9 @@ public:
     Clip rightClip, wrongClip, btnClip, puzzleClip, startClip, choiceClip, scrollDownClip, scrollUpClip;
     eng::SceneObject* glowObj = nullptr;
     Clip bgmClip;
-    std::vector<std::string> m_lstTypeNames = {"birthday_shark", "paint_shark", "school_shark", "dino_shark",
-                                               "doctor_shark",   "dance_shark", "clean_shark",  "xmas_shark",
-                                               "music_shark",    "friend_shark", "run_shark",   "baking_shark",
-                                               "beach_shark",    "bath_shark"};
+    std::vector<std::string> m_lstTypeNames = {
+        "birthday_shark", "paint_shark", "school_shark", "dino_shark", "doctor_shark", "dance_shark", "clean_shark",
+        "xmas_shark",     "music_shark", "friend_shark", "run_shark",  "baking_shark", "beach_shark", "bath_shark"};
 
     eng::Button* startBtn = nullptr;
 

@@ -37,12 +37,12 @@ struct EngineConfig {
     bool fullscreen = false;
     std::filesystem::path dataDir;  // empty: a private temporary folder of this process (tests)
     std::string firstScene;
-    int frames = -1;                 // quit after this many frames (-1: run until quit)
+    int frames = -1;                   // quit after this many frames (-1: run until quit)
     std::filesystem::path screenshot;  // capture the last frame here
     int automationPort = -1;
     std::optional<uint64_t> seed;
-    double fixedFrameTime = 1.0 / 60.0;  // headless
-    int targetFrameRate = 60;            // window; the limiter sleeps, it never spins
+    double fixedFrameTime = 1.0 / 60.0;                // headless
+    int targetFrameRate = 60;                          // window; the limiter sleeps, it never spins
     std::vector<std::filesystem::path> resourceRoots;  // empty: built-in assets and generated tree
     bool quietLog = false;
 };

@@ -1,4 +1,4 @@
-#include "engine/physics/DemoDragBox.h"
+#include "engine/demo/DemoDragBox.h"
 
 #include "engine/fx/ParticleBurst.h"
 #include "engine/input/Input.h"

@@ -1,4 +1,4 @@
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -14,8 +14,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "engine/automation/Automation.h"
 #include "engine/audio/Audio.h"
+#include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
@@ -23,12 +23,12 @@
 #include "engine/core/World.h"
 #include "engine/data/Files.h"
 #include "engine/data/Preferences.h"
-#include "engine/net/NetworkThread.h"
 #include "engine/input/Input.h"
+#include "engine/net/NetworkThread.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/FullScreen.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -157,7 +157,8 @@ bool Engine::init() {
         }
         SDL_SetWindowMinimumSize(impl_->window, 480, 270);
         impl_->windowRenderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED);
-        if (!impl_->windowRenderer) impl_->windowRenderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!impl_->windowRenderer)
+            impl_->windowRenderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
         if (!impl_->windowRenderer) {
             Log::error(std::string("Cannot create a renderer: ") + SDL_GetError());
             return false;
@@ -324,8 +325,10 @@ void visitDraw(SceneObject* o, DrawList& list, std::map<const SceneObject*, Rect
         for (size_t i = before; i < list.items().size(); ++i) {
             Rect r = boundsOf(list.items()[i].quad, 4);
             auto it = bounds.find(o);
-            if (it == bounds.end()) bounds[o] = r;
-            else it->second = unionOf(it->second, r);
+            if (it == bounds.end())
+                bounds[o] = r;
+            else
+                it->second = unionOf(it->second, r);
         }
     }
     for (auto* k : o->children()) visitDraw(k, list, bounds, layerOf);
@@ -360,8 +363,10 @@ std::optional<Rect> Engine::screenRectOf(const SceneObject* obj) const {
     if (obj->hasRect()) {
         // Through the layer the object was drawn under in the last frame (its canvas), else the camera.
         Affine toDraw;
-        if (auto it = impl_->layerOf.find(obj); it != impl_->layerOf.end()) toDraw = it->second;
-        else if (Camera* cam = Camera::main()) toDraw = cam->worldToDraw();
+        if (auto it = impl_->layerOf.find(obj); it != impl_->layerOf.end())
+            toDraw = it->second;
+        else if (Camera* cam = Camera::main())
+            toDraw = cam->worldToDraw();
         Vec2 wc[4];
         obj->worldCorners(wc);
         return boundsOf(wc, 4, toDraw);

@@ -1,8 +1,8 @@
-#include "engine/ui/UiDemo.h"
+#include "engine/demo/UiDemo.h"
 
-#include "engine/anim/DemoCharacter.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/demo/DemoCharacter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"

@@ -20,8 +20,8 @@ class DemoDragBox : public Component {
 public:
     Color normalColor{0.35f, 0.62f, 1.0f, 1};
     Color litColor{1.0f, 0.82f, 0.25f, 1};
-    SpriteRenderer* sprite = nullptr;   // default: the one on this object
-    ParticleBurst* sparkle = nullptr;   // optional
+    SpriteRenderer* sprite = nullptr;  // default: the one on this object
+    ParticleBurst* sparkle = nullptr;  // optional
 
     void reflect(Fields& f) override;
     void awake() override;

@@ -1,4 +1,4 @@
-#include "engine/anim/DemoCharacter.h"
+#include "engine/demo/DemoCharacter.h"
 
 #include <SDL.h>
 
