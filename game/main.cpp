@@ -1,10 +1,14 @@
 // puzzle-parade: the game's entry point and command line.
 #include <SDL.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
@@ -16,7 +20,7 @@
 namespace {
 
 const char* kUsage =
-    "Usage: puzzle-parade [options]\n"
+    "Usage: puzzle-parade [options] [URL]\n"
     "  --headless            run without a window (fixed 1/60 s frames)\n"
     "  --windowed            open a window (default)\n"
     "  --fullscreen          open full screen (F11 toggles)\n"
@@ -30,13 +34,34 @@ const char* kUsage =
     "  --screenshot FILE     save the last frame as PNG\n"
     "  --automation PORT     listen for automation requests on 127.0.0.1:PORT\n"
     "  --seed N              fix the random numbers\n"
+    "  --services-url URL    where the local services run (default http://127.0.0.1:8787)\n"
+    "  --permission P=S      set a permission as the system settings would: P camera, mic, storage or\n"
+    "                        storage-read; S granted, denied or revoked (repeatable)\n"
+    "  URL                   open the game with a link of its own scheme (puzzleparade://...)\n"
     "  --help                show this text\n";
 
-bool parseInt(const char* s, long long& out) {
-    if (!s || !*s) return false;
+// A whole number in [min, max], written in decimal digits with an optional leading '-'; nothing
+// else (no spaces, no '+', no trailing text). Values that do not fit are refused, never wrapped.
+bool parseInt(const char* s, long long min, long long max, long long& out) {
+    if (!s || !*s || !(std::isdigit(static_cast<unsigned char>(*s)) || *s == '-')) return false;
+    errno = 0;
     char* end = nullptr;
-    out = std::strtoll(s, &end, 10);
-    return end && *end == '\0';
+    long long v = std::strtoll(s, &end, 10);
+    if (errno == ERANGE || !end || *end != '\0' || end == s || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+// "WxH" with both sides in [64, 16384].
+bool parseSize(const std::string& s, int& w, int& h) {
+    auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    long long a = 0, b = 0;
+    if (!parseInt(s.substr(0, x).c_str(), 64, 16384, a) || !parseInt(s.substr(x + 1).c_str(), 64, 16384, b))
+        return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
 }
 
 }  // namespace
@@ -45,6 +70,8 @@ int main(int argc, char** argv) {
     eng::EngineConfig cfg;
     cfg.headless = false;
     cfg.firstScene = "MainScene";
+    game::LaunchOptions launch;
+    std::vector<std::string> permissionOptions;
     std::string assetList;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -67,14 +94,18 @@ int main(int argc, char** argv) {
             cfg.fullscreen = true;
         } else if (a == "--size") {
             int w = 0, h = 0;
-            if (std::sscanf(value("--size"), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384) {
-                std::fprintf(stderr, "puzzle-parade: --size wants WxH, for example 1280x720\n");
+            if (!parseSize(value("--size"), w, h)) {
+                std::fprintf(stderr, "puzzle-parade: --size wants WxH from 64 to 16384 each, for example 1280x720\n");
                 return 2;
             }
             cfg.width = w;
             cfg.height = h;
         } else if (a == "--data-dir") {
             cfg.dataDir = value("--data-dir");
+            if (cfg.dataDir.empty()) {
+                std::fprintf(stderr, "puzzle-parade: --data-dir wants a folder\n");
+                return 2;
+            }
         } else if (a == "--assets") {
             assetList = value("--assets");
             if (assetList.empty()) {
@@ -84,25 +115,37 @@ int main(int argc, char** argv) {
         } else if (a == "--first-scene") {
             cfg.firstScene = value("--first-scene");
         } else if (a == "--frames") {
-            if (!parseInt(value("--frames"), n) || n < 0) {
-                std::fprintf(stderr, "puzzle-parade: --frames wants a whole number\n");
+            if (!parseInt(value("--frames"), 0, std::numeric_limits<int>::max(), n)) {
+                std::fprintf(stderr, "puzzle-parade: --frames wants a whole number from 0 to %d\n",
+                             std::numeric_limits<int>::max());
                 return 2;
             }
             cfg.frames = static_cast<int>(n);
         } else if (a == "--screenshot") {
             cfg.screenshot = value("--screenshot");
         } else if (a == "--automation") {
-            if (!parseInt(value("--automation"), n) || n < 0 || n > 65535) {
-                std::fprintf(stderr, "puzzle-parade: --automation wants a port number\n");
+            if (!parseInt(value("--automation"), 0, 65535, n)) {
+                std::fprintf(stderr, "puzzle-parade: --automation wants a port number from 0 to 65535\n");
                 return 2;
             }
             cfg.automationPort = static_cast<int>(n);
         } else if (a == "--seed") {
-            if (!parseInt(value("--seed"), n)) {
-                std::fprintf(stderr, "puzzle-parade: --seed wants a number\n");
+            if (!parseInt(value("--seed"), 0, std::numeric_limits<long long>::max(), n)) {
+                std::fprintf(stderr, "puzzle-parade: --seed wants a whole number from 0 to %lld\n",
+                             std::numeric_limits<long long>::max());
                 return 2;
             }
             cfg.seed = static_cast<uint64_t>(n);
+        } else if (a == "--services-url") {
+            launch.servicesOrigin = value("--services-url");
+            if (launch.servicesOrigin.rfind("http://", 0) != 0 && launch.servicesOrigin.rfind("https://", 0) != 0) {
+                std::fprintf(stderr, "puzzle-parade: --services-url wants an http or https address\n");
+                return 2;
+            }
+        } else if (a == "--permission") {
+            permissionOptions.push_back(value("--permission"));
+        } else if (!a.empty() && a[0] != '-' && launch.deepLink.empty()) {
+            launch.deepLink = a;
         } else {
             std::fprintf(stderr, "puzzle-parade: unknown option %s\n%s", a.c_str(), kUsage);
             return 2;
@@ -119,8 +162,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     cfg.resourceRoots = assets.roots;
-    if (cfg.dataDir.empty())
-        cfg.dataDir = eng::DataFolder::defaultPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (cfg.dataDir.empty()) cfg.dataDir = eng::DataFolder::defaultFolder();
+    if (cfg.dataDir.empty()) {
+        std::fprintf(stderr, "puzzle-parade: no home folder to keep the game's data in; give one with --data-dir\n");
+        return 2;
+    }
+    if (!eng::DataFolder::usable(cfg.dataDir)) {
+        std::fprintf(stderr,
+                     "puzzle-parade: cannot write to %s: the game plays, but nothing (progress, settings) is kept "
+                     "this time\n",
+                     cfg.dataDir.c_str());
+    }
     if (!cfg.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "puzzle-parade: no display found (set DISPLAY, or run with --headless)\n");
         return 2;
@@ -139,12 +191,29 @@ int main(int argc, char** argv) {
             SDL_Quit();
             return 2;
         }
-        game::startUp();
+        // Checked once the engine is up: the app's scheme and the data folder come from it.
+        std::string why;
+        if (!launch.deepLink.empty() && !game::validDeepLink(launch.deepLink, why)) {
+            std::fprintf(stderr, "puzzle-parade: %s\n", why.c_str());
+            SDL_Quit();
+            return 2;
+        }
+        for (auto& p : permissionOptions) {
+            std::pair<std::string, std::string> parsed;
+            if (!game::parsePermissionOption(p, parsed, why)) {
+                std::fprintf(stderr, "puzzle-parade: %s\n", why.c_str());
+                SDL_Quit();
+                return 2;
+            }
+            launch.permissions.push_back(parsed);
+        }
+        game::startUp(launch);
         if (!eng::SceneManager::loadNow(cfg.firstScene)) {
             std::fprintf(stderr, "puzzle-parade: no scene named %s\n", cfg.firstScene.c_str());
             SDL_Quit();
             return 2;
         }
+        game::afterFirstScene();
         code = engine.run();
     }
     SDL_Quit();

@@ -11,8 +11,14 @@
 //   6. lateUpdate()
 //   7. systems of phase Layout (UI layout)
 //   8. deferred destruction, then a pending scene switch
-//   9. draw list collection; rasterized in a window, or when a capture is asked for headless
+//   9. draw list collection; in a window, the parts of the screen that differ from what it shows
+//      are drawn again (nothing when nothing changed); headless, rasterized only for a capture
 //  10. systems of phase EndOfFrame (automation)
+//
+// In a window the loop runs at the target frame rate while the screen changes. Once a few frames
+// in a row changed nothing, it sleeps until an event arrives (input, window, Frame::wake()), the earliest
+// routine that waits for a time is due, or kIdleTick has passed (routines and updates that poll
+// a condition see it that late at most). Headless frames are never skipped or slept through.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Frame.h"
 #include "engine/core/Math.h"
 
 namespace eng {
@@ -47,14 +54,11 @@ struct EngineConfig {
     bool quietLog = false;
 };
 
-enum class Phase { PreUpdate, Physics, Layout, EndOfFrame };
-
-class Engine {
+// The composition root: the frame service of the running game.
+class Engine final : public Frame {
 public:
     explicit Engine(EngineConfig config);
-    ~Engine();
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
+    ~Engine() override;
 
     static Engine* instance();
 
@@ -63,47 +67,59 @@ public:
     // Runs frames until quit() or the frame limit; returns the process exit code.
     int run();
     // Runs one frame / n frames at once (headless tests and automation).
-    void step();
+    void step() override;
     void stepFrames(int n);
-    void quit(int exitCode = 0);
-    bool quitRequested() const { return quit_; }
+    void quit(int exitCode = 0) override;
+    bool quitRequested() const override { return quit_; }
     // True while the engine is being destroyed (its objects' onDestroy runs): engine services skip
     // callbacks into game code that would only serve a world that is going away.
-    bool shuttingDown() const { return shuttingDown_; }
+    bool shuttingDown() const override { return shuttingDown_; }
 
     // Rasterizes the last collected frame and saves it as PNG.
-    bool capture(const std::filesystem::path& file);
+    bool capture(const std::filesystem::path& file) override;
 
     // Within a phase, systems run by `order` (lower first), then in the order they were added.
-    int addSystem(Phase phase, std::function<void()> fn, int order = 0);
-    void removeSystem(int id);
+    int addSystem(Phase phase, std::function<void()> fn, int order = 0) override;
+    void removeSystem(int id) override;
 
     const EngineConfig& config() const { return config_; }
-    bool headless() const { return config_.headless; }
-    World& world();
-    RoutineScheduler& routines();
-    const DrawList& lastDrawList() const;
+    int frameLimit() const override { return config_.frames; }
+    bool headless() const override { return config_.headless; }
+    World& world() override;
+    RoutineScheduler& routines() override;
+    const DrawList& lastDrawList() const override;
     Renderer& renderer();
-    uint64_t frame() const { return frame_; }
-    std::mt19937_64& random() { return rng_; }
+    uint64_t frame() const override { return frame_; }
+    std::mt19937_64& random() override { return rng_; }
     // The automation channel; null unless config().automationPort >= 0 and it is listening.
     Automation* automation() const;
 
     // Screen-space pixel rectangle (origin top-left, y down) of an object: its UI rectangle or what
     // its components drew in the last frame. Empty when it has neither.
-    std::optional<Rect> screenRectOf(const class SceneObject* obj) const;
+    std::optional<Rect> screenRectOf(const SceneObject* obj) const override;
     // The transform (the object's world units -> draw pixels) of the draw layer the object was
     // visited under in the last frame: its canvas's, or the main camera's. Empty when the object was
     // not visited (inactive, or created since).
-    std::optional<Affine> drawLayerOf(const class SceneObject* obj) const;
+    std::optional<Affine> drawLayerOf(const SceneObject* obj) const override;
 
     void setTargetFrameRate(int fps) { config_.targetFrameRate = fps; }
+
+    // Keeps the window loop at its full frame rate through the next frame (a playing video between
+    // two of its frames). Main thread.
+    void stayAwake() override { awake_ = true; }
+    // Frames the window actually drew (all of it or parts) since start-up.
+    uint64_t drawnFrames() const { return drawnFrames_; }
+    // The longest sleep of an idle window loop, in milliseconds.
+    static constexpr int kIdleTick = 50;
     void setPaused(bool paused);
     void setFocused(bool focused);
 
 private:
     void pumpWindowEvents();
     void collectDraw();
+    void drawChanges();
+    void sleepWhileIdle();
+    static void wakeWindowLoop();
     void rasterize();
     void runSystems(Phase p);
     void toggleFullScreen(bool on);
@@ -116,15 +132,10 @@ private:
     bool shuttingDown_ = false;
     int exitCode_ = 0;
     uint64_t frame_ = 0;
+    uint64_t drawnFrames_ = 0;
+    int stillFrames_ = 0;  // window frames in a row that drew nothing
+    bool awake_ = false;
     std::mt19937_64 rng_;
-};
-
-// Random numbers of the engine (seeded by --seed).
-class Random {
-public:
-    static float range(float minInclusive, float maxInclusive);
-    static int range(int minInclusive, int maxExclusive);
-    static float value();  // 0..1
 };
 
 }  // namespace eng

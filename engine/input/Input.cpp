@@ -28,7 +28,28 @@ struct Finger {
     TouchPhase phase;
     bool upPending = false;  // went up in the same frame it went down: report Ended next frame
     bool cancelPending = false;
+    uint64_t downSeq = 0;  // order of the press among every press of any device
 };
+
+// The mouse's left button as one more finger (see Input::pointer()).
+struct MouseFinger {
+    bool active = false;
+    Vec2 pos, lastPos;
+    TouchPhase phase = TouchPhase::Began;
+    bool upPending = false;
+    uint64_t downSeq = 0;
+    // A press that came while the last one was still being reported (a double click in one slow
+    // frame): it begins in the next frame, and ends in the one after when it was released too.
+    bool repress = false, repressUp = false;
+    Vec2 repressPos;
+    // Where the mouse went after the press within the press's own frame: the press is reported
+    // where it happened, the way there in the next frame.
+    bool hasNext = false;
+    Vec2 nextPos;
+};
+
+// Who owns the pointer gesture.
+enum class Owner { None, Mouse, Finger };
 
 enum class EvKind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseDown, MouseMove, MouseUp, Wheel, KeyDown, KeyUp };
 struct Ev {
@@ -49,6 +70,11 @@ struct State {
     Vec2 wheel;
     static constexpr int kKeys = static_cast<int>(Key::Count);
     bool keyHeld[kKeys] = {}, keyDown[kKeys] = {}, keyUp[kKeys] = {};
+    MouseFinger mouseFinger;
+    Owner owner = Owner::None;
+    int64_t ownerDevice = 0;  // the owning finger's device id
+    std::optional<Touch> pointer;
+    uint64_t downSeq = 0;
     std::deque<Ev> frameEvents;  // window events of this frame
     std::mutex injectMutex;
     std::deque<Ev> injected;
@@ -75,6 +101,7 @@ void apply(const Ev& e) {
             for (auto& f : s.fingers)
                 if (f.deviceId == e.id) return;
             Finger f{e.id, freeFingerId(), e.pos, e.pos, TouchPhase::Began};
+            f.downSeq = ++s.downSeq;
             s.fingers.push_back(f);
             break;
         }
@@ -100,15 +127,49 @@ void apply(const Ev& e) {
             break;
         case EvKind::MouseDown:
             s.mouse = e.pos;
+            if (MouseFinger& m = s.mouseFinger; e.button == 0) {
+                if (!m.active) {
+                    m = {true, e.pos, e.pos, TouchPhase::Began, false, ++s.downSeq};
+                } else if (m.upPending || m.phase == TouchPhase::Ended) {
+                    m.repress = true;
+                    m.repressUp = false;
+                    m.repressPos = e.pos;
+                }
+            }
             if (e.button >= 0 && e.button < 3) {
                 if (!s.mouseHeld[e.button]) s.mouseDown[e.button] = true;
                 s.mouseHeld[e.button] = true;
             }
             break;
-        case EvKind::MouseMove: s.mouse = e.pos; break;
+        case EvKind::MouseMove:
+            s.mouse = e.pos;
+            if (MouseFinger& m = s.mouseFinger; m.active && !m.upPending && m.phase != TouchPhase::Ended) {
+                if (m.phase == TouchPhase::Began) {
+                    m.hasNext = true;
+                    m.nextPos = e.pos;
+                } else {
+                    m.pos = e.pos;
+                    m.phase = TouchPhase::Moved;
+                }
+            }
+            break;
         case EvKind::Wheel: s.wheel += e.pos; break;
         case EvKind::MouseUp:
             s.mouse = e.pos;
+            if (MouseFinger& m = s.mouseFinger; e.button == 0 && m.active) {
+                if (m.repress) {
+                    m.repressUp = true;
+                } else if (!m.upPending && m.phase != TouchPhase::Ended) {
+                    if (m.phase == TouchPhase::Began) {
+                        m.upPending = true;
+                        m.hasNext = true;
+                        m.nextPos = e.pos;
+                    } else {
+                        m.pos = e.pos;
+                        m.phase = TouchPhase::Ended;
+                    }
+                }
+            }
             if (e.button >= 0 && e.button < 3) {
                 if (s.mouseHeld[e.button]) s.mouseUp[e.button] = true;
                 s.mouseHeld[e.button] = false;
@@ -151,6 +212,41 @@ Key mapKey(SDL_Keycode k) {
     return Key::Other;
 }
 
+// After this frame's events: the owner keeps the gesture while it is down; with no owner, the
+// device pressed first among those pressed this frame takes it.
+void choosePointer() {
+    State& s = st();
+    const Finger* owned = nullptr;
+    if (s.owner == Owner::Finger) {
+        for (auto& f : s.fingers)
+            if (f.deviceId == s.ownerDevice) owned = &f;
+        if (!owned) s.owner = Owner::None;
+    } else if (s.owner == Owner::Mouse && !s.mouseFinger.active) {
+        s.owner = Owner::None;
+    }
+    if (s.owner == Owner::None) {
+        uint64_t first = 0;
+        if (s.mouseFinger.active && s.mouseFinger.phase == TouchPhase::Began) {
+            first = s.mouseFinger.downSeq;
+            s.owner = Owner::Mouse;
+        }
+        for (auto& f : s.fingers)
+            if (f.phase == TouchPhase::Began && (first == 0 || f.downSeq < first)) {
+                first = f.downSeq;
+                s.owner = Owner::Finger;
+                s.ownerDevice = f.deviceId;
+                owned = &f;
+            }
+    }
+    s.pointer.reset();
+    if (s.owner == Owner::Mouse) {
+        const MouseFinger& m = s.mouseFinger;
+        s.pointer = Touch{0, m.pos, m.pos - m.lastPos, m.phase};
+    } else if (s.owner == Owner::Finger && owned) {
+        s.pointer = Touch{0, owned->pos, owned->pos - owned->lastPos, owned->phase};
+    }
+}
+
 Vec2 fromWindow(int x, int y) { return {static_cast<float>(x), Screen::size().y - static_cast<float>(y)}; }
 
 }  // namespace
@@ -172,6 +268,20 @@ void Input::beginFrame() {
             f.phase = TouchPhase::Stationary;
         }
     }
+    if (MouseFinger& m = s.mouseFinger; m.active) {
+        if ((m.phase == TouchPhase::Ended || m.phase == TouchPhase::Canceled) && m.repress) {
+            m = {true, m.repressPos, m.repressPos, TouchPhase::Began, m.repressUp, ++s.downSeq};
+        } else if (m.phase == TouchPhase::Ended || m.phase == TouchPhase::Canceled) {
+            m.active = false;
+        } else {
+            m.lastPos = m.pos;
+            bool moved = m.hasNext && !(m.nextPos == m.pos);
+            if (m.hasNext) m.pos = m.nextPos;
+            m.hasNext = false;
+            m.phase = m.upPending ? TouchPhase::Ended : moved ? TouchPhase::Moved : TouchPhase::Stationary;
+            m.upPending = false;
+        }
+    }
     for (int i = 0; i < 3; ++i) s.mouseDown[i] = s.mouseUp[i] = false;
     for (int i = 0; i < State::kKeys; ++i) s.keyDown[i] = s.keyUp[i] = false;
     s.wheel = {0, 0};
@@ -185,6 +295,7 @@ void Input::beginFrame() {
     }
     s.touches.clear();
     for (auto& f : s.fingers) s.touches.push_back({f.fingerId, f.pos, f.pos - f.lastPos, f.phase});
+    choosePointer();
 }
 
 void Input::handleEvent(const SDL_Event& e) {
@@ -238,6 +349,11 @@ void Input::reset() {
     s.frameEvents.clear();
     s.injected.clear();
     s.touchSupported = false;
+    s.mouseFinger = {};
+    s.owner = Owner::None;
+    s.ownerDevice = 0;
+    s.pointer.reset();
+    s.downSeq = 0;
     s.mouse = {};
     for (int i = 0; i < 3; ++i) s.mouseHeld[i] = s.mouseDown[i] = s.mouseUp[i] = false;
     for (int i = 0; i < State::kKeys; ++i) s.keyHeld[i] = s.keyDown[i] = s.keyUp[i] = false;
@@ -254,6 +370,8 @@ Touch Input::getTouch(int index) {
 }
 const std::vector<Touch>& Input::touches() { return st().touches; }
 bool Input::touchSupported() { return st().touchSupported; }
+std::optional<Touch> Input::pointer() { return st().pointer; }
+bool Input::pointerIsMouse() { return st().pointer && st().owner == Owner::Mouse; }
 bool Input::mousePresent() { return st().mousePresent; }
 Vec2 Input::mousePosition() { return st().mouse; }
 bool Input::getMouseButtonDown(int b) { return b >= 0 && b < 3 && st().mouseDown[b]; }

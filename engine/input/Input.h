@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,15 @@ public:
     static Touch getTouch(int index);  // index in 0..touchCount()-1; out of range gives a default touch
     static const std::vector<Touch>& touches();
     static bool touchSupported();  // a touchscreen is present (or touches were injected)
+
+    // The pointer: the one gesture the game plays with, made of a finger or the mouse's left
+    // button, whichever went down first while neither was down; it owns the gesture until it lifts,
+    // and the other device is ignored until then. It goes Began, then Moved/Stationary while held,
+    // then Ended (or Canceled) exactly once; a press and release within one frame is Began in that
+    // frame and Ended in the next, so no press is lost and none is left held. Its fingerId is
+    // always 0 and position is in screen pixels like a touch. Empty when nothing is down.
+    static std::optional<Touch> pointer();
+    static bool pointerIsMouse();  // the current pointer comes from the mouse
 
     static bool mousePresent();
     static Vec2 mousePosition();

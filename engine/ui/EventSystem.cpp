@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/app/Engine.h"
+#include "engine/core/Frame.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/DrawList.h"
@@ -141,14 +141,14 @@ void EventSystem::reflect(Fields& f) {
 void EventSystem::onEnable() {
     auto& v = enabledSystems();
     if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
-    if (Engine* e = Engine::instance(); e && !system_)
+    if (Frame* e = Frame::current(); e && !system_)
         system_ = e->addSystem(
             Phase::PreUpdate, [this] { process(); }, kSystemOrder);
 }
 
 void EventSystem::onDisable() {
     std::erase(enabledSystems(), this);
-    if (Engine* e = Engine::instance(); e && system_) e->removeSystem(system_);
+    if (Frame* e = Frame::current(); e && system_) e->removeSystem(system_);
     system_ = 0;
     // Objects may have been freed at once (scene switch, engine end): forget those first. A
     // gesture in flight ends without a click; its receivers are told it was cancelled.
@@ -164,7 +164,7 @@ EventSystem* EventSystem::current() {
 
 std::vector<UiHit> EventSystem::raycastAll(Vec2 screen) {
     std::vector<UiHit> out;
-    Engine* e = Engine::instance();
+    Frame* e = Frame::current();
     if (!e) return out;
     Vec2 d{screen.x, Screen::size().y - screen.y};
     const auto& items = e->lastDrawList().items();
@@ -178,7 +178,7 @@ std::vector<UiHit> EventSystem::raycastAll(Vec2 screen) {
 }
 
 UiHit EventSystem::raycast(Vec2 screen) {
-    Engine* e = Engine::instance();
+    Frame* e = Frame::current();
     if (!e) return {};
     Vec2 d{screen.x, Screen::size().y - screen.y};
     const auto& items = e->lastDrawList().items();

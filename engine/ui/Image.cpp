@@ -109,7 +109,7 @@ void Image::draw(DrawList& list) {
     }
     if (box.w <= 0 || box.h <= 0) return;
     quadFor(m, box, c);
-    list.addQuad(sprite, c, col, this, false, 0, uv);
+    list.addQuad(sprite, c, col, this, false, sortingOrder, uv);
 }
 
 void Image::drawSliced(DrawList& list, const Rect& r) {
@@ -133,7 +133,7 @@ void Image::drawSliced(DrawList& list, const Rect& r) {
             Rect uv{us[col3], vs[row], us[col3 + 1] - us[col3], vs[row + 1] - vs[row]};
             if (box.w <= 0 || box.h <= 0 || uv.w <= 0 || uv.h <= 0) continue;
             quadFor(m, box, c);
-            list.addQuad(sprite, c, col, this, false, 0, uv);
+            list.addQuad(sprite, c, col, this, false, sortingOrder, uv);
         }
 }
 

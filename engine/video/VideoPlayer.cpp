@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/app/Engine.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Time.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Screen.h"
@@ -18,7 +18,7 @@ namespace {
 // Headless runs wait for the decoder so that every run shows the same pictures; a window never
 // waits (a late picture is skipped instead).
 bool waitsForDecoder() {
-    Engine* e = Engine::instance();
+    Frame* e = Frame::current();
     return !e || e->headless();
 }
 constexpr double kPrepareWait = 5.0;  // seconds, headless; a broken decoder must not hang a test
@@ -164,6 +164,7 @@ void VideoPlayer::showDue() {
 
 void VideoPlayer::update() {
     if (!playing_ || paused_ || appPaused_ || !decoder_) return;
+    if (Frame* f = Frame::current()) f->stayAwake();  // its next picture may be due any frame
     // In a window the clock waits for the first picture, so a slow start does not skip pictures.
     if (!waitsForDecoder() && !decoder_->ready()) {
         lastTick_ = Time::unscaledTime();
