@@ -61,11 +61,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     IMG_Init(IMG_INIT_PNG);
-    SDL_Window* win = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, SDL_WINDOW_SHOWN);
+    SDL_Window* win =
+        SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, SDL_WINDOW_SHOWN);
     SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
     SDL_Texture* img = ren ? IMG_LoadTexture(ren, argv[1]) : nullptr;
     TTF_Font* font = TTF_OpenFont(argv[2], 48);
-    SDL_Surface* ts = font ? TTF_RenderUTF8_Blended(font, "Puzzle floor 1280x720", SDL_Color{255, 255, 255, 255}) : nullptr;
+    SDL_Surface* ts =
+        font ? TTF_RenderUTF8_Blended(font, "Puzzle floor 1280x720", SDL_Color{255, 255, 255, 255}) : nullptr;
     if (!img || !ts) {
         std::fprintf(stderr, "floor: cannot show %s with %s: %s\n", argv[1], argv[2], SDL_GetError());
         return 1;
@@ -95,8 +97,10 @@ int main(int argc, char** argv) {
         }
         next += frame;
         Uint64 now = SDL_GetPerformanceCounter();
-        if (now < next) SDL_Delay(static_cast<Uint32>((next - now) * 1000 / freq));
-        else next = now;
+        if (now < next)
+            SDL_Delay(static_cast<Uint32>((next - now) * 1000 / freq));
+        else
+            next = now;
     }
     SDL_DestroyTexture(txt);
     SDL_DestroyTexture(img);

@@ -218,9 +218,12 @@ std::optional<double> RoutineScheduler::secondsToNextTimedWait() const {
         if (st->stopRequested || !st->leaf) continue;
         auto& p = st->leaf.promise();
         double left;
-        if (p.waitKind == WaitKind::Seconds) left = p.waitUntilTime - scaled_;
-        else if (p.waitKind == WaitKind::RealSeconds) left = p.waitUntilTime - unscaled_;
-        else continue;
+        if (p.waitKind == WaitKind::Seconds)
+            left = p.waitUntilTime - scaled_;
+        else if (p.waitKind == WaitKind::RealSeconds)
+            left = p.waitUntilTime - unscaled_;
+        else
+            continue;
         if (!best || left < *best) best = left;
     }
     return best;

@@ -37,7 +37,8 @@ bool nearEachOther(const Rect& a, const Rect& b, float gap) {
 bool FrameDiff::Shown::operator==(const Shown& o) const {
     if (stamp != o.stamp || hasClip != o.hasClip) return false;
     if (color.r != o.color.r || color.g != o.color.g || color.b != o.color.b || color.a != o.color.a) return false;
-    if (hasClip && !(clip.x == o.clip.x && clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h)) return false;
+    if (hasClip && !(clip.x == o.clip.x && clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h))
+        return false;
     for (int i = 0; i < 4; ++i)
         if (!sameVec(quad[i], o.quad[i]) || !sameVec(uv[i], o.uv[i])) return false;
     return true;

@@ -145,7 +145,8 @@ bool fastCopyRects(const DrawItem& it, SDL_Rect& src, SDL_Rect& dst) {
     int x1 = static_cast<int>(std::round(it.quad[3].x)), y1 = static_cast<int>(std::round(it.quad[0].y));
     int tw = it.texture->width(), th = it.texture->height();
     src = {static_cast<int>(it.uv[1].x * tw + 0.5f), static_cast<int>(it.uv[1].y * th + 0.5f),
-           static_cast<int>((it.uv[3].x - it.uv[1].x) * tw + 0.5f), static_cast<int>((it.uv[3].y - it.uv[1].y) * th + 0.5f)};
+           static_cast<int>((it.uv[3].x - it.uv[1].x) * tw + 0.5f),
+           static_cast<int>((it.uv[3].y - it.uv[1].y) * th + 0.5f)};
     dst = {x0, y0, x1 - x0, y1 - y0};
     return src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0;
 }
@@ -162,10 +163,11 @@ void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& area
             SDL_Rect src, dst;
             if (!fastCopyRects(it, src, dst)) continue;
             if (src.w % dst.w == 0 && src.h % dst.h == 0) continue;  // exact under any clip
-            if (sizedCopies_ && src.x == 0 && src.y == 0 && src.w == it.texture->width() && src.h == it.texture->height() &&
-                it.texture->hasSizedCopy(dst.w, dst.h))
+            if (sizedCopies_ && src.x == 0 && src.y == 0 && src.w == it.texture->width() &&
+                src.h == it.texture->height() && it.texture->hasSizedCopy(dst.w, dst.h))
                 continue;  // copied 1:1
-            Rect shown{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w), static_cast<float>(dst.h)};
+            Rect shown{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                       static_cast<float>(dst.h)};
             if (it.hasClip) {
                 float cx0 = std::floor(it.clip.x), cy0 = std::floor(it.clip.y);
                 float cx1 = cx0 + std::ceil(it.clip.w), cy1 = cy0 + std::ceil(it.clip.h);
@@ -182,8 +184,10 @@ void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& area
                 shown = {x0, y0, x1 - x0, y1 - y0};
             }
             for (Rect& a : areas) {
-                bool meets = shown.x < a.x + a.w && a.x < shown.x + shown.w && shown.y < a.y + a.h && a.y < shown.y + shown.h;
-                bool holds = a.x <= shown.x && a.y <= shown.y && a.x + a.w >= shown.x + shown.w && a.y + a.h >= shown.y + shown.h;
+                bool meets =
+                    shown.x < a.x + a.w && a.x < shown.x + shown.w && shown.y < a.y + a.h && a.y < shown.y + shown.h;
+                bool holds = a.x <= shown.x && a.y <= shown.y && a.x + a.w >= shown.x + shown.w &&
+                             a.y + a.h >= shown.y + shown.h;
                 if (meets && !holds) {
                     a = unionOf(a, shown);
                     grew = true;
@@ -241,14 +245,17 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
                            static_cast<int>(std::ceil(it.clip.w)), static_cast<int>(std::ceil(it.clip.h))};
                 SDL_Rect cut = r;
                 // SDL takes an empty clip for none: an item clipped to nothing inside the area is skipped.
-                if (area && !SDL_IntersectRect(&r, area, &cut)) clipEmpty = true;
-                else SDL_RenderSetClipRect(renderer_, &cut);
+                if (area && !SDL_IntersectRect(&r, area, &cut))
+                    clipEmpty = true;
+                else
+                    SDL_RenderSetClipRect(renderer_, &cut);
             } else {
                 SDL_RenderSetClipRect(renderer_, area);
             }
         }
         if (clipEmpty) continue;
-        SDL_Color col{Color::toByte(it.color.r), Color::toByte(it.color.g), Color::toByte(it.color.b), Color::toByte(it.color.a)};
+        SDL_Color col{Color::toByte(it.color.r), Color::toByte(it.color.g), Color::toByte(it.color.b),
+                      Color::toByte(it.color.a)};
         SDL_Texture* tex = nullptr;
         // Axis-aligned, unflipped quads take the fast copy path (the software renderer pays for geometry).
         bool axisAligned = it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x &&
@@ -264,7 +271,8 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
             if (it.texture) {
                 int tw = it.texture->width(), th = it.texture->height();
                 SDL_Rect src{static_cast<int>(it.uv[1].x * tw + 0.5f), static_cast<int>(it.uv[1].y * th + 0.5f),
-                             static_cast<int>((it.uv[3].x - it.uv[1].x) * tw + 0.5f), static_cast<int>((it.uv[3].y - it.uv[1].y) * th + 0.5f)};
+                             static_cast<int>((it.uv[3].x - it.uv[1].x) * tw + 0.5f),
+                             static_cast<int>((it.uv[3].y - it.uv[1].y) * th + 0.5f)};
                 if (sizedCopies_ && src.x == 0 && src.y == 0 && src.w == tw && src.h == th) {
                     int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
                     if (SDL_Texture* sized = it.texture->gpuTextureSized(renderer_, dw, dh)) {

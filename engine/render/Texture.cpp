@@ -160,7 +160,8 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     SDL_Surface* pixels = surface_ ? surface_ : decodeFile();
     if (!pixels) return nullptr;
     gpu_ = SDL_CreateTextureFromSurface(renderer, pixels);
-    if (pixels != surface_) SDL_FreeSurface(pixels);
+    if (pixels != surface_)
+        SDL_FreeSurface(pixels);
     else if (gpu_ && gReleasePixels && file_.empty()) {
         lazyWidth_ = surface_->w;  // the renderer's copy is the only one needed
         lazyHeight_ = surface_->h;
@@ -178,7 +179,8 @@ namespace {
 // colours weighted by their alpha (transparent pixels lend no colour to an edge).
 void scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
     const double fx = static_cast<double>(src->w) / dst->w, fy = static_cast<double>(src->h) / dst->h;
-    const int nx = std::clamp(static_cast<int>(std::ceil(fx)), 1, 4), ny = std::clamp(static_cast<int>(std::ceil(fy)), 1, 4);
+    const int nx = std::clamp(static_cast<int>(std::ceil(fx)), 1, 4),
+              ny = std::clamp(static_cast<int>(std::ceil(fy)), 1, 4);
     std::vector<int> sxs(static_cast<size_t>(dst->w * nx));
     for (int x = 0; x < dst->w; ++x)
         for (int i = 0; i < nx; ++i)
@@ -226,8 +228,10 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, int w, int h) {
     if (out) scaleDown(pixels, out);
     if (pixels != surface_) SDL_FreeSurface(pixels);
     if (!out) return nullptr;
-    if (!alive) dropGpu();
-    else if (sized_) SDL_DestroyTexture(sized_);
+    if (!alive)
+        dropGpu();
+    else if (sized_)
+        SDL_DestroyTexture(sized_);
     if (gpu_) SDL_DestroyTexture(gpu_);  // made again from the pixels if the size changes
     gpu_ = nullptr;
     sized_ = SDL_CreateTextureFromSurface(renderer, out);

@@ -82,7 +82,7 @@ private:
     SDL_Texture* gpu_ = nullptr;
     SDL_Texture* sized_ = nullptr;  // of gpuOwner_, sizedW_ x sizedH_
     int sizedW_ = 0, sizedH_ = 0;
-    int askW_ = 0, askH_ = 0;       // the size last asked for, since frame askSince_, last in askFrame_
+    int askW_ = 0, askH_ = 0;  // the size last asked for, since frame askSince_, last in askFrame_
     uint64_t askSince_ = 0, askFrame_ = 0;
     SDL_Renderer* gpuOwner_ = nullptr;
     uint64_t gpuGeneration_ = 0;

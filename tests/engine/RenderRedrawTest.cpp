@@ -32,8 +32,8 @@ std::shared_ptr<Texture> picture(int size, uint8_t tint) {
 
 struct Quad {
     std::shared_ptr<Texture> tex;
-    Rect at;           // draw pixels
-    float turn = 0;    // a rotated quad takes the geometry path
+    Rect at;         // draw pixels
+    float turn = 0;  // a rotated quad takes the geometry path
     Color color{1, 1, 1, 1};
 };
 
@@ -45,7 +45,9 @@ DrawList listOf(const std::vector<Quad>& quads) {
         Vec2 c = q.at.center();
         Vec2 h{q.at.w / 2, q.at.h / 2};
         float cs = std::cos(q.turn), sn = std::sin(q.turn);
-        auto pt = [&](float sx, float sy) { return Vec2{c.x + sx * h.x * cs - sy * h.y * sn, c.y + sx * h.x * sn + sy * h.y * cs}; };
+        auto pt = [&](float sx, float sy) {
+            return Vec2{c.x + sx * h.x * cs - sy * h.y * sn, c.y + sx * h.x * sn + sy * h.y * cs};
+        };
         // Draw space is y down: bottom-left, top-left, top-right, bottom-right of the source.
         Vec2 corners[4] = {pt(-1, 1), pt(-1, -1), pt(1, -1), pt(1, 1)};
         l.addQuad(q.tex, corners, q.color, nullptr, false, order++);
@@ -56,8 +58,8 @@ DrawList listOf(const std::vector<Quad>& quads) {
 
 bool samePixels(SDL_Surface* a, SDL_Surface* b) {
     for (int y = 0; y < a->h; ++y)
-        if (std::memcmp(static_cast<uint8_t*>(a->pixels) + y * a->pitch, static_cast<uint8_t*>(b->pixels) + y * b->pitch,
-                        static_cast<size_t>(a->w) * 4) != 0)
+        if (std::memcmp(static_cast<uint8_t*>(a->pixels) + y * a->pitch,
+                        static_cast<uint8_t*>(b->pixels) + y * b->pitch, static_cast<size_t>(a->w) * 4) != 0)
             return false;
     return true;
 }
@@ -66,13 +68,16 @@ bool samePixels(SDL_Surface* a, SDL_Surface* b) {
 
 TEST(RenderRedrawTest, RedrawingTheChangedAreasGivesTheWholeFramesPixels) {
     auto big = picture(64, 40), small = picture(16, 200);
-    const std::vector<Quad> before{{big, {10, 10, 40, 40}}, {small, {70, 20, 16, 16}}, {nullptr, {100, 60, 30, 20}},
+    const std::vector<Quad> before{{big, {10, 10, 40, 40}},
+                                   {small, {70, 20, 16, 16}},
+                                   {nullptr, {100, 60, 30, 20}},
                                    {big, {30, 60, 50, 50}, 0.3f}};
     struct Case {
         const char* what;
         std::vector<Quad> after;
     } cases[] = {
-        {"a scaled picture moves by a fraction of a pixel", {{big, {10.4f, 12.7f, 40, 40}}, before[1], before[2], before[3]}},
+        {"a scaled picture moves by a fraction of a pixel",
+         {{big, {10.4f, 12.7f, 40, 40}}, before[1], before[2], before[3]}},
         {"a flat colour changes", {before[0], before[1], {nullptr, {100, 60, 30, 20}, 0, {1, 0, 0, 1}}, before[3]}},
         {"a rotated picture turns", {before[0], before[1], before[2], {big, {30, 60, 50, 50}, 0.5f}}},
         {"an item goes away", {before[0], before[2], before[3]}},

@@ -78,7 +78,8 @@ TEST_F(TextureLoadTest, ABrokenPngIsLoggedOnceAndDrawsNothing) {
     for (const auto& e : Trace::since(0)) {
         if (e.kind != "log") continue;
         std::string line = e.data.value("text", "");
-        if (line.find("Cannot load picture") != std::string::npos && line.find("broken.png") != std::string::npos) ++warnings;
+        if (line.find("Cannot load picture") != std::string::npos && line.find("broken.png") != std::string::npos)
+            ++warnings;
     }
     EXPECT_EQ(warnings, 1);
 }
