@@ -249,7 +249,10 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     if (part->lastAsk + 1 < frame) part->askSince = frame;
     part->lastAsk = frame;
     if (frame < part->askSince + 1) return nullptr;  // not yet seen in two frames in a row
-    SDL_Surface* pixels = surface();                 // kept a while: the other parts of a nine-slice follow
+    // A whole picture is decoded for the copy only; a part keeps the pixels a while, for the other
+    // parts of its nine-slice that follow.
+    const bool whole = src.x == 0 && src.y == 0 && src.w == width() && src.h == height();
+    SDL_Surface* pixels = whole && !surface_ ? decodeFile() : surface();
     if (!pixels) return nullptr;
     SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, src.w, src.h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -261,12 +264,15 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
         allOpaque = scaleDown(cut, out);
     }
     if (cut) SDL_FreeSurface(cut);
+    if (pixels != surface_) SDL_FreeSurface(pixels);
     SDL_Texture* made = out ? SDL_CreateTextureFromSurface(renderer, out) : nullptr;
     if (out) SDL_FreeSurface(out);
     if (!made) return nullptr;
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     part->texture = made;
     part->opaque = allOpaque;
+    if (gpu_) SDL_DestroyTexture(gpu_);  // the full-size texture: made again if it is drawn again
+    gpu_ = nullptr;
     // A part of the same picture region at another size is one no longer drawn.
     constexpr size_t kMaxParts = 12;
     std::erase_if(parts_, [&](SizedPart& p) {
