@@ -1,9 +1,12 @@
 // puzzle-parade: the game's entry point and command line.
 #include <SDL.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,11 +40,28 @@ const char* kUsage =
     "  URL                   open the game with a link of its own scheme (puzzleparade://...)\n"
     "  --help                show this text\n";
 
-bool parseInt(const char* s, long long& out) {
-    if (!s || !*s) return false;
+// A whole number in [min, max], written in decimal digits with an optional leading '-'; nothing
+// else (no spaces, no '+', no trailing text). Values that do not fit are refused, never wrapped.
+bool parseInt(const char* s, long long min, long long max, long long& out) {
+    if (!s || !*s || !(std::isdigit(static_cast<unsigned char>(*s)) || *s == '-')) return false;
+    errno = 0;
     char* end = nullptr;
-    out = std::strtoll(s, &end, 10);
-    return end && *end == '\0';
+    long long v = std::strtoll(s, &end, 10);
+    if (errno == ERANGE || !end || *end != '\0' || end == s || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+// "WxH" with both sides in [64, 16384].
+bool parseSize(const std::string& s, int& w, int& h) {
+    auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    long long a = 0, b = 0;
+    if (!parseInt(s.substr(0, x).c_str(), 64, 16384, a) || !parseInt(s.substr(x + 1).c_str(), 64, 16384, b))
+        return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
 }
 
 }  // namespace
@@ -74,14 +94,18 @@ int main(int argc, char** argv) {
             cfg.fullscreen = true;
         } else if (a == "--size") {
             int w = 0, h = 0;
-            if (std::sscanf(value("--size"), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384) {
-                std::fprintf(stderr, "puzzle-parade: --size wants WxH, for example 1280x720\n");
+            if (!parseSize(value("--size"), w, h)) {
+                std::fprintf(stderr, "puzzle-parade: --size wants WxH from 64 to 16384 each, for example 1280x720\n");
                 return 2;
             }
             cfg.width = w;
             cfg.height = h;
         } else if (a == "--data-dir") {
             cfg.dataDir = value("--data-dir");
+            if (cfg.dataDir.empty()) {
+                std::fprintf(stderr, "puzzle-parade: --data-dir wants a folder\n");
+                return 2;
+            }
         } else if (a == "--assets") {
             assetList = value("--assets");
             if (assetList.empty()) {
@@ -91,22 +115,24 @@ int main(int argc, char** argv) {
         } else if (a == "--first-scene") {
             cfg.firstScene = value("--first-scene");
         } else if (a == "--frames") {
-            if (!parseInt(value("--frames"), n) || n < 0) {
-                std::fprintf(stderr, "puzzle-parade: --frames wants a whole number\n");
+            if (!parseInt(value("--frames"), 0, std::numeric_limits<int>::max(), n)) {
+                std::fprintf(stderr, "puzzle-parade: --frames wants a whole number from 0 to %d\n",
+                             std::numeric_limits<int>::max());
                 return 2;
             }
             cfg.frames = static_cast<int>(n);
         } else if (a == "--screenshot") {
             cfg.screenshot = value("--screenshot");
         } else if (a == "--automation") {
-            if (!parseInt(value("--automation"), n) || n < 0 || n > 65535) {
-                std::fprintf(stderr, "puzzle-parade: --automation wants a port number\n");
+            if (!parseInt(value("--automation"), 0, 65535, n)) {
+                std::fprintf(stderr, "puzzle-parade: --automation wants a port number from 0 to 65535\n");
                 return 2;
             }
             cfg.automationPort = static_cast<int>(n);
         } else if (a == "--seed") {
-            if (!parseInt(value("--seed"), n)) {
-                std::fprintf(stderr, "puzzle-parade: --seed wants a number\n");
+            if (!parseInt(value("--seed"), 0, std::numeric_limits<long long>::max(), n)) {
+                std::fprintf(stderr, "puzzle-parade: --seed wants a whole number from 0 to %lld\n",
+                             std::numeric_limits<long long>::max());
                 return 2;
             }
             cfg.seed = static_cast<uint64_t>(n);
@@ -136,8 +162,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     cfg.resourceRoots = assets.roots;
-    if (cfg.dataDir.empty())
-        cfg.dataDir = eng::DataFolder::defaultPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (cfg.dataDir.empty()) cfg.dataDir = eng::DataFolder::defaultFolder();
+    if (cfg.dataDir.empty()) {
+        std::fprintf(stderr, "puzzle-parade: no home folder to keep the game's data in; give one with --data-dir\n");
+        return 2;
+    }
+    if (!eng::DataFolder::usable(cfg.dataDir)) {
+        std::fprintf(stderr,
+                     "puzzle-parade: cannot write to %s: the game plays, but nothing (progress, settings) is kept "
+                     "this time\n",
+                     cfg.dataDir.c_str());
+    }
     if (!cfg.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "puzzle-parade: no display found (set DISPLAY, or run with --headless)\n");
         return 2;

@@ -18,12 +18,12 @@
 
 namespace eng {
 
-class Engine;
+class Frame;
 class AutomationServer;
 
 class Automation {
 public:
-    explicit Automation(Engine& engine);
+    explicit Automation(Frame& engine);
     ~Automation();
     Automation(const Automation&) = delete;
     Automation& operator=(const Automation&) = delete;
@@ -52,7 +52,7 @@ private:
     bool pumpJob();
     void reply(const nlohmann::json& answer);
 
-    Engine& engine_;
+    Frame& engine_;
     std::unique_ptr<AutomationServer> server_;
     std::unique_ptr<Job> job_;
     int system_ = 0;

@@ -27,15 +27,21 @@ std::string describe(const fs::path& path, const std::string& what, int err) {
 
 // Reads a regular file in one go; nullopt when missing (silently) or on error (logged).
 template <typename Buffer>
-std::optional<Buffer> readWhole(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<Buffer> readWhole(const fs::path& path, std::int64_t maxBytes) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, for ever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) Log::warning(describe(path, "cannot open", errno));
         return std::nullopt;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (!S_ISREG(st.st_mode)) Log::warning("files: not a regular file: " + path.string());
+        Log::warning("files: not a regular file: " + path.string());
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (st.st_size > maxBytes) {
+        Log::warning("files: " + path.string() + " is larger than " + std::to_string(maxBytes) + " bytes; not read");
         ::close(fd);
         return std::nullopt;
     }
@@ -43,7 +49,15 @@ std::optional<Buffer> readWhole(const fs::path& path) {
     out.resize(static_cast<size_t>(st.st_size));
     size_t done = 0;
     for (;;) {
-        if (done == out.size()) out.resize(out.size() + 4096);  // file grew while reading
+        if (done == out.size()) {
+            // The file grew while reading: take more, but never past the cap.
+            if (static_cast<std::int64_t>(out.size()) >= maxBytes) {
+                Log::warning("files: " + path.string() + " grew past " + std::to_string(maxBytes) + " bytes; not read");
+                ::close(fd);
+                return std::nullopt;
+            }
+            out.resize(std::min<size_t>(out.size() + 4096, static_cast<size_t>(maxBytes)));
+        }
         ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + done, out.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -132,10 +146,12 @@ std::int64_t Files::length(const fs::path& path) {
     return ec ? -1 : static_cast<std::int64_t>(size);
 }
 
-std::optional<std::string> Files::readText(const fs::path& path) { return readWhole<std::string>(path); }
+std::optional<std::string> Files::readText(const fs::path& path, std::int64_t maxBytes) {
+    return readWhole<std::string>(path, maxBytes);
+}
 
-std::optional<std::vector<std::uint8_t>> Files::readBytes(const fs::path& path) {
-    return readWhole<std::vector<std::uint8_t>>(path);
+std::optional<std::vector<std::uint8_t>> Files::readBytes(const fs::path& path, std::int64_t maxBytes) {
+    return readWhole<std::vector<std::uint8_t>>(path, maxBytes);
 }
 
 bool Files::writeAtomic(const fs::path& path, std::string_view data) {
@@ -199,11 +215,25 @@ std::mutex dataFolderMutex;
 fs::path dataFolderOverride;
 }  // namespace
 
-fs::path DataFolder::defaultPath(const char* xdgDataHome, const char* home) {
-    // The XDG rules ignore relative values.
+fs::path DataFolder::defaultPath(const char* xdgDataHome, const char* home, const char* accountHome) {
+    // The XDG rules ignore relative values; so do we for the home folders, so that the game
+    // never writes into whatever folder it was started from.
     if (xdgDataHome && xdgDataHome[0] == '/') return fs::path(xdgDataHome) / "puzzle-parade";
-    if (home && home[0] != '\0') return fs::path(home) / ".local" / "share" / "puzzle-parade";
-    return fs::path("puzzle-parade-data");
+    for (const char* h : {home, accountHome})
+        if (h && h[0] == '/') return fs::path(h) / ".local" / "share" / "puzzle-parade";
+    return {};
+}
+
+bool DataFolder::usable(const fs::path& folder) {
+    if (folder.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+fs::path DataFolder::defaultFolder() {
+    const passwd* pw = ::getpwuid(::getuid());
+    return defaultPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), pw ? pw->pw_dir : nullptr);
 }
 
 fs::path DataFolder::path() {
@@ -212,13 +242,8 @@ fs::path DataFolder::path() {
         std::lock_guard lock(dataFolderMutex);
         folder = dataFolderOverride;
     }
-    if (folder.empty()) {
-        const char* home = std::getenv("HOME");
-        if (!home || !home[0]) {
-            if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir;
-        }
-        folder = defaultPath(std::getenv("XDG_DATA_HOME"), home);
-    }
+    if (folder.empty()) folder = defaultFolder();
+    if (folder.empty()) return folder;  // no home folder at all: nothing can be kept
     Files::createFolders(folder);
     return folder;
 }

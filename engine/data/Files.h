@@ -20,8 +20,13 @@ public:
     // Size in bytes of a regular file; -1 when missing or not a regular file.
     static std::int64_t length(const std::filesystem::path& path);
     // Whole content of a regular file; nullopt when missing or unreadable.
-    static std::optional<std::string> readText(const std::filesystem::path& path);
-    static std::optional<std::vector<std::uint8_t>> readBytes(const std::filesystem::path& path);
+    // Only regular files are read (a FIFO or device is refused without blocking), and only up to
+    // maxBytes: a longer file is refused (logged) rather than read into memory.
+    static constexpr std::int64_t kDefaultMaxReadBytes = 256LL * 1024 * 1024;
+    static std::optional<std::string> readText(const std::filesystem::path& path,
+                                               std::int64_t maxBytes = kDefaultMaxReadBytes);
+    static std::optional<std::vector<std::uint8_t>> readBytes(const std::filesystem::path& path,
+                                                              std::int64_t maxBytes = kDefaultMaxReadBytes);
 
     // Replaces the file's content so that a crash or kill at any moment leaves either the old or
     // the new content, never a mix: writes a temporary file in the same folder, flushes it to
@@ -50,8 +55,15 @@ public:
     static std::filesystem::path path();
     // Overrides the folder (command line --data-dir, tests). An empty path restores the default.
     static void setPath(const std::filesystem::path& folder);
-    // The default folder for the given environment values (null = unset); exposed for tests.
-    static std::filesystem::path defaultPath(const char* xdgDataHome, const char* home);
+    // The default folder: $XDG_DATA_HOME/puzzle-parade, else ~/.local/share/puzzle-parade with
+    // $HOME, else with the home folder of the user's account. Empty when none of them is an
+    // absolute path (the game never falls back to the current folder).
+    static std::filesystem::path defaultFolder();
+    // Creates the folder when missing; true when the game can write files in it.
+    static bool usable(const std::filesystem::path& folder);
+    // The same from given values (null = unset); exposed for tests.
+    static std::filesystem::path defaultPath(const char* xdgDataHome, const char* home,
+                                             const char* accountHome = nullptr);
 };
 
 }  // namespace eng

@@ -1,10 +1,12 @@
 #include "engine/data/Preferences.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
@@ -20,36 +22,85 @@ namespace {
 
 constexpr int kFormatVersion = 1;
 
-// Fills `out` from the parsed document; false when its shape is wrong.
-bool decode(const json& doc, std::map<std::string, std::variant<int, float, std::string>>& out) {
+constexpr int kKeptCorruptCopies = 3;
+
+// Fills `out` with every sound value of the parsed document and logs each one it drops (a value
+// of the wrong type, a number out of range, a section it does not know), naming the file. False
+// only when the document is not an object at all.
+bool decode(const json& doc, const fs::path& file, std::map<std::string, std::variant<int, float, std::string>>& out) {
     if (!doc.is_object()) return false;
+    auto drop = [&](const std::string& what) {
+        Log::warning("preferences: " + file.string() + ": " + what + " ignored");
+    };
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const std::string& section = it.key();
         const json& values = it.value();
         if (section == "version") {
-            if (!values.is_number_integer() || values.get<long long>() != kFormatVersion) return false;
+            // A newer format still shares the three typed sections; read what we know.
+            if (!values.is_number_integer() || values.get<long long>() != kFormatVersion)
+                Log::warning("preferences: " + file.string() + " has format " + values.dump() +
+                             "; reading what is known");
             continue;
         }
-        if (!values.is_object()) return false;
+        if (section != "int" && section != "float" && section != "string") {
+            drop("section \"" + section + "\"");
+            continue;
+        }
+        if (!values.is_object()) {
+            drop("section \"" + section + "\" (not an object)");
+            continue;
+        }
         for (auto v = values.begin(); v != values.end(); ++v) {
             const json& value = v.value();
+            const std::string where = section + " value \"" + v.key() + "\"";
             if (section == "int") {
-                if (!value.is_number_integer()) return false;
-                long long n = value.get<long long>();
-                if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return false;
-                out[v.key()] = static_cast<int>(n);
+                if (!value.is_number_integer()) {
+                    drop(where + " (not a whole number)");
+                    continue;
+                }
+                bool fits = value.is_number_unsigned()
+                                ? value.get<unsigned long long>() <=
+                                      static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                                : (value.get<long long>() >= std::numeric_limits<int>::min() &&
+                                   value.get<long long>() <= std::numeric_limits<int>::max());
+                if (!fits) {
+                    drop(where + " (out of range)");
+                    continue;
+                }
+                out[v.key()] = static_cast<int>(value.get<long long>());
             } else if (section == "float") {
-                if (!value.is_number()) return false;
-                out[v.key()] = value.get<float>();
-            } else if (section == "string") {
-                if (!value.is_string()) return false;
-                out[v.key()] = value.get<std::string>();
+                double d = value.is_number() ? value.get<double>() : std::nan("");
+                if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+                    drop(where + " (not a finite number)");
+                    continue;
+                }
+                out[v.key()] = static_cast<float>(d);
             } else {
-                return false;
+                if (!value.is_string()) {
+                    drop(where + " (not a string)");
+                    continue;
+                }
+                out[v.key()] = value.get<std::string>();
             }
         }
     }
     return true;
+}
+
+// Removes all but the newest kKeptCorruptCopies set-aside copies of `file`.
+void pruneCorruptCopies(const fs::path& file) {
+    const std::string prefix = file.filename().string() + ".corrupt-";
+    std::vector<std::pair<fs::file_time_type, fs::path>> copies;
+    for (const std::string& name : Files::list(file.parent_path())) {
+        if (name.rfind(prefix, 0) != 0) continue;
+        std::error_code ec;
+        fs::path p = file.parent_path() / name;
+        auto t = fs::last_write_time(p, ec);
+        if (!ec) copies.emplace_back(t, p);
+    }
+    if (copies.size() <= static_cast<size_t>(kKeptCorruptCopies)) return;
+    std::sort(copies.begin(), copies.end());
+    for (size_t i = 0; i + kKeptCorruptCopies < copies.size(); ++i) Files::remove(copies[i].second);
 }
 
 }  // namespace
@@ -79,14 +130,16 @@ void Preferences::loadLocked() {
     values_.clear();
     // Leftovers of a save that was killed; the real file is complete either way.
     Files::removeStaleTemporaries(file_);
-    std::optional<std::string> text = Files::readText(file_);
-    if (!text) return;
-
-    json doc = json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    std::map<std::string, Value> loaded;
-    if (!doc.is_discarded() && decode(doc, loaded)) {
-        values_ = std::move(loaded);
-        return;
+    const bool tooLarge = Files::length(file_) > kMaxFileBytes;
+    if (!tooLarge) {
+        std::optional<std::string> text = Files::readText(file_, kMaxFileBytes);
+        if (!text) return;  // missing, or not a regular file (logged): start empty
+        json doc = json::parse(*text, nullptr, /*allow_exceptions=*/false);
+        std::map<std::string, Value> loaded;
+        if (!doc.is_discarded() && decode(doc, file_, loaded)) {
+            values_ = std::move(loaded);
+            return;
+        }
     }
     // Keep the damaged file for inspection rather than overwriting it on the next save.
     // A second corrupt file in the same second must not replace the first copy.
@@ -104,6 +157,7 @@ void Preferences::loadLocked() {
                      "); starting empty");
     } else {
         Log::warning("preferences: " + file_.string() + " is corrupt; moved to " + aside.string() + "; starting empty");
+        pruneCorruptCopies(file_);
     }
 }
 

@@ -9,6 +9,7 @@
 // - A file that is not valid JSON or not of the expected shape is renamed aside to
 //   "<name>.corrupt-<unix time>" with a warning, and the store starts empty.
 // Thread-safe (one lock per store); normally used from the main thread.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -20,6 +21,8 @@ namespace eng {
 class Preferences {
 public:
     static constexpr const char* kFileName = "prefs.json";
+    // A preferences file larger than this is not read; it is set aside like a corrupt one.
+    static constexpr std::int64_t kMaxFileBytes = 4 * 1024 * 1024;
 
     // An in-memory store that saves nowhere (save() logs once and returns false).
     Preferences();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -34,6 +35,7 @@ constexpr int kPollMs = 250;
 // thread left behind at shutdown never touches freed memory.
 struct Channel {
     std::mutex mutex;
+    std::string trustedCertificates;                // guarded by mutex
     std::vector<std::shared_ptr<WebJob>> incoming;  // guarded by mutex
     std::vector<std::shared_ptr<WebJob>> cancels;   // guarded by mutex
     std::vector<std::shared_ptr<WebJob>> done;      // guarded by mutex
@@ -62,6 +64,12 @@ struct MainState {
     std::vector<std::shared_ptr<WebJob>> active;
 };
 
+// The trusted-certificate setting; never destroyed, like MainState.
+std::string& trustedSetting() {
+    static std::string* file = new std::string;
+    return *file;
+}
+
 MainState& mainState() {
     static MainState* state = new MainState;
     return *state;
@@ -75,6 +83,71 @@ struct Transfer {
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
+
+std::int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Scheme, host (lower case) and port of an absolute address; false when it does not parse.
+struct UrlParts {
+    std::string scheme, host, port;
+};
+bool urlParts(const std::string& url, UrlParts& out) {
+    CURLU* u = curl_url();
+    if (!u) return false;
+    bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    auto part = [&](CURLUPart which, std::string& into, unsigned flags) {
+        char* v = nullptr;
+        if (curl_url_get(u, which, &v, flags) != CURLUE_OK || !v) return false;
+        into = v;
+        curl_free(v);
+        return true;
+    };
+    ok = ok && part(CURLUPART_SCHEME, out.scheme, 0) && part(CURLUPART_HOST, out.host, 0) &&
+         part(CURLUPART_PORT, out.port, CURLU_DEFAULT_PORT);
+    curl_url_cleanup(u);
+    std::transform(out.scheme.begin(), out.scheme.end(), out.scheme.begin(), ::tolower);
+    std::transform(out.host.begin(), out.host.end(), out.host.begin(), ::tolower);
+    return ok;
+}
+
+// What a finished hop asks for next.
+enum class Hop { Done, Follow, Refused };
+
+// Decides whether the answer just finished is a redirect to follow, and prepares the job for
+// the next hop: its address, method and body, and whether the caller's headers still go.
+Hop followRedirect(Transfer& t, long status) {
+    WebJob& job = *t.job;
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return Hop::Done;
+    char* location = nullptr;
+    if (curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return Hop::Done;
+    std::string next = location;
+    UrlParts from, to;
+    if (!urlParts(job.hopUrl, from) || !urlParts(next, to) || (to.scheme != "http" && to.scheme != "https")) {
+        job.error = "refused a redirect to " + next;
+        return Hop::Refused;
+    }
+    if (from.scheme == "https" && to.scheme == "http") {
+        job.error = "refused a redirect from https to http";
+        return Hop::Refused;
+    }
+    if (++job.redirects > 5) {
+        job.error = "more than 5 redirects";
+        return Hop::Refused;
+    }
+    if (from.host != to.host || from.port != to.port) job.sendHeaders = false;
+    if (status == 303 || ((status == 301 || status == 302) && job.hopMethod == "POST")) {
+        job.hopMethod = "GET";
+        job.hopHasBody = false;
+    }
+    job.hopUrl = next;
+    job.response.clear();
+    job.responseHeaders.clear();
+    job.headerBytes = 0;
+    job.capExceeded = false;
+    return Hop::Follow;
+}
 
 std::string noProxyList() {
     // Loopback never goes through a proxy; keep the user's own exceptions too.
@@ -107,10 +180,17 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
+    t->job->headerBytes += n;
+    if (t->job->headerBytes > WebRequest::kMaxHeaderBytes) {
+        t->job->error =
+            "the answer's headers are larger than " + std::to_string(WebRequest::kMaxHeaderBytes) + " bytes";
+        return 0;  // ends the transfer with CURLE_WRITE_ERROR
+    }
     std::string line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (line.rfind("HTTP/", 0) == 0) {
-        t->job->responseHeaders.clear();  // a new answer (after 100 Continue or a redirect)
+        t->job->responseHeaders.clear();  // a new answer (after 100 Continue)
+        t->job->headerBytes = n;
         return n;
     }
     auto colon = line.find(':');
@@ -130,7 +210,7 @@ int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, cur
 }
 
 // Builds the easy handle; false when libcurl refused an option (the job then fails).
-bool setUp(Transfer& t, const std::string& noProxy) {
+bool setUp(Transfer& t, const std::string& noProxy, const std::string& trusted) {
     WebJob& job = *t.job;
     CURL* e = curl_easy_init();
     if (!e) return false;
@@ -140,21 +220,26 @@ bool setUp(Transfer& t, const std::string& noProxy) {
         if (curl_easy_setopt(e, opt, value) != CURLE_OK) ok = false;
     };
     set(CURLOPT_PRIVATE, static_cast<void*>(&t));
-    set(CURLOPT_URL, job.url.c_str());
+    set(CURLOPT_URL, job.hopUrl.c_str());
     set(CURLOPT_ERRORBUFFER, t.errorBuffer);
     set(CURLOPT_NOSIGNAL, 1L);
     // Do not wait for a pending name lookup when the transfer is dropped.
     set(CURLOPT_QUICK_EXIT, 1L);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, 5L);
+    // Redirects are followed by hand (followRedirect) so that custom headers stay with the
+    // first host and https never turns into http.
+    set(CURLOPT_FOLLOWLOCATION, 0L);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!trusted.empty()) {
+        set(CURLOPT_CAINFO, trusted.c_str());
+        set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    }
     set(CURLOPT_NOPROXY, noProxy.c_str());
     set(CURLOPT_ACCEPT_ENCODING, "");
     set(CURLOPT_CONNECTTIMEOUT_MS, job.connectTimeoutMs);
-    set(CURLOPT_TIMEOUT_MS, job.totalTimeoutMs);
+    set(CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(job.deadlineMs - nowMs())));
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, job.stallSeconds);
     if (job.maxBytes > 0) set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBytes));
@@ -168,15 +253,16 @@ bool setUp(Transfer& t, const std::string& noProxy) {
 
     bool hasContentType = false;
     for (const auto& [name, value] : job.headers) {
+        if (!job.sendHeaders) break;
         if (strcasecmp(name.c_str(), "Content-Type") == 0) hasContentType = true;
         // "Name;" is libcurl's way to send a header with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
         t.headers = curl_slist_append(t.headers, line.c_str());
     }
-    if (job.method == "POST") {
+    if (job.hopMethod == "POST") {
         set(CURLOPT_POST, 1L);
-        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
-        set(CURLOPT_POSTFIELDS, job.body.data());
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.hopHasBody ? job.body.size() : 0));
+        set(CURLOPT_POSTFIELDS, job.hopHasBody ? job.body.data() : "");
         if (!hasContentType && !job.contentType.empty())
             t.headers = curl_slist_append(t.headers, ("Content-Type: " + job.contentType).c_str());
         // Waiting for "100 Continue" only costs a round trip (or a second with servers
@@ -204,7 +290,7 @@ void conclude(Transfer& t, CURLcode code) {
         job.error = "HTTP " + std::to_string(status);
     } else if (job.result == WebResult::DataError) {
         job.error = "body larger than " + std::to_string(job.maxBytes) + " bytes";
-    } else if (code != CURLE_OK) {
+    } else if (code != CURLE_OK && job.error.empty()) {
         job.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
     }
     // Only complete answers carry a body; a partial one must not pass for data.
@@ -228,6 +314,7 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
     const std::string noProxy = noProxyList();
     CURLM* multi = curl_multi_init();
     std::unordered_map<WebJob*, std::unique_ptr<Transfer>> transfers;
+    std::string trusted;
 
     auto post = [&](const std::shared_ptr<WebJob>& job) {
         std::lock_guard lock(channel->mutex);
@@ -240,14 +327,18 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
         {
             std::lock_guard lock(channel->mutex);
             incoming.swap(channel->incoming);
+            trusted = channel->trustedCertificates;
             cancels.swap(channel->cancels);
             stop = channel->stop;
         }
         for (auto& job : incoming) {
             if (job->cancelled || stop) continue;
+            job->hopUrl = job->url;
+            job->hopMethod = job->method;
+            job->deadlineMs = nowMs() + job->totalTimeoutMs;
             auto t = std::make_unique<Transfer>();
             t->job = job;
-            if (!multi || !setUp(*t, noProxy) || curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+            if (!multi || !setUp(*t, noProxy, trusted) || curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
                 release(multi, *t);
                 job->result = WebResult::ConnectionError;
                 job->error = "could not start the request";
@@ -274,8 +365,35 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
                 curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
                 auto* t = static_cast<Transfer*>(priv);
                 CURLcode code = msg->data.result;  // msg is invalid after remove_handle
-                conclude(*t, code);
                 std::shared_ptr<WebJob> job = t->job;
+                if (code == CURLE_OK && !job->cancelled) {
+                    long status = 0;
+                    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+                    Hop hop = followRedirect(*t, status);
+                    if (hop == Hop::Follow && nowMs() >= job->deadlineMs) {
+                        hop = Hop::Refused;
+                        job->error = "timed out while following redirects";
+                        code = CURLE_OPERATION_TIMEDOUT;
+                    }
+                    if (hop == Hop::Follow) {
+                        release(multi, *t);
+                        if (setUp(*t, noProxy, trusted) && curl_multi_add_handle(multi, t->easy) == CURLM_OK) continue;
+                        job->error = "could not follow the redirect";
+                        hop = Hop::Refused;
+                    }
+                    if (hop == Hop::Refused) {
+                        release(multi, *t);
+                        transfers.erase(job.get());
+                        job->result =
+                            code == CURLE_OPERATION_TIMEDOUT ? WebResult::Timeout : WebResult::ConnectionError;
+                        job->responseCode = status;
+                        job->response.clear();
+                        job->received.store(0);
+                        post(job);
+                        continue;
+                    }
+                }
+                conclude(*t, code);
                 release(multi, *t);
                 transfers.erase(job.get());
                 post(job);
@@ -323,6 +441,7 @@ void NetworkThread::submit(std::shared_ptr<WebJob> job) {
             if (owner) owner->finish(*job);
             return;
         }
+        channel->trustedCertificates = trustedSetting();
         s.channel = std::move(channel);
     }
     s.active.push_back(job);
@@ -394,6 +513,14 @@ void NetworkThread::shutdown() {
         s.thread.detach();
     }
     s.channel.reset();
+}
+
+void NetworkThread::setTrustedCertificates(std::string pemFile) {
+    trustedSetting() = std::move(pemFile);
+    MainState& s = mainState();
+    if (!s.channel) return;
+    std::lock_guard lock(s.channel->mutex);
+    s.channel->trustedCertificates = trustedSetting();
 }
 
 int NetworkThread::activeCount() { return static_cast<int>(mainState().active.size()); }

@@ -5,6 +5,7 @@
 // Main thread only. The thread starts with the first WebRequest::send(); after shutdown() the
 // next send() starts a fresh one.
 #include <memory>
+#include <string>
 
 namespace eng {
 
@@ -23,6 +24,9 @@ public:
     static void shutdown();
     // Requests sent and not yet finished (as seen by pollMain).
     static int activeCount();
+    // A PEM file of certificates trusted in place of the system's (a company's own authority,
+    // or a test peer); empty: the system's store. Applies to requests started afterwards.
+    static void setTrustedCertificates(std::string pemFile);
 
 private:
     friend class WebRequest;

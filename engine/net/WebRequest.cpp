@@ -95,10 +95,12 @@ void WebRequest::send() {
     job->headers = headers_;
     double connect = (std::isfinite(connectSeconds_) && connectSeconds_ > 0) ? connectSeconds_ : kDefaultConnectSeconds;
     job->connectTimeoutMs = std::max(1L, std::lround(std::min(connect, 3600.0) * 1000.0));
+    // Every request has an overall limit, so a peer that trickles a byte now and then cannot
+    // keep it open for ever; "no limit" asks for the longest one.
     bool limited = std::isfinite(totalSeconds_) && totalSeconds_ > 0;
-    job->totalTimeoutMs = limited ? std::max(1L, std::lround(std::min(totalSeconds_, 86400.0) * 1000.0)) : 0;
-    job->stallSeconds =
-        std::max(1L, std::lround(std::ceil(limited ? std::min(totalSeconds_, kMaxStallSeconds) : kMaxStallSeconds)));
+    double total = limited ? std::min(totalSeconds_, kMaxTotalSeconds) : kMaxTotalSeconds;
+    job->totalTimeoutMs = std::max(1L, std::lround(total * 1000.0));
+    job->stallSeconds = std::max(1L, std::lround(std::ceil(std::min(total, kMaxStallSeconds))));
     job->maxBytes = maxBytes_;
     job->owner = this;
     job_ = job;

@@ -19,7 +19,11 @@
 //
 // Destroying a request that is still running aborts it.
 // TLS peers and host names are always verified; only http and https are allowed, also after
-// redirects (at most 5 are followed).
+// redirects (at most 5 are followed). A redirect from https to http is refused (ConnectionError);
+// a redirect to another host (or port) drops the headers set with setHeader() for that hop and
+// every later one. 303, and 301/302 after a POST, continue as GET without the body; 307 and 308
+// repeat the method and body. The overall time limit covers every hop.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +53,9 @@ public:
     static constexpr double kDefaultConnectSeconds = 10.0;
     static constexpr double kDefaultTotalSeconds = 30.0;
     static constexpr std::int64_t kDefaultMaxBytes = 64LL * 1024 * 1024;
+    static constexpr double kMaxTotalSeconds = 3600.0;
+    // Response headers of one answer beyond this many bytes end the request (ConnectionError).
+    static constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 
     static std::shared_ptr<WebRequest> get(std::string url);
     static std::shared_ptr<WebRequest> post(std::string url, std::string body,
@@ -61,8 +68,9 @@ public:
     // Setup; ignored (with a warning) once sent. Header names and values must not contain
     // CR or LF; such headers are refused with a warning.
     void setHeader(const std::string& name, const std::string& value);
-    // Seconds. totalSeconds <= 0 removes the overall limit; a server that sends nothing for
-    // the stall window (min(totalSeconds, 10 s), at least 1 s) still ends the request in Timeout.
+    // Seconds. totalSeconds <= 0 (or more than kMaxTotalSeconds) asks for the longest limit,
+    // kMaxTotalSeconds: no request runs without one. A server that sends nothing for the stall
+    // window (min(totalSeconds, 10 s), at least 1 s) ends the request in Timeout sooner.
     void setTimeouts(double connectSeconds, double totalSeconds);
     // Largest body accepted, in bytes; a longer body ends in DataError.
     void setMaxBytes(std::int64_t maxBytes);

@@ -1,11 +1,10 @@
 #include "engine/resources/Resources.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/data/Files.h"
 
 namespace eng {
 
@@ -96,14 +95,14 @@ size_t Resources::cachedCount() { return cache().size(); }
 void Resources::clearCache() { cache().clear(); }
 
 Json Resources::readJsonFile(const fs::path& file, const char* what) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Regular files only, and capped: a FIFO or a giant file in the tree must not hang or
+    // exhaust the game.
+    std::optional<std::string> text = Files::readText(file, kMaxJsonBytes);
+    if (!text) {
         Log::warning(std::string("Cannot read ") + what + " " + file.string());
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Json j = Json::parse(ss.str(), nullptr, false);
+    Json j = Json::parse(*text, nullptr, false);
     if (j.is_discarded()) {
         Log::error(std::string(what) + " is not valid JSON: " + file.string());
         return nullptr;
@@ -117,15 +116,13 @@ const std::vector<std::string>& TextAsset::extensions() {
 }
 
 std::shared_ptr<TextAsset> TextAsset::loadFromFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = Files::readText(file, Resources::kMaxJsonBytes);
+    if (!text) {
         Log::warning("Cannot read " + file.string());
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     auto t = std::make_shared<TextAsset>();
-    t->text_ = ss.str();
+    t->text_ = std::move(*text);
     return t;
 }
 

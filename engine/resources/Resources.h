@@ -7,6 +7,7 @@
 //     static std::shared_ptr<T> loadFromFile(const std::filesystem::path& file);
 // Loaded resources are cached by kind and path; releaseUnused() drops the ones nothing else holds.
 // Main thread only.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -59,6 +60,9 @@ public:
     static size_t cachedCount();
     static void clearCache();
     // Reads a JSON resource file; null (logged with `what`) when it is unreadable or not JSON.
+    // A JSON file of the tree (scene, template, table); null, logged with the file, when it is
+    // missing, not a regular file, larger than kMaxJsonBytes or not JSON.
+    static constexpr std::int64_t kMaxJsonBytes = 32LL * 1024 * 1024;
     static Json readJsonFile(const std::filesystem::path& file, const char* what);
 
 private:

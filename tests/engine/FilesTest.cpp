@@ -99,15 +99,22 @@ TEST(DataFolderTest, DefaultFollowsTheDesktopRules) {
     struct Case {
         const char* xdg;
         const char* home;
+        const char* account;
         fs::path expected;
     } cases[] = {
-        {"/xdg/data", "/home/kid", "/xdg/data/puzzle-parade"},
-        {"relative/ignored", "/home/kid", "/home/kid/.local/share/puzzle-parade"},
-        {"", "/home/kid", "/home/kid/.local/share/puzzle-parade"},
-        {nullptr, "/home/kid", "/home/kid/.local/share/puzzle-parade"},
+        {"/xdg/data", "/home/kid", "/acct", "/xdg/data/puzzle-parade"},
+        {"relative/ignored", "/home/kid", "/acct", "/home/kid/.local/share/puzzle-parade"},
+        {"", "/home/kid", nullptr, "/home/kid/.local/share/puzzle-parade"},
+        {nullptr, "/home/kid", nullptr, "/home/kid/.local/share/puzzle-parade"},
+        {nullptr, nullptr, "/acct", "/acct/.local/share/puzzle-parade"},
+        {nullptr, "", "/acct", "/acct/.local/share/puzzle-parade"},
+        {nullptr, "relative", "/acct", "/acct/.local/share/puzzle-parade"},
+        {nullptr, nullptr, nullptr, ""},
+        {"rel", "rel", "rel", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DataFolder::defaultPath(c.xdg, c.home), c.expected) << (c.xdg ? c.xdg : "(unset)");
+        EXPECT_EQ(DataFolder::defaultPath(c.xdg, c.home, c.account), c.expected)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
     }
 }
 

@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -99,18 +102,11 @@ TEST_F(PreferencesTest, DeletesAndUnsavedChangesStayInMemory) {
     EXPECT_FALSE(empty.hasKey("c"));
 }
 
+// A file that is not a JSON object at all is set aside whole; one with bad values inside keeps
+// its sound keys (PreferencesRobustnessTest).
 TEST_F(PreferencesTest, CorruptFileIsSetAsideNotLost) {
     const char* cases[] = {
-        "",
-        "{\"int\": {\"a\": 1",
-        "[1, 2, 3]",
-        "{\"int\": {\"a\": \"text\"}}",
-        "{\"int\": {\"a\": 1e20}}",
-        "{\"int\": {\"a\": 4294967296}}",
-        "{\"string\": {\"s\": 5}}",
-        "{\"colour\": {\"c\": 1}}",
-        "{\"version\": 99, \"int\": {}}",
-        "\xff\xfe garbage",
+        "", "{\"int\": {\"a\": 1", "[1, 2, 3]", "\"just a string\"", "\xff\xfe garbage",
     };
     for (const char* content : cases) {
         SCOPED_TRACE(content);
@@ -193,3 +189,65 @@ TEST_F(PreferencesTest, SurvivesAKillDuringSave) {
 }
 
 }  // namespace
+
+TEST(PreferencesRobustnessTest, SoundKeysSurviveBadNeighboursAndOnlyNonJsonIsSetAside) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("pp-prefs-robust-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    struct Case {
+        const char* name;
+        const char* text;
+        bool setAside;
+    } cases[] = {
+        {"wrong type beside good", R"({"version":1,"int":{"good":3,"bad":"x"},"string":{"s":"kept"}})", false},
+        {"extra section", R"({"version":1,"int":{"good":3},"extra":{"q":1},"string":{"s":"kept"}})", false},
+        {"newer format", R"({"version":7,"int":{"good":3},"string":{"s":"kept"}})", false},
+        {"huge float", R"({"version":1,"int":{"good":3},"float":{"f":1e300},"string":{"s":"kept"}})", false},
+        {"int out of range", R"({"version":1,"int":{"good":3,"big":99999999999},"string":{"s":"kept"}})", false},
+        {"section not an object", R"({"version":1,"int":{"good":3},"float":[1,2],"string":{"s":"kept"}})", false},
+        {"whole number as float", R"({"int":{"good":3,"big":1e20},"string":{"s":"kept","f":5}})", false},
+        {"unknown section only", R"({"int":{"good":3},"colour":{"c":1},"string":{"s":"kept"}})", false},
+        {"not JSON", R"({"version":1,"int":{"good":3)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        eng::Files::writeAtomic(dir / "prefs.json", c.text);
+        eng::Preferences p(dir / "prefs.json");
+        EXPECT_EQ(p.getInt("good", -1), c.setAside ? -1 : 3);
+        EXPECT_EQ(p.getString("s", ""), c.setAside ? "" : "kept");
+        EXPECT_FALSE(p.hasKey("f"));
+        EXPECT_FALSE(p.hasKey("big"));
+        EXPECT_EQ(eng::Files::exists(dir / "prefs.json"), !c.setAside);
+        EXPECT_EQ(eng::Files::list(dir).size(), 1u) << "the file itself, or its set-aside copy";
+        // What was kept round-trips: the saved file loads whole.
+        ASSERT_TRUE(p.save());
+        eng::Preferences again(dir / "prefs.json");
+        EXPECT_EQ(again.getInt("good", -1), c.setAside ? -1 : 3);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(PreferencesRobustnessTest, SpecialHugeFilesAreNeverReadAndOnlyTheLastCopiesAreKept) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("pp-prefs-special-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    // A FIFO in place of the file: refused at once instead of waiting for a writer.
+    ASSERT_EQ(::mkfifo((dir / "prefs.json").c_str(), 0600), 0);
+    {
+        eng::LogCapture log;
+        eng::Preferences p(dir / "prefs.json");
+        EXPECT_FALSE(p.hasKey("anything"));
+        EXPECT_TRUE(log.contains("not a regular file"));
+    }
+    fs::remove(dir / "prefs.json");
+    // A file past the cap is set aside unread; only the newest three set-aside copies stay.
+    for (int i = 0; i < 5; ++i) {
+        eng::Files::writeAtomic(dir / "prefs.json", std::string(eng::Preferences::kMaxFileBytes + 1, ' '));
+        eng::Preferences p(dir / "prefs.json");
+        EXPECT_FALSE(eng::Files::exists(dir / "prefs.json"));
+    }
+    EXPECT_EQ(eng::Files::list(dir).size(), 3u);
+    fs::remove_all(dir);
+}

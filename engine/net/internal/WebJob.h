@@ -1,6 +1,7 @@
 #pragma once
 // The state of one transfer shared between a WebRequest (main thread) and the network thread.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -36,6 +37,15 @@ struct WebJob {
     std::vector<std::uint8_t> response;
     std::vector<std::pair<std::string, std::string>> responseHeaders;
     bool capExceeded = false;
+
+    // The network thread's own state while it follows redirects.
+    std::string hopUrl;       // the address of the current hop (url at first)
+    std::string hopMethod;    // method of the current hop (303 turns a POST into GET)
+    bool hopHasBody = true;   // false once a redirect dropped the body
+    bool sendHeaders = true;  // false once a redirect left the first host
+    int redirects = 0;
+    std::size_t headerBytes = 0;  // of the current answer
+    std::int64_t deadlineMs = 0;  // steady-clock milliseconds when the overall limit runs out
 
     // Main thread only; null once the request was aborted or destroyed.
     WebRequest* owner = nullptr;

@@ -1,0 +1,192 @@
+#include "game/games/sticker/StickerPuzzleGameManager.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollRect.h"
+#include "game/games/sticker/StickerRules.h"
+#include "game/scenes/GameData.h"
+#include "game/services/KVResourceLoader.h"
+#include "game/services/KVSoundManager.h"
+
+using Kestrova::Util::KVFirebaseManager;
+using Kestrova::Util::KVResourceLoader;
+using Kestrova::Util::KVSoundManager;
+
+ENG_REGISTER_COMPONENT(StickerPuzzleGameManager);
+
+namespace {
+
+// Music names by theme, in the order of m_lstTypeNames.
+const char* const kMusic[] = {"bgm_sea animal", "bgm_dinosaur", "bgm_animal", "bgm_vehicle", "bgm_bug", "bgm_mart"};
+
+void play(const StickerPuzzleGameManager::Clip& clip) { KVSoundManager::Instance()->PlaySound(clip, 1.0f); }
+
+// The first object named `name` at or below `root` (active or not).
+eng::SceneObject* findBelow(eng::SceneObject* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->name() == name) return root;
+    for (auto* c : root->children())
+        if (auto* hit = findBelow(c, name)) return hit;
+    return nullptr;
+}
+
+}  // namespace
+
+void StickerPuzzleGameManager::reflect(eng::Fields& f) {
+    Component::reflect(f);
+    f.field("rightClip", rightClip).field("wrongClip", wrongClip).field("scrollUpClip", scrollUpClip);
+    f.field("scrollDownClip", scrollDownClip).field("praiseObj", praiseObj).field("moverClip", moverClip);
+    f.field("particleObj", particleObj).field("puzzleClip", puzzleClip).field("particleChangeObj", particleChangeObj);
+    f.field("turnClip", turnClip);
+    // Read-only views of the game's state (automation tree, debugging).
+    f.field("correctCnt", correctCnt).field("curCorrectCnt", curCorrectCnt).field("m_resType", m_resType);
+    f.field("gameLoopIdx", gameLoopIdx).field("curGameIdx", curGameIdx).field("board", m_board);
+}
+
+void StickerPuzzleGameManager::awake() {
+    if (!Instance) Instance = this;
+    // A board opened from outside the game (its menu) starts a new cycle of three.
+    if (!s_reloadingSelf) gameLoopIdx = 0;
+    s_reloadingSelf = false;
+    PuzzleInit();
+}
+
+void StickerPuzzleGameManager::onDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void StickerPuzzleGameManager::ResetForTests() {
+    gameLoopIdx = 0;
+    curGameIdx = 0;
+    s_reloadingSelf = false;
+}
+
+void StickerPuzzleGameManager::SoundInit(int _idx) {
+    KVFirebaseManager::SetScreenView("StickerPuzzleGame");
+    curGameIdx = _idx / sticker::kBoardsPerTheme;
+    m_resType =
+        std::to_string(_idx % sticker::kBoardsPerTheme + 1) + "_" + m_lstTypeNames[static_cast<size_t>(curGameIdx)];
+    if (curGameIdx == 0 || curGameIdx == 3 || curGameIdx == 5) particleObj = particleChangeObj;
+    bgmClip = KVResourceLoader::Load<eng::AudioClip>(std::string("Sounds/Update/stickerpuzzle/") + kMusic[curGameIdx]);
+    KVSoundManager::Instance()->PlayBGM(bgmClip);
+}
+
+void StickerPuzzleGameManager::PuzzleInit() {
+    m_board = sticker::BoardFromValue(GameData::stickerPuzzleIdx);
+    SoundInit(m_board);
+
+    canvas = eng::instantiate("Prefabs/StickerPuzzle/" + std::to_string(m_board));
+    if (canvas)
+        if (auto* c = canvas->getComponent<eng::Canvas>()) c->renderMode = eng::RenderMode::ScreenSpaceCamera;
+
+    puzzleParent = findBelow(canvas, "PuzzleParent");
+    eng::SceneObject* view = findBelow(canvas, "Scroll View");
+    scrollRect = view ? view->getComponent<eng::ScrollRect>() : nullptr;
+    if (!puzzleParent || !scrollRect)
+        eng::Log::error("Prefabs/StickerPuzzle/" + std::to_string(m_board) +
+                        ": no \"PuzzleParent\" or \"Scroll View\"");
+    if (scrollRect) {
+        auto* trigger = scrollRect->object()->addComponent<eng::EventTrigger>();
+        trigger->add(eng::UiEventType::BeginDrag, [this](eng::PointerEventData&) { BeginDrag(); });
+        trigger->add(eng::UiEventType::Drag, [this](eng::PointerEventData&) { Drag(); });
+        trigger->add(eng::UiEventType::EndDrag, [this](eng::PointerEventData&) { EndDrag(); });
+    }
+
+    curCorrectCnt = 0;
+    correctCnt = puzzleParent ? puzzleParent->childCount() : 0;
+    KVFirebaseManager::SendEventLog(
+        "game_play",
+        Kestrova::Util::AnalyticsParams{{"gameType", std::string("StickerPuzzle")}, {"resType", m_resType}});
+}
+
+void StickerPuzzleGameManager::start() {
+    vtl = puzzleParent ? puzzleParent->getComponent<eng::VerticalLayoutGroup>() : nullptr;
+    if (vtl) {
+        top = static_cast<int>(vtl->paddingTop);
+        right = static_cast<int>(vtl->paddingRight);
+        spacing = vtl->spacing;
+    }
+    eng::SceneObject* home = findBelow(canvas, "Home");
+    homeBtn = home ? home->getComponent<eng::Button>() : nullptr;
+    if (homeBtn) homeBtn->onClick.add([this] { DoHome(); });
+}
+
+void StickerPuzzleGameManager::SetListFrozen(bool frozen) {
+    if (vtl) vtl->setEnabled(!frozen);
+    if (scrollRect) {
+        scrollRect->vertical = !frozen;
+        if (frozen) scrollRect->stopMovement();
+    }
+}
+
+void StickerPuzzleGameManager::DoCorrect(float _height, eng::SceneObject* correctObj) {
+    ++curCorrectCnt;
+    if (puzzleParent) PuzzleParentSetting(puzzleParent->rectSize().y - _height - spacing - static_cast<float>(top));
+    if (particleObj && correctObj) {
+        if (eng::SceneObject* fx = particleObj->instantiate(nullptr)) {
+            fx->setParent(correctObj, true);
+            fx->setLocalPosition({0, 0, 0});
+            fx->setLocalScale(fx->localScale() * 0.6f);
+            eng::SceneObject::destroy(fx, 2.0f);
+        }
+    }
+    if (curCorrectCnt == correctCnt) startRoutine(corGameEnd());
+}
+
+void StickerPuzzleGameManager::PuzzleParentSetting(float _height) {
+    if (vtl) {
+        vtl->paddingTop = static_cast<float>(top);
+        vtl->spacing = spacing;
+        vtl->paddingRight = static_cast<float>(right);
+    }
+    if (puzzleParent) puzzleParent->setRectSize({puzzleParent->rectSize().x, static_cast<float>(top) + _height});
+}
+
+eng::Routine StickerPuzzleGameManager::corGameEnd() {
+    ending_ = true;
+    co_await eng::wait::seconds(1.5);
+    int n = m_board;
+    ++gameLoopIdx;
+    int next = 0;
+    if (gameLoopIdx >= 3) {
+        gameLoopIdx = 0;
+        next = sticker::NextBoard(n, true);
+        if (praiseObj) praiseObj->setActive(true);
+        co_await eng::wait::seconds(3.0);
+        eng::Log::info("다음 인덱스로 이동");
+        if (praiseObj) praiseObj->setActive(false);
+    } else {
+        play(turnClip);
+        next = sticker::NextBoard(n, false);
+    }
+    GameData::stickerPuzzleIdx = std::to_string(next);
+    s_reloadingSelf = true;
+    eng::SceneManager::loadScene("StickerPuzzleScene");
+}
+
+void StickerPuzzleGameManager::BeginDrag() {
+    if (puzzleParent) oldParantPositionY = puzzleParent->localPosition().y;
+}
+
+void StickerPuzzleGameManager::Drag() {
+    if (!puzzleParent) return;
+    int which = sticker::ScrollSound(oldParantPositionY, puzzleParent->localPosition().y);
+    if (which < 0 || !dragSoundState) return;
+    play(which == 1 ? scrollDownClip : scrollUpClip);
+    dragSoundState = false;
+}
+
+void StickerPuzzleGameManager::EndDrag() { dragSoundState = true; }
+
+void StickerPuzzleGameManager::DoHome() {
+    gameLoopIdx = 0;
+    play(moverClip);
+    eng::SceneManager::loadScene("SubStickerPuzzleScene");
+}
