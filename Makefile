@@ -7,13 +7,18 @@ RUN_ARGS ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: run test deps assets build build-asan test-plain test-asan test-package bench clean format \
+.PHONY: run test check deps assets build build-asan test-plain test-asan test-package bench clean format \
 	screenshots install uninstall package
 
 run: build
 	./scripts/run-game.sh $(BUILD) $(RUN_ARGS)
 
-test: test-plain test-asan test-package
+test: check test-plain test-asan test-package
+
+# Source rules: no upward include between the tiers, every C++ file formatted.
+check: deps
+	./scripts/check-tiers.sh
+	./scripts/check-format.sh
 
 deps:
 	@./scripts/install-deps.sh
@@ -59,7 +64,7 @@ bench: build
 	./$(BUILD)/pp_bench
 
 format:
-	find engine platform game tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find engine platform game tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i --style=file
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
@@ -19,7 +20,7 @@
 namespace {
 
 const char* kUsage =
-    "Usage: puzzle-parade [options]\n"
+    "Usage: puzzle-parade [options] [URL]\n"
     "  --headless            run without a window (fixed 1/60 s frames)\n"
     "  --windowed            open a window (default)\n"
     "  --fullscreen          open full screen (F11 toggles)\n"
@@ -33,6 +34,10 @@ const char* kUsage =
     "  --screenshot FILE     save the last frame as PNG\n"
     "  --automation PORT     listen for automation requests on 127.0.0.1:PORT\n"
     "  --seed N              fix the random numbers\n"
+    "  --services-url URL    where the local services run (default http://127.0.0.1:8787)\n"
+    "  --permission P=S      set a permission as the system settings would: P camera, mic, storage or\n"
+    "                        storage-read; S granted, denied or revoked (repeatable)\n"
+    "  URL                   open the game with a link of its own scheme (puzzleparade://...)\n"
     "  --help                show this text\n";
 
 // A whole number in [min, max], written in decimal digits with an optional leading '-'; nothing
@@ -65,6 +70,8 @@ int main(int argc, char** argv) {
     eng::EngineConfig cfg;
     cfg.headless = false;
     cfg.firstScene = "MainScene";
+    game::LaunchOptions launch;
+    std::vector<std::string> permissionOptions;
     std::string assetList;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -129,6 +136,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             cfg.seed = static_cast<uint64_t>(n);
+        } else if (a == "--services-url") {
+            launch.servicesOrigin = value("--services-url");
+            if (launch.servicesOrigin.rfind("http://", 0) != 0 && launch.servicesOrigin.rfind("https://", 0) != 0) {
+                std::fprintf(stderr, "puzzle-parade: --services-url wants an http or https address\n");
+                return 2;
+            }
+        } else if (a == "--permission") {
+            permissionOptions.push_back(value("--permission"));
+        } else if (!a.empty() && a[0] != '-' && launch.deepLink.empty()) {
+            launch.deepLink = a;
         } else {
             std::fprintf(stderr, "puzzle-parade: unknown option %s\n%s", a.c_str(), kUsage);
             return 2;
@@ -174,12 +191,29 @@ int main(int argc, char** argv) {
             SDL_Quit();
             return 2;
         }
-        game::startUp();
+        // Checked once the engine is up: the app's scheme and the data folder come from it.
+        std::string why;
+        if (!launch.deepLink.empty() && !game::validDeepLink(launch.deepLink, why)) {
+            std::fprintf(stderr, "puzzle-parade: %s\n", why.c_str());
+            SDL_Quit();
+            return 2;
+        }
+        for (auto& p : permissionOptions) {
+            std::pair<std::string, std::string> parsed;
+            if (!game::parsePermissionOption(p, parsed, why)) {
+                std::fprintf(stderr, "puzzle-parade: %s\n", why.c_str());
+                SDL_Quit();
+                return 2;
+            }
+            launch.permissions.push_back(parsed);
+        }
+        game::startUp(launch);
         if (!eng::SceneManager::loadNow(cfg.firstScene)) {
             std::fprintf(stderr, "puzzle-parade: no scene named %s\n", cfg.firstScene.c_str());
             SDL_Quit();
             return 2;
         }
+        game::afterFirstScene();
         code = engine.run();
     }
     SDL_Quit();

@@ -2,16 +2,16 @@
 
 #include <utility>
 
-#include "platform/ParentalGate.h"
+#include "platform/Facilities.h"
 
 namespace plat {
 
 void AccountService::ParentalGate(std::function<void(GateResult)> callback) {
-    plat::ParentalGate::open([cb = std::move(callback)](bool passed) {
+    Facilities::account().parentalGate([cb = std::move(callback)](bool passed) {
         if (cb) cb(GateResult{passed});
     });
 }
 
-bool AccountService::IsSignedIn() { return false; }
+bool AccountService::IsSignedIn() { return Facilities::account().isSignedIn(); }
 
 }  // namespace plat

@@ -1,12 +1,13 @@
 #include "platform/Device.h"
 
 #include "platform/DeviceLocale.h"
+#include "platform/Facilities.h"
 
 namespace plat {
 
 namespace {
 std::optional<DeviceLocale> gOverride;
-DeviceLocale current() { return gOverride ? *gOverride : DeviceLocale::fromEnvironment(); }
+DeviceLocale current() { return gOverride ? *gOverride : Facilities::device().locale(); }
 }  // namespace
 
 SystemLanguage Device::language() {
@@ -15,6 +16,8 @@ SystemLanguage Device::language() {
 }
 
 std::string Device::countryCode() { return current().country; }
+
+std::string Device::languageCode() { return current().language; }
 
 void Device::overrideLocale(const std::string& localeName) { gOverride = DeviceLocale::parse(localeName); }
 

@@ -12,6 +12,7 @@ class Device {
 public:
     static SystemLanguage language();
     static std::string countryCode();                           // ISO 3166 alpha-2, upper case ("KR"); may be empty
+    static std::string languageCode();                          // ISO 639-1, lower case ("ko"); "en" when unknown
     static void overrideLocale(const std::string& localeName);  // e.g. "zh_TW.UTF-8"
     static void clearOverride();
 };

@@ -30,7 +30,8 @@ constexpr size_t kMaxDigits = 3;
 constexpr float kPanelW = 980, kPanelH = 640;
 constexpr float kKey = 104, kKeyGap = 10;
 constexpr float kKeysLeft = kPanelW - 50 - (3 * kKey + 2 * kKeyGap), kKeysTop = 160;
-constexpr float kLeftColumn = 300;  // centre of the question, answer and OK column
+constexpr float kLeftColumn = 300;                  // centre of the question, answer and OK column
+constexpr float kCloseSize = 88, kCloseInset = 54;  // the close button's size and its centre's inset
 
 const char* const kEnglishNumbers[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
 
@@ -161,6 +162,23 @@ public:
         if (!showing) return;
         for (auto& k : keys)
             if (k.image && k.button && keyDown) k.image->sprite = k.button->isPressed() ? keyDown : keyUp;
+        // The keyboard works as the pad does: digits type, Backspace deletes, Enter is OK. Each key
+        // acts on its press and is taken from the app, like the back key.
+        for (int d = 0; d <= 9; ++d) {
+            auto key = static_cast<eng::Key>(static_cast<int>(eng::Key::Digit0) + d);
+            if (!eng::Input::getKeyDown(key)) continue;
+            eng::Input::useKey(key);
+            press(static_cast<char>('0' + d));
+        }
+        if (eng::Input::getKeyDown(eng::Key::Backspace)) {
+            eng::Input::useKey(eng::Key::Backspace);
+            press('<');
+        }
+        if (eng::Input::getKeyDown(eng::Key::Return)) {
+            eng::Input::useKey(eng::Key::Return);
+            confirm();
+            if (!showing) return;
+        }
         bool back = eng::Input::getKeyUp(eng::Key::Escape) || eng::Input::getKeyUp(eng::Key::Back);
         if (back) {
             eng::Input::useKey(eng::Key::Escape);
@@ -199,7 +217,9 @@ ParentalGateView* ParentalGateView::build() {
     auto* scaler = root->addComponent<eng::CanvasScaler>();
     scaler->uiScaleMode = eng::ScaleMode::ScaleWithScreenSize;
     scaler->referenceResolution = {1280, 720};
-    scaler->matchWidthOrHeight = 0.5f;
+    // The whole 1280 x 720 reference shows on any screen, in the same units as the menus' canvases,
+    // so the panel keeps clear of their corner buttons.
+    scaler->screenMatchMode = eng::ScreenMatchMode::Expand;
     auto* v = root->addComponent<ParentalGateView>();
 
     // The dim catches every touch that misses the panel: nothing below is reached.
@@ -245,7 +265,8 @@ ParentalGateView* ParentalGateView::build() {
     if (!okImage->sprite) okImage->color = {0.32f, 0.81f, 0.4f, 1};
     addButton(ok, okImage)->onClick.add([v] { v->confirm(); });
 
-    eng::SceneObject* close = box("Close", panel, kPanelW - 20, 40, 120, 120);
+    // Inside the header band at the right, clear of the corner buttons of the screen behind.
+    eng::SceneObject* close = box("Close", panel, kPanelW - kCloseInset, kCloseInset, kCloseSize, kCloseSize);
     auto* closeImage = close->addComponent<eng::Image>();
     closeImage->sprite = picture("Images/ui/buttons/close");
     if (!closeImage->sprite) closeImage->color = {1, 0.42f, 0.42f, 1};

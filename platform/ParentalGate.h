@@ -4,7 +4,9 @@
 //
 // Each opening asks a new question written in words, "Type seven times three", with both numbers
 // drawn from 3..9 by eng::Random (so a fixed --seed gives fixed questions). The answer is typed on
-// a number pad of big keys (1-9, 0, clear "C", delete "←") and confirmed with OK:
+// a number pad of big keys (1-9, 0, clear "C", delete "←") or on the keyboard (digits of the main
+// row or the keypad, Backspace deletes, Enter is OK; each key is taken from the app in its frame),
+// and confirmed with OK:
 //   OK with the right number   closes, passed = true
 //   OK with a wrong number     closes, passed = false (a child guessing gets one try)
 //   OK with nothing typed      nothing happens

@@ -1,73 +1,137 @@
 #include "platform/UrlOpener.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cctype>
-#include <thread>
-#include <vector>
+#include <cstdio>
 
-#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
-
-extern char** environ;
+#include "platform/Facilities.h"
 
 namespace plat {
 
 namespace {
 
-std::string lowerScheme(const std::string& url) {
-    auto colon = url.find(':');
-    if (colon == std::string::npos) return "";
-    std::string s = url.substr(0, colon);
+std::string& storePage() {
+    static std::string s;
+    return s;
+}
+std::string& appScheme() {
+    static std::string s;
+    return s;
+}
+std::function<bool(const std::string&)>& appHandler() {
+    static std::function<bool(const std::string&)> h;
+    return h;
+}
+
+std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
+}
+
+std::string schemeOf(const std::string& url) {
+    auto colon = url.find(':');
+    if (colon == std::string::npos) return "";
+    return lower(url.substr(0, colon));
+}
+
+bool plainText(const std::string& url) {
+    if (url.empty() || url.size() > 8192) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+bool hasAuthority(const std::string& url, const std::string& scheme) {
+    return url.compare(scheme.size(), 3, "://") == 0 && url.size() > scheme.size() + 3;
+}
+
+std::string percentEncode(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '.' || c == '_' || c == '-' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof(buf), "%%%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+// The value of `key` in the query of `url` ("id" of "market://details?id=x&y=z").
+std::string queryValue(const std::string& url, const std::string& key) {
+    auto q = url.find('?');
+    if (q == std::string::npos) return "";
+    size_t at = q + 1;
+    while (at < url.size()) {
+        size_t end = url.find('&', at);
+        if (end == std::string::npos) end = url.size();
+        std::string pair = url.substr(at, end - at);
+        if (pair.compare(0, key.size() + 1, key + "=") == 0) return pair.substr(key.size() + 1);
+        at = end + 1;
+    }
+    return "";
 }
 
 }  // namespace
 
 bool UrlOpener::isAllowed(const std::string& url) {
-    if (url.empty() || url.size() > 8192) return false;
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7f) return false;
-    std::string scheme = lowerScheme(url);
-    if (scheme != "http" && scheme != "https") return false;
-    // "http:" must be followed by an authority: "http://host...".
-    return url.compare(scheme.size(), 3, "://") == 0 && url.size() > scheme.size() + 3;
+    if (!plainText(url)) return false;
+    std::string scheme = schemeOf(url);
+    if (scheme == "http" || scheme == "https" || scheme == "market" || scheme == "amzn")
+        return hasAuthority(url, scheme);
+    return !appScheme().empty() && scheme == lower(appScheme()) && hasAuthority(url, scheme);
+}
+
+std::string UrlOpener::storePageFor(const std::string& url) {
+    if (!plainText(url) || storePage().empty()) return "";
+    std::string scheme = schemeOf(url);
+    std::string store, id;
+    if (scheme == "market") {
+        store = "google";
+        id = queryValue(url, "id");
+    } else if (scheme == "amzn") {
+        store = "amazon";
+        id = queryValue(url, "p");
+    } else {
+        return "";
+    }
+    return storePage() + "?store=" + store + "&id=" + percentEncode(id);
 }
 
 bool UrlOpener::open(const std::string& url) {
-    bool allowed = isAllowed(url);
-    eng::Engine* e = eng::Engine::instance();
-    bool headless = !e || e->headless();
-    if (!allowed) {
-        eng::Log::warning("Open URL refused (only http and https addresses): \"" + url + "\"");
+    if (!isAllowed(url)) {
+        eng::Log::warning("Open URL refused (not a web, store or app link): \"" + url + "\"");
         eng::Trace::record("open_url", {{"url", url}, {"opened", false}});
         return false;
     }
-    if (headless) {
-        eng::Trace::record("open_url", {{"url", url}, {"opened", true}});
-        eng::Log::info("Open URL (headless, not launched): " + url);
-        return true;
+    std::string scheme = schemeOf(url);
+    if (scheme == "market" || scheme == "amzn") {
+        std::string page = storePageFor(url);
+        bool opened = !page.empty() && Facilities::launcher().launch(page);
+        if (page.empty()) eng::Log::warning("Open URL: no store page is configured for " + url);
+        eng::Trace::record("open_url", {{"url", url}, {"opened", opened}, {"target", page}});
+        return opened;
     }
-    std::vector<char> prog{'x', 'd', 'g', '-', 'o', 'p', 'e', 'n', '\0'};
-    std::vector<char> arg(url.begin(), url.end());
-    arg.push_back('\0');
-    char* argv[] = {prog.data(), arg.data(), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
-    eng::Trace::record("open_url", {{"url", url}, {"opened", rc == 0}});
-    if (rc != 0) {
-        eng::Log::warning("Open URL: xdg-open could not be started for " + url);
-        return false;
+    if (scheme != "http" && scheme != "https") {
+        bool taken = appHandler() && appHandler()(url);
+        eng::Trace::record("open_url", {{"url", url}, {"opened", taken}, {"target", "app"}});
+        if (!taken) eng::Log::warning("Open URL: the app did not take its own link " + url);
+        return taken;
     }
-    // Reap the opener when it ends so no zombie is left behind; it exits quickly once the
-    // browser has the address.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-    eng::Log::info("Open URL: " + url);
-    return true;
+    bool opened = Facilities::launcher().launch(url);
+    eng::Trace::record("open_url", {{"url", url}, {"opened", opened}});
+    return opened;
+}
+
+void UrlOpener::setStorePage(const std::string& url) { storePage() = url; }
+
+void UrlOpener::setAppScheme(const std::string& scheme, std::function<bool(const std::string&)> handler) {
+    appScheme() = scheme;
+    appHandler() = std::move(handler);
 }
 
 }  // namespace plat

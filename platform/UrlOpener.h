@@ -1,21 +1,35 @@
 #pragma once
-// Opens a web address in the desktop's browser, as a phone's "open URL" would.
+// Opens an address as a phone's "open URL" would. Exactly these are allowed:
 //
-// Only http and https addresses are opened; anything else (other schemes, an empty text, control
-// characters or spaces) is refused with a log line and false. The address goes to the desktop's
-// opener (xdg-open) as one argument, never through a shell. A headless engine launches nothing: it
-// only records the request in the trace ("open_url" with "url" and "opened"), which is also what
-// tests read. Main thread only.
+//   http://host..., https://host...   the desktop's browser (through Facilities::launcher())
+//   market://..., amzn://...          store links: the desktop has no store app, so the store page
+//                                     of the local services opens in the browser instead
+//                                     (storePage + "?store=google&id=<id>" / "?store=amazon&id=<id>")
+//   <the app's own scheme>://...      the app's deep-link handler, in the game itself
+//
+// Anything else (other schemes, an empty text, control characters or spaces) is refused with a log
+// line and false. Nothing goes through a shell; the address reaches the opener as one argument.
+// Every request is recorded in the trace ("open_url" with "url", "opened" and, when it was
+// rewritten or handled in the game, "target"). Main thread only.
+#include <functional>
 #include <string>
 
 namespace plat {
 
 class UrlOpener {
 public:
-    // True when the address was handed to the opener (or, headless, accepted).
+    // True when the address was handed on (headless: accepted and recorded).
     static bool open(const std::string& url);
     // The rule above, without opening anything.
     static bool isAllowed(const std::string& url);
+
+    // Where store links go (an http(s) address); empty: store links are refused.
+    static void setStorePage(const std::string& url);
+    // The app's own scheme ("puzzleparade", no "://") and who handles its links; the handler
+    // answers whether it took the link. Empty scheme: none.
+    static void setAppScheme(const std::string& scheme, std::function<bool(const std::string& url)> handler);
+    // The address a store link opens on this desktop; empty when it is not a store link.
+    static std::string storePageFor(const std::string& url);
 };
 
 }  // namespace plat

@@ -2,14 +2,14 @@
 # Installs the Debian packages the build, the game and the tests need; a no-op when all are present.
 set -euo pipefail
 PKGS=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang-format
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   fonts-noto-cjk libfontconfig-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ca-certificates librsvg2-bin ffmpeg sox espeak-ng vorbis-tools python3
-  xvfb xauth
+  libx11-dev xvfb xauth xdotool
   desktop-file-utils appstream dpkg-dev groff-base
 )
 missing=()

@@ -27,5 +27,6 @@ status=0
 wait "$pics" || status=1
 wait "$snds" || status=1
 "$HERE/jigsaw/build.sh" "$OUT" || status=1
+"$HERE/objectcut/build.sh" "$OUT" || status=1
 "$HERE/kit/build.sh" "$OUT" || status=1
 exit $status

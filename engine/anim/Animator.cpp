@@ -4,7 +4,7 @@
 #include <map>
 
 #include "engine/anim/AnimationClip.h"
-#include "engine/app/Engine.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -30,7 +30,7 @@ void stepAll();
 std::shared_ptr<Registry> registry(bool create) {
     auto r = gRegistry.lock();
     if (r || !create) return r;
-    Engine* e = Engine::instance();
+    Frame* e = Frame::current();
     if (!e) return nullptr;
     r = std::make_shared<Registry>();
     gRegistry = r;

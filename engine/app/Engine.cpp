@@ -27,6 +27,7 @@
 #include "engine/net/NetworkThread.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/FullScreen.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/resources/Resources.h"
@@ -71,6 +72,7 @@ struct Engine::Impl {
     Renderer renderer;
     SDL_Window* window = nullptr;
     SDL_Renderer* windowRenderer = nullptr;
+    std::unique_ptr<FullScreen> fullScreen;
     struct System {
         Phase phase;
         std::function<void()> fn;
@@ -117,6 +119,7 @@ Engine::~Engine() {
     impl_->drawList.reset(DrawLayer{});
     impl_->renderer = Renderer();
     Resources::clearCache();
+    impl_->fullScreen.reset();
     if (impl_->windowRenderer) SDL_DestroyRenderer(impl_->windowRenderer);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
     Screen::setFullScreenHandler(nullptr);
@@ -145,8 +148,7 @@ bool Engine::init() {
             return false;
         }
         impl_->sdlVideo = true;
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;  // full screen: once it is open
         impl_->window = SDL_CreateWindow("Puzzle Parade", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
                                          config_.height, flags);
         if (!impl_->window) {
@@ -162,10 +164,12 @@ bool Engine::init() {
             return false;
         }
         impl_->renderer = Renderer::forWindow(impl_->windowRenderer);
+        impl_->fullScreen = std::make_unique<FullScreen>(impl_->window);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(impl_->windowRenderer, &w, &h);
         Screen::setSize({static_cast<float>(w), static_cast<float>(h)});
         Screen::setFullScreenHandler(&Engine::fullScreenHandler);
+        if (config_.fullscreen) Screen::setFullScreen(true);
     }
     Audio::open(config_.headless);  // sound: the recorder headless, the mixer in a window
     impl_->lastFrame = std::chrono::steady_clock::now();
@@ -185,7 +189,7 @@ void Engine::fullScreenHandler(bool on) {
 }
 
 void Engine::toggleFullScreen(bool on) {
-    if (impl_->window) SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (impl_->fullScreen) impl_->fullScreen->set(on);
 }
 
 World& Engine::world() { return *impl_->world; }
@@ -254,8 +258,7 @@ void Engine::pumpWindowEvents() {
             case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-                    bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                    Screen::setFullScreen(!full);
+                    Screen::setFullScreen(!(impl_->fullScreen && impl_->fullScreen->on()));
                 }
                 Input::handleEvent(e);
                 break;
@@ -394,21 +397,6 @@ int Engine::run() {
     }
     if (!config_.screenshot.empty()) capture(config_.screenshot);
     return exitCode_;
-}
-
-float Random::value() {
-    if (!gEngine) return 0;
-    return std::uniform_real_distribution<float>(0.0f, 1.0f)(gEngine->random());
-}
-
-float Random::range(float lo, float hi) {
-    if (!gEngine || hi <= lo) return lo;
-    return std::uniform_real_distribution<float>(lo, hi)(gEngine->random());
-}
-
-int Random::range(int lo, int hi) {
-    if (!gEngine || hi <= lo + 1) return lo;
-    return std::uniform_int_distribution<int>(lo, hi - 1)(gEngine->random());
 }
 
 }  // namespace eng

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Frame.h"
 #include "engine/core/Math.h"
 
 namespace eng {
@@ -47,14 +48,11 @@ struct EngineConfig {
     bool quietLog = false;
 };
 
-enum class Phase { PreUpdate, Physics, Layout, EndOfFrame };
-
-class Engine {
+// The composition root: the frame service of the running game.
+class Engine final : public Frame {
 public:
     explicit Engine(EngineConfig config);
-    ~Engine();
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
+    ~Engine() override;
 
     static Engine* instance();
 
@@ -63,39 +61,40 @@ public:
     // Runs frames until quit() or the frame limit; returns the process exit code.
     int run();
     // Runs one frame / n frames at once (headless tests and automation).
-    void step();
+    void step() override;
     void stepFrames(int n);
-    void quit(int exitCode = 0);
-    bool quitRequested() const { return quit_; }
+    void quit(int exitCode = 0) override;
+    bool quitRequested() const override { return quit_; }
     // True while the engine is being destroyed (its objects' onDestroy runs): engine services skip
     // callbacks into game code that would only serve a world that is going away.
-    bool shuttingDown() const { return shuttingDown_; }
+    bool shuttingDown() const override { return shuttingDown_; }
 
     // Rasterizes the last collected frame and saves it as PNG.
-    bool capture(const std::filesystem::path& file);
+    bool capture(const std::filesystem::path& file) override;
 
     // Within a phase, systems run by `order` (lower first), then in the order they were added.
-    int addSystem(Phase phase, std::function<void()> fn, int order = 0);
-    void removeSystem(int id);
+    int addSystem(Phase phase, std::function<void()> fn, int order = 0) override;
+    void removeSystem(int id) override;
 
     const EngineConfig& config() const { return config_; }
-    bool headless() const { return config_.headless; }
-    World& world();
-    RoutineScheduler& routines();
-    const DrawList& lastDrawList() const;
+    int frameLimit() const override { return config_.frames; }
+    bool headless() const override { return config_.headless; }
+    World& world() override;
+    RoutineScheduler& routines() override;
+    const DrawList& lastDrawList() const override;
     Renderer& renderer();
-    uint64_t frame() const { return frame_; }
-    std::mt19937_64& random() { return rng_; }
+    uint64_t frame() const override { return frame_; }
+    std::mt19937_64& random() override { return rng_; }
     // The automation channel; null unless config().automationPort >= 0 and it is listening.
     Automation* automation() const;
 
     // Screen-space pixel rectangle (origin top-left, y down) of an object: its UI rectangle or what
     // its components drew in the last frame. Empty when it has neither.
-    std::optional<Rect> screenRectOf(const class SceneObject* obj) const;
+    std::optional<Rect> screenRectOf(const SceneObject* obj) const override;
     // The transform (the object's world units -> draw pixels) of the draw layer the object was
     // visited under in the last frame: its canvas's, or the main camera's. Empty when the object was
     // not visited (inactive, or created since).
-    std::optional<Affine> drawLayerOf(const class SceneObject* obj) const;
+    std::optional<Affine> drawLayerOf(const SceneObject* obj) const override;
 
     void setTargetFrameRate(int fps) { config_.targetFrameRate = fps; }
     void setPaused(bool paused);
@@ -117,14 +116,6 @@ private:
     int exitCode_ = 0;
     uint64_t frame_ = 0;
     std::mt19937_64 rng_;
-};
-
-// Random numbers of the engine (seeded by --seed).
-class Random {
-public:
-    static float range(float minInclusive, float maxInclusive);
-    static int range(int minInclusive, int maxExclusive);
-    static float value();  // 0..1
 };
 
 }  // namespace eng

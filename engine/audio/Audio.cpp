@@ -2,16 +2,16 @@
 
 #include <memory>
 
-#include "engine/app/Engine.h"
 #include "engine/audio/HeadlessAudioBackend.h"
 #include "engine/audio/MixerAudioBackend.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Time.h"
 
 namespace eng {
 
 namespace {
 std::unique_ptr<AudioBackend> gBackend;
-Engine* gSystemOwner = nullptr;
+Frame* gSystemOwner = nullptr;
 int gSystem = 0;
 double gLastTick = 0;
 }  // namespace
@@ -20,7 +20,7 @@ void Audio::open(bool headless) {
     close();
     if (!headless) gBackend = MixerAudioBackend::open();
     if (!gBackend) gBackend = std::make_unique<HeadlessAudioBackend>();
-    if (Engine* e = Engine::instance()) {
+    if (Frame* e = Frame::current()) {
         // Before the game's own PreUpdate systems, so sources see this frame's state.
         // Differences of the engine's double clock: float frame steps summed would end a clip of
         // k frames a frame late at some frame rates.
@@ -38,7 +38,7 @@ void Audio::open(bool headless) {
 }
 
 void Audio::close() {
-    if (gSystemOwner && gSystemOwner == Engine::instance()) gSystemOwner->removeSystem(gSystem);
+    if (gSystemOwner && gSystemOwner == Frame::current()) gSystemOwner->removeSystem(gSystem);
     gSystemOwner = nullptr;
     gSystem = 0;
     gBackend.reset();

@@ -8,8 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "engine/app/Engine.h"
 #include "engine/automation/AutomationServer.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
@@ -102,7 +102,7 @@ Vec2 toEngine(Vec2 p) { return {p.x, Screen::size().y - p.y}; }
 
 double rounded(float v) { return std::isfinite(v) ? std::round(static_cast<double>(v) * 100.0) / 100.0 : 0.0; }
 
-json describe(const Engine& engine, const SceneObject* o) {
+json describe(const Frame& engine, const SceneObject* o) {
     json components = json::array();
     json text = nullptr;
     for (auto& c : o->components()) {
@@ -129,7 +129,7 @@ SceneObject* objectAt(const std::string& path) {
 }
 
 // The centre of an object's rect, in request coordinates.
-Vec2 centreOf(const Engine& engine, const std::string& path) {
+Vec2 centreOf(const Frame& engine, const std::string& path) {
     SceneObject* o = objectAt(path);
     if (!o) throw RequestError("no object at \"" + path + "\"");
     auto r = engine.screenRectOf(o);
@@ -138,14 +138,14 @@ Vec2 centreOf(const Engine& engine, const std::string& path) {
 }
 
 // "x","y" or "path" (centre of its rect), in request coordinates.
-Vec2 targetPoint(const Engine& engine, const json& req) {
+Vec2 targetPoint(const Frame& engine, const json& req) {
     if (field(req, "path")) return centreOf(engine, stringField(req, "path"));
     return {static_cast<float>(coordinate(numberField(req, "x"), "x")),
             static_cast<float>(coordinate(numberField(req, "y"), "y"))};
 }
 
 // [x, y] under `name`, or the centre of the object named by `pathName`.
-Vec2 pointField(const Engine& engine, const json& req, const char* name, const char* pathName) {
+Vec2 pointField(const Frame& engine, const json& req, const char* name, const char* pathName) {
     if (field(req, pathName)) return centreOf(engine, stringField(req, pathName));
     const json* v = field(req, name);
     if (!v) throw RequestError(std::string("missing \"") + name + "\" or \"" + pathName + "\"");
@@ -185,7 +185,7 @@ json traceEvent(const Trace::Event& e) {
 
 }  // namespace
 
-Automation::Automation(Engine& engine) : engine_(engine), server_(std::make_unique<AutomationServer>()) {}
+Automation::Automation(Frame& engine) : engine_(engine), server_(std::make_unique<AutomationServer>()) {}
 
 Automation::~Automation() {
     if (system_) engine_.removeSystem(system_);
@@ -208,7 +208,7 @@ int Automation::port() const { return server_->port(); }
 
 void Automation::driveHeadless() {
     driving_ = true;
-    const int frameLimit = engine_.config().frames;
+    const int frameLimit = engine_.frameLimit();
     while (!engine_.quitRequested()) {
         // The timeout only bounds how long a quit from elsewhere goes unnoticed; no work is done.
         if (!server_->waitForRequest(std::chrono::milliseconds(500))) continue;
@@ -285,9 +285,18 @@ bool Automation::pumpJob() {
     return false;
 }
 
+namespace {
+std::map<std::string, Automation::Command>& addedCommands() {
+    static std::map<std::string, Automation::Command> commands;
+    return commands;
+}
+}  // namespace
+
+void Automation::addCommand(const std::string& name, Command handler) { addedCommands()[name] = std::move(handler); }
+
 json Automation::dispatch(const json& req) {
     std::string cmd = stringField(req, "cmd");
-    Engine& engine = engine_;
+    Frame& engine = engine_;
     auto frameAnswer = [&engine](bool) { return json{{"ok", true}, {"frame", engine.frame()}}; };
 
     if (cmd == "scene") {
@@ -432,6 +441,7 @@ json Automation::dispatch(const json& req) {
         engine.quit(0);
         return {{"ok", true}, {"frame", engine.frame()}};
     }
+    if (auto it = addedCommands().find(cmd); it != addedCommands().end() && it->second) return it->second(req);
     return fail("unknown cmd \"" + cmd + "\"");
 }
 

@@ -10,6 +10,7 @@
 //
 // Coordinates in requests and answers are screen pixels, origin top-left, y down (as in "rect");
 // they are converted to the engine's bottom-left, y-up screen space for injected input.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,15 +18,21 @@
 
 namespace eng {
 
-class Engine;
+class Frame;
 class AutomationServer;
 
 class Automation {
 public:
-    explicit Automation(Engine& engine);
+    explicit Automation(Frame& engine);
     ~Automation();
     Automation(const Automation&) = delete;
     Automation& operator=(const Automation&) = delete;
+
+    // Requests added by the tiers above the engine ({"cmd": name, ...}), answered on the main
+    // thread between frames with the handler's JSON (it sets "ok" itself). A later add of the same
+    // name replaces the earlier one. Names of the channel's own requests cannot be taken.
+    using Command = std::function<nlohmann::json(const nlohmann::json& request)>;
+    static void addCommand(const std::string& name, Command handler);
 
     // Listens on 127.0.0.1:port (0: a free port) and logs "Automation listening on
     // 127.0.0.1:<port>"; false with an error line when the port cannot be had.
@@ -45,7 +52,7 @@ private:
     bool pumpJob();
     void reply(const nlohmann::json& answer);
 
-    Engine& engine_;
+    Frame& engine_;
     std::unique_ptr<AutomationServer> server_;
     std::unique_ptr<Job> job_;
     int system_ = 0;

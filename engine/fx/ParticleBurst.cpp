@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "engine/app/Engine.h"
+#include "engine/core/Frame.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/render/DrawList.h"

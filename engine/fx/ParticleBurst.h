@@ -17,7 +17,7 @@
 // Frame timing: particles move in the update phase by Time::deltaTime (a burst played in frame N's
 // update first moves in frame N+1; a burst played on awake shows at the origin in its first frame).
 // They draw through the DrawList under whatever layer the object is in (sortingOrder among world
-// sprites; inside a canvas the canvas's order holds). Deactivating the object clears the burst;
+// sprites; inside a canvas, its order within the canvas). Deactivating the object clears the burst;
 // playOnAwake plays again each time it becomes active. isPlaying() is true while any particle lives.
 #include <memory>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 #include "engine/render/Screen.h"
@@ -27,13 +28,34 @@ struct Finger {
     TouchPhase phase;
     bool upPending = false;  // went up in the same frame it went down: report Ended next frame
     bool cancelPending = false;
+    uint64_t downSeq = 0;  // order of the press among every press of any device
 };
 
-enum class EvKind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseDown, MouseMove, MouseUp, KeyDown, KeyUp };
+// The mouse's left button as one more finger (see Input::pointer()).
+struct MouseFinger {
+    bool active = false;
+    Vec2 pos, lastPos;
+    TouchPhase phase = TouchPhase::Began;
+    bool upPending = false;
+    uint64_t downSeq = 0;
+    // A press that came while the last one was still being reported (a double click in one slow
+    // frame): it begins in the next frame, and ends in the one after when it was released too.
+    bool repress = false, repressUp = false;
+    Vec2 repressPos;
+    // Where the mouse went after the press within the press's own frame: the press is reported
+    // where it happened, the way there in the next frame.
+    bool hasNext = false;
+    Vec2 nextPos;
+};
+
+// Who owns the pointer gesture.
+enum class Owner { None, Mouse, Finger };
+
+enum class EvKind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseDown, MouseMove, MouseUp, Wheel, KeyDown, KeyUp };
 struct Ev {
     EvKind kind;
     int64_t id = 0;
-    Vec2 pos;
+    Vec2 pos;  // wheel: the notches
     int button = 0;
     Key key = Key::Other;
 };
@@ -45,7 +67,14 @@ struct State {
     bool mousePresent = true;
     Vec2 mouse;
     bool mouseHeld[3] = {}, mouseDown[3] = {}, mouseUp[3] = {};
-    bool keyHeld[16] = {}, keyDown[16] = {}, keyUp[16] = {};
+    Vec2 wheel;
+    static constexpr int kKeys = static_cast<int>(Key::Count);
+    bool keyHeld[kKeys] = {}, keyDown[kKeys] = {}, keyUp[kKeys] = {};
+    MouseFinger mouseFinger;
+    Owner owner = Owner::None;
+    int64_t ownerDevice = 0;  // the owning finger's device id
+    std::optional<Touch> pointer;
+    uint64_t downSeq = 0;
     std::deque<Ev> frameEvents;  // window events of this frame
     std::mutex injectMutex;
     std::deque<Ev> injected;
@@ -72,6 +101,7 @@ void apply(const Ev& e) {
             for (auto& f : s.fingers)
                 if (f.deviceId == e.id) return;
             Finger f{e.id, freeFingerId(), e.pos, e.pos, TouchPhase::Began};
+            f.downSeq = ++s.downSeq;
             s.fingers.push_back(f);
             break;
         }
@@ -97,14 +127,49 @@ void apply(const Ev& e) {
             break;
         case EvKind::MouseDown:
             s.mouse = e.pos;
+            if (MouseFinger& m = s.mouseFinger; e.button == 0) {
+                if (!m.active) {
+                    m = {true, e.pos, e.pos, TouchPhase::Began, false, ++s.downSeq};
+                } else if (m.upPending || m.phase == TouchPhase::Ended) {
+                    m.repress = true;
+                    m.repressUp = false;
+                    m.repressPos = e.pos;
+                }
+            }
             if (e.button >= 0 && e.button < 3) {
                 if (!s.mouseHeld[e.button]) s.mouseDown[e.button] = true;
                 s.mouseHeld[e.button] = true;
             }
             break;
-        case EvKind::MouseMove: s.mouse = e.pos; break;
+        case EvKind::MouseMove:
+            s.mouse = e.pos;
+            if (MouseFinger& m = s.mouseFinger; m.active && !m.upPending && m.phase != TouchPhase::Ended) {
+                if (m.phase == TouchPhase::Began) {
+                    m.hasNext = true;
+                    m.nextPos = e.pos;
+                } else {
+                    m.pos = e.pos;
+                    m.phase = TouchPhase::Moved;
+                }
+            }
+            break;
+        case EvKind::Wheel: s.wheel += e.pos; break;
         case EvKind::MouseUp:
             s.mouse = e.pos;
+            if (MouseFinger& m = s.mouseFinger; e.button == 0 && m.active) {
+                if (m.repress) {
+                    m.repressUp = true;
+                } else if (!m.upPending && m.phase != TouchPhase::Ended) {
+                    if (m.phase == TouchPhase::Began) {
+                        m.upPending = true;
+                        m.hasNext = true;
+                        m.nextPos = e.pos;
+                    } else {
+                        m.pos = e.pos;
+                        m.phase = TouchPhase::Ended;
+                    }
+                }
+            }
             if (e.button >= 0 && e.button < 3) {
                 if (s.mouseHeld[e.button]) s.mouseUp[e.button] = true;
                 s.mouseHeld[e.button] = false;
@@ -130,13 +195,55 @@ Key mapKey(SDL_Keycode k) {
         case SDLK_ESCAPE: return Key::Escape;
         case SDLK_AC_BACK: return Key::Back;
         case SDLK_SPACE: return Key::Space;
-        case SDLK_RETURN: return Key::Return;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_BACKSPACE: return Key::Backspace;
         case SDLK_F11: return Key::F11;
         case SDLK_LEFT: return Key::Left;
         case SDLK_RIGHT: return Key::Right;
         case SDLK_UP: return Key::Up;
         case SDLK_DOWN: return Key::Down;
-        default: return Key::Other;
+        case SDLK_0:
+        case SDLK_KP_0: return Key::Digit0;
+        default: break;
+    }
+    if (k >= SDLK_1 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (k - SDLK_1));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (k - SDLK_KP_1));
+    return Key::Other;
+}
+
+// After this frame's events: the owner keeps the gesture while it is down; with no owner, the
+// device pressed first among those pressed this frame takes it.
+void choosePointer() {
+    State& s = st();
+    const Finger* owned = nullptr;
+    if (s.owner == Owner::Finger) {
+        for (auto& f : s.fingers)
+            if (f.deviceId == s.ownerDevice) owned = &f;
+        if (!owned) s.owner = Owner::None;
+    } else if (s.owner == Owner::Mouse && !s.mouseFinger.active) {
+        s.owner = Owner::None;
+    }
+    if (s.owner == Owner::None) {
+        uint64_t first = 0;
+        if (s.mouseFinger.active && s.mouseFinger.phase == TouchPhase::Began) {
+            first = s.mouseFinger.downSeq;
+            s.owner = Owner::Mouse;
+        }
+        for (auto& f : s.fingers)
+            if (f.phase == TouchPhase::Began && (first == 0 || f.downSeq < first)) {
+                first = f.downSeq;
+                s.owner = Owner::Finger;
+                s.ownerDevice = f.deviceId;
+                owned = &f;
+            }
+    }
+    s.pointer.reset();
+    if (s.owner == Owner::Mouse) {
+        const MouseFinger& m = s.mouseFinger;
+        s.pointer = Touch{0, m.pos, m.pos - m.lastPos, m.phase};
+    } else if (s.owner == Owner::Finger && owned) {
+        s.pointer = Touch{0, owned->pos, owned->pos - owned->lastPos, owned->phase};
     }
 }
 
@@ -161,8 +268,23 @@ void Input::beginFrame() {
             f.phase = TouchPhase::Stationary;
         }
     }
+    if (MouseFinger& m = s.mouseFinger; m.active) {
+        if ((m.phase == TouchPhase::Ended || m.phase == TouchPhase::Canceled) && m.repress) {
+            m = {true, m.repressPos, m.repressPos, TouchPhase::Began, m.repressUp, ++s.downSeq};
+        } else if (m.phase == TouchPhase::Ended || m.phase == TouchPhase::Canceled) {
+            m.active = false;
+        } else {
+            m.lastPos = m.pos;
+            bool moved = m.hasNext && !(m.nextPos == m.pos);
+            if (m.hasNext) m.pos = m.nextPos;
+            m.hasNext = false;
+            m.phase = m.upPending ? TouchPhase::Ended : moved ? TouchPhase::Moved : TouchPhase::Stationary;
+            m.upPending = false;
+        }
+    }
     for (int i = 0; i < 3; ++i) s.mouseDown[i] = s.mouseUp[i] = false;
-    for (int i = 0; i < 16; ++i) s.keyDown[i] = s.keyUp[i] = false;
+    for (int i = 0; i < State::kKeys; ++i) s.keyDown[i] = s.keyUp[i] = false;
+    s.wheel = {0, 0};
 
     for (auto& e : s.frameEvents) apply(e);
     s.frameEvents.clear();
@@ -173,6 +295,7 @@ void Input::beginFrame() {
     }
     s.touches.clear();
     for (auto& f : s.fingers) s.touches.push_back({f.fingerId, f.pos, f.pos - f.lastPos, f.phase});
+    choosePointer();
 }
 
 void Input::handleEvent(const SDL_Event& e) {
@@ -202,6 +325,12 @@ void Input::handleEvent(const SDL_Event& e) {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             s.frameEvents.push_back({EvKind::MouseMove, 0, fromWindow(e.motion.x, e.motion.y)});
             break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            s.frameEvents.push_back({EvKind::Wheel, 0, Vec2{e.wheel.preciseX, e.wheel.preciseY} * flip});
+            break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;
@@ -220,9 +349,15 @@ void Input::reset() {
     s.frameEvents.clear();
     s.injected.clear();
     s.touchSupported = false;
+    s.mouseFinger = {};
+    s.owner = Owner::None;
+    s.ownerDevice = 0;
+    s.pointer.reset();
+    s.downSeq = 0;
     s.mouse = {};
     for (int i = 0; i < 3; ++i) s.mouseHeld[i] = s.mouseDown[i] = s.mouseUp[i] = false;
-    for (int i = 0; i < 16; ++i) s.keyHeld[i] = s.keyDown[i] = s.keyUp[i] = false;
+    for (int i = 0; i < State::kKeys; ++i) s.keyHeld[i] = s.keyDown[i] = s.keyUp[i] = false;
+    s.wheel = {0, 0};
 }
 
 void Input::setTouchSupported(bool v) { st().touchSupported = v; }
@@ -235,11 +370,14 @@ Touch Input::getTouch(int index) {
 }
 const std::vector<Touch>& Input::touches() { return st().touches; }
 bool Input::touchSupported() { return st().touchSupported; }
+std::optional<Touch> Input::pointer() { return st().pointer; }
+bool Input::pointerIsMouse() { return st().pointer && st().owner == Owner::Mouse; }
 bool Input::mousePresent() { return st().mousePresent; }
 Vec2 Input::mousePosition() { return st().mouse; }
 bool Input::getMouseButtonDown(int b) { return b >= 0 && b < 3 && st().mouseDown[b]; }
 bool Input::getMouseButton(int b) { return b >= 0 && b < 3 && st().mouseHeld[b]; }
 bool Input::getMouseButtonUp(int b) { return b >= 0 && b < 3 && st().mouseUp[b]; }
+Vec2 Input::mouseWheel() { return st().wheel; }
 bool Input::getKeyDown(Key k) { return st().keyDown[static_cast<int>(k)]; }
 bool Input::getKey(Key k) { return st().keyHeld[static_cast<int>(k)]; }
 bool Input::getKeyUp(Key k) { return st().keyUp[static_cast<int>(k)]; }
@@ -262,6 +400,12 @@ void Input::injectMouse(const std::string& action, Vec2 position, int button) {
     EvKind k = action == "down" ? EvKind::MouseDown : action == "up" ? EvKind::MouseUp : EvKind::MouseMove;
     std::lock_guard lock(st().injectMutex);
     st().injected.push_back({k, 0, position, button});
+}
+
+void Input::injectWheel(Vec2 notches) {
+    if (!std::isfinite(notches.x) || !std::isfinite(notches.y)) return;
+    std::lock_guard lock(st().injectMutex);
+    st().injected.push_back({EvKind::Wheel, 0, notches});
 }
 
 void Input::injectKey(Key key, bool down) {

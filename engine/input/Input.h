@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,31 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Escape, Space, Return, Back, F11, Left, Right, Up, Down, Other };
+// Digits are the main row's and the keypad's alike; Return is also the keypad's Enter.
+enum class Key {
+    Escape,
+    Space,
+    Return,
+    Back,
+    F11,
+    Left,
+    Right,
+    Up,
+    Down,
+    Backspace,
+    Digit0,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9,
+    Other,
+    Count  // not a key: the number of keys above
+};
 
 class Input {
 public:
@@ -32,11 +57,23 @@ public:
     static const std::vector<Touch>& touches();
     static bool touchSupported();  // a touchscreen is present (or touches were injected)
 
+    // The pointer: the one gesture the game plays with, made of a finger or the mouse's left
+    // button, whichever went down first while neither was down; it owns the gesture until it lifts,
+    // and the other device is ignored until then. It goes Began, then Moved/Stationary while held,
+    // then Ended (or Canceled) exactly once; a press and release within one frame is Began in that
+    // frame and Ended in the next, so no press is lost and none is left held. Its fingerId is
+    // always 0 and position is in screen pixels like a touch. Empty when nothing is down.
+    static std::optional<Touch> pointer();
+    static bool pointerIsMouse();  // the current pointer comes from the mouse
+
     static bool mousePresent();
     static Vec2 mousePosition();
     static bool getMouseButtonDown(int button);  // went down this frame (0 = left)
     static bool getMouseButton(int button);      // held
     static bool getMouseButtonUp(int button);    // went up this frame
+    // The wheel's movement this frame in notches: x to the right, y away from the user (up);
+    // fractions where the device reports them. Zero in a frame without wheel events.
+    static Vec2 mouseWheel();
 
     static bool getKeyDown(Key key);
     static bool getKey(Key key);
@@ -50,6 +87,7 @@ public:
     static void injectTouch(int fingerId, TouchPhase phase, Vec2 position);
     static void injectMouse(const std::string& action, Vec2 position, int button = 0);  // "down", "move", "up"
     static void injectKey(Key key, bool down);
+    static void injectWheel(Vec2 notches);
 
     // Engine only.
     static void beginFrame();                     // ages the previous frame's state, applies injected input

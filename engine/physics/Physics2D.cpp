@@ -5,7 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/app/Engine.h"
+#include "engine/core/Frame.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -37,7 +37,7 @@ std::weak_ptr<State> gState;
 std::shared_ptr<State> state(bool create) {
     auto s = gState.lock();
     if (s || !create) return s;
-    Engine* e = Engine::instance();
+    Frame* e = Frame::current();
     if (!e) return nullptr;
     s = std::make_shared<State>();
     gState = s;
@@ -90,7 +90,7 @@ uint32_t layerBit(const SceneObject* o) {
 class DrawRanks {
 public:
     DrawRanks() {
-        Engine* e = Engine::instance();
+        Frame* e = Frame::current();
         if (!e) return;
         const auto& items = e->lastDrawList().items();
         for (size_t i = 0; i < items.size(); ++i)
@@ -139,7 +139,7 @@ void sortTopMost(std::vector<Collider2D*>& hits) {
 
 // The layer transform (world units of the object -> draw pixels) the object was drawn under.
 Affine layerTransformOf(const SceneObject* o) {
-    Engine* e = Engine::instance();
+    Frame* e = Frame::current();
     for (const SceneObject* p = o; e && p; p = p->parent())
         if (auto m = e->drawLayerOf(p)) return *m;
     if (Camera* cam = Camera::main()) return cam->worldToDraw();
@@ -167,7 +167,7 @@ void Physics2D::unregisterCollider(Collider2D* c) {
     }
     // The dying shape stays registered while its exits go out, so the callbacks get a valid pointer.
     // A whole engine going away tells nobody.
-    Engine* e = Engine::instance();
+    Frame* e = Frame::current();
     if (!e || !e->shuttingDown())
         for (auto& k : ended) deliverBoth(*s, k, Event::Exit);
     s->colliders.erase(serial);

@@ -14,6 +14,7 @@ void DrawList::addQuad(const std::shared_ptr<Texture>& texture, const Vec2 world
     DrawItem it;
     it.key = l.key;
     it.order = l.order ? *l.order : order;
+    it.sub = l.order ? order : 0;
     it.seq = seq_++;
     it.texture = texture;
     for (int i = 0; i < 4; ++i) it.quad[i] = l.worldToDraw.apply(worldCorners[i]);
@@ -37,6 +38,7 @@ void DrawList::sort() {
     std::stable_sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.key != b.key) return a.key < b.key;
         if (a.order != b.order) return a.order < b.order;
+        if (a.sub != b.sub) return a.sub < b.sub;
         return a.seq < b.seq;
     });
 }

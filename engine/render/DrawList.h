@@ -1,9 +1,13 @@
 #pragma once
 // What one frame draws, collected before it is rasterized. Draw space is window pixels with the
-// origin at the top-left corner, y down. Items are sorted by (layer key, order, collection order):
-//   world sprites          key 0, order = sorting order of the sprite
-//   camera canvases        key 0, order = the canvas's sorting order
-//   screen-overlay canvases key kOverlayKey, order = the canvas's sorting order
+// origin at the top-left corner, y down. Items are sorted by (layer key, order, sub-order,
+// collection order):
+//   world sprites          key 0, order = sorting order of the sprite, sub-order 0
+//   camera canvases        key 0, order = the canvas's sorting order, sub-order = the item's
+//                          own sorting order (an image's sortingOrder) within the canvas
+//   screen-overlay canvases key kOverlayKey, order and sub-order as for camera canvases
+// So inside one canvas, items of equal sorting order keep hierarchy order, and an item given a
+// higher sorting order (a held piece) is drawn above the rest of its canvas, and picked first.
 // The last frame's list is kept for UI hit tests (what the child sees is what is touched).
 #include <SDL.h>
 
@@ -35,6 +39,7 @@ struct DrawLayer {
 struct DrawItem {
     int64_t key = 0;
     int order = 0;
+    int sub = 0;  // the item's own order inside a layer of fixed order
     uint64_t seq = 0;
     std::shared_ptr<Texture> texture;  // null: flat colour
     Vec2 quad[4];                      // draw space: bottom-left, top-left, top-right, bottom-right of the source
@@ -58,7 +63,8 @@ public:
     }
 
     // Adds a textured quad given by its world corners (bottom-left, top-left, top-right, bottom-right)
-    // under the current layer. `order` is used when the layer has no fixed order. Null texture draws
+    // under the current layer. `order` is the item's sorting order: its order when the layer has no
+    // fixed order, its sub-order inside a layer that has one. Null texture draws
     // a flat colour. uvRect selects part of the texture (x, y, w, h in 0..1, y down).
     void addQuad(const std::shared_ptr<Texture>& texture, const Vec2 worldCorners[4], Color color, Component* owner,
                  bool raycastTarget, int order = 0, Rect uvRect = {0, 0, 1, 1});

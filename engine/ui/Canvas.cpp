@@ -1,6 +1,6 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/app/Engine.h"
+#include "engine/core/Frame.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
@@ -31,13 +31,13 @@ void Canvas::reflect(Fields& f) {
 }
 
 void Canvas::onEnable() {
-    if (Engine* e = Engine::instance(); e && !layoutSystem_)
+    if (Frame* e = Frame::current(); e && !layoutSystem_)
         layoutSystem_ = e->addSystem(Phase::Layout, [this] { layoutPhase(); });
     refresh();
 }
 
 void Canvas::onDisable() {
-    if (Engine* e = Engine::instance(); e && layoutSystem_) e->removeSystem(layoutSystem_);
+    if (Frame* e = Frame::current(); e && layoutSystem_) e->removeSystem(layoutSystem_);
     layoutSystem_ = 0;
 }
 

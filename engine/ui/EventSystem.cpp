@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/app/Engine.h"
+#include "engine/core/Frame.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/DrawList.h"
@@ -26,6 +26,7 @@ const char* uiEventTypeName(UiEventType t) {
         case UiEventType::Drag: return "drag";
         case UiEventType::EndDrag: return "endDrag";
         case UiEventType::Drop: return "drop";
+        case UiEventType::Scroll: return "scroll";
     }
     return "?";
 }
@@ -59,6 +60,7 @@ bool takes(Component* c, UiEventType t) {
         case UiEventType::Drag: implements = as<IDragHandler>(c); break;
         case UiEventType::EndDrag: implements = as<IEndDragHandler>(c); break;
         case UiEventType::Drop: implements = as<IDropHandler>(c); break;
+        case UiEventType::Scroll: implements = as<IScrollHandler>(c); break;
     }
     if (!implements) return false;
     if (auto* f = as<IUiEventFilter>(c)) return f->wantsUiEvent(t);
@@ -79,6 +81,7 @@ void deliver(Component* c, UiEventType t, PointerEventData& d) {
         case UiEventType::Drag: as<IDragHandler>(c)->onDrag(d); break;
         case UiEventType::EndDrag: as<IEndDragHandler>(c)->onEndDrag(d); break;
         case UiEventType::Drop: as<IDropHandler>(c)->onDrop(d); break;
+        case UiEventType::Scroll: as<IScrollHandler>(c)->onScroll(d); break;
     }
 }
 
@@ -138,14 +141,14 @@ void EventSystem::reflect(Fields& f) {
 void EventSystem::onEnable() {
     auto& v = enabledSystems();
     if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
-    if (Engine* e = Engine::instance(); e && !system_)
+    if (Frame* e = Frame::current(); e && !system_)
         system_ = e->addSystem(
             Phase::PreUpdate, [this] { process(); }, kSystemOrder);
 }
 
 void EventSystem::onDisable() {
     std::erase(enabledSystems(), this);
-    if (Engine* e = Engine::instance(); e && system_) e->removeSystem(system_);
+    if (Frame* e = Frame::current(); e && system_) e->removeSystem(system_);
     system_ = 0;
     // Objects may have been freed at once (scene switch, engine end): forget those first. A
     // gesture in flight ends without a click; its receivers are told it was cancelled.
@@ -161,7 +164,7 @@ EventSystem* EventSystem::current() {
 
 std::vector<UiHit> EventSystem::raycastAll(Vec2 screen) {
     std::vector<UiHit> out;
-    Engine* e = Engine::instance();
+    Frame* e = Frame::current();
     if (!e) return out;
     Vec2 d{screen.x, Screen::size().y - screen.y};
     const auto& items = e->lastDrawList().items();
@@ -175,7 +178,7 @@ std::vector<UiHit> EventSystem::raycastAll(Vec2 screen) {
 }
 
 UiHit EventSystem::raycast(Vec2 screen) {
-    Engine* e = Engine::instance();
+    Frame* e = Frame::current();
     if (!e) return {};
     Vec2 d{screen.x, Screen::size().y - screen.y};
     const auto& items = e->lastDrawList().items();
@@ -204,13 +207,13 @@ SceneObject* EventSystem::findHandler(SceneObject* from, UiEventType type) {
     return nullptr;
 }
 
-bool EventSystem::execute(SceneObject* target, UiEventType type, PointerEventData& data) {
+bool EventSystem::execute(SceneObject* target, UiEventType type, PointerEventData& data, const Component* skip) {
     if (!target || target->isDestroyed()) return false;
     std::vector<Component*> comps;
     for (auto& c : target->components()) comps.push_back(c.get());  // handlers may add components
     bool any = false;
     for (Component* c : comps) {
-        if (!usable(c) || !takes(c, type)) continue;
+        if (c == skip || !usable(c) || !takes(c, type)) continue;
         deliver(c, type, data);
         any = true;
     }
@@ -380,6 +383,23 @@ void EventSystem::process() {
         if (id >= 0) updateHover(nullptr);
     }
     lastPos_ = pos;
+    scroll();
+}
+
+void EventSystem::scroll() {
+    Vec2 notches = Input::mouseWheel();
+    if (notches == Vec2{0, 0} || !Input::mousePresent()) return;
+    Vec2 pos = Input::mousePosition();
+    UiHit hit = raycast(pos);
+    if (!hit || !hit.interactable) return;
+    SceneObject* target = findHandler(hit.object, UiEventType::Scroll);
+    if (!target) return;
+    PointerEventData d;
+    d.pointerId = -1;
+    d.position = d.pressPosition = pos;
+    d.pointerEnter = hit.object;
+    d.scrollDelta = notches;
+    execute(target, UiEventType::Scroll, d);
 }
 
 }  // namespace eng

@@ -21,6 +21,8 @@
 //             the press receiver and no drag began; after a drag, drop to the drop handler above
 //             the release hit, then end-drag to the drag receiver. A cancelled touch sends up and
 //             end-drag only.
+// Wheel: in a frame the mouse wheel turned, a scroll event (PointerEventData::scrollDelta) to the
+// first scroll handler above the UI object under the mouse, whether or not a button is held.
 // Enter / exit: to each object of the hovered chain (hit to root) that the pointer enters or
 // leaves; the mouse hovers whenever it is present, a finger only while it is down.
 //
@@ -67,9 +69,10 @@ public:
     bool isDragging() const { return active_ && data_.dragging; }
 
     // Dispatch helpers: the first object from `from` to the root with an active, enabled component
-    // that takes `type`; and the delivery of one event to every such component of `target`.
+    // that takes `type`; and the delivery of one event to every such component of `target` (but
+    // `skip`: a component reporting its own gesture to its neighbours).
     static SceneObject* findHandler(SceneObject* from, UiEventType type);
-    static bool execute(SceneObject* target, UiEventType type, PointerEventData& data);
+    static bool execute(SceneObject* target, UiEventType type, PointerEventData& data, const Component* skip = nullptr);
 
     // One frame of dispatch (the PreUpdate system calls it).
     void process();
@@ -87,6 +90,7 @@ private:
     void move(Vec2 pos, const UiHit& hit);
     void release(Vec2 pos, const UiHit& hit, bool cancelled);
     void refresh(Vec2 pos, const UiHit& hit);
+    void scroll();
 
     int system_ = 0;
     bool active_ = false;  // a pointer is down

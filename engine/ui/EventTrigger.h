@@ -23,7 +23,8 @@ class EventTrigger : public Component,
                      public IBeginDragHandler,
                      public IDragHandler,
                      public IEndDragHandler,
-                     public IDropHandler {
+                     public IDropHandler,
+                     public IScrollHandler {
     ENG_COMPONENT(EventTrigger)
 public:
     using Callback = std::function<void(PointerEventData&)>;
@@ -45,6 +46,7 @@ public:
     void onDrag(PointerEventData& e) override { run(UiEventType::Drag, e); }
     void onEndDrag(PointerEventData& e) override { run(UiEventType::EndDrag, e); }
     void onDrop(PointerEventData& e) override { run(UiEventType::Drop, e); }
+    void onScroll(PointerEventData& e) override { run(UiEventType::Scroll, e); }
 
 private:
     struct Entry {

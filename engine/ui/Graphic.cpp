@@ -26,7 +26,7 @@ bool Graphic::isLive(const Component* c) { return c && liveGraphics().count(c) !
 
 void Graphic::reflect(Fields& f) {
     Component::reflect(f);
-    f.field("color", color).field("raycastTarget", raycastTarget);
+    f.field("color", color).field("raycastTarget", raycastTarget).field("sortingOrder", sortingOrder);
 }
 
 Canvas* Graphic::canvas() const { return object() ? object()->getComponentInParent<Canvas>() : nullptr; }
@@ -51,7 +51,7 @@ void Graphic::addRaycastQuad(DrawList& list) {
         Affine fix = cur.inverse() * base;
         for (auto& p : c) p = fix.apply(p);
     }
-    list.addQuad(nullptr, c, Color::clear(), this, true);
+    list.addQuad(nullptr, c, Color::clear(), this, true, sortingOrder);
 }
 
 }  // namespace eng

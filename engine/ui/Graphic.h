@@ -20,6 +20,8 @@ public:
 
     Color color = Color::white();
     bool raycastTarget = true;
+    // Drawing order inside its canvas: higher is drawn later (above), equal keeps hierarchy order.
+    int sortingOrder = 0;
     // Multiplied into `color` when drawing: the pressed / disabled look of a selectable. Not saved.
     Color tint = Color::white();
 

@@ -12,7 +12,7 @@ ENG_REGISTER_COMPONENT(Image);
 
 void Image::reflect(Fields& f) {
     Graphic::reflect(f);
-    f.field("sprite", sprite).field("preserveAspect", preserveAspect);
+    f.field("sprite", sprite).field("preserveAspect", preserveAspect).field("cover", cover);
     std::string t = type == ImageType::Sliced ? "sliced" : type == ImageType::Filled ? "filled" : "simple";
     std::string fm = fillMethod == FillMethod::Vertical ? "vertical" : "horizontal";
     f.field("imageType", t).field("fillMethod", fm);
@@ -61,7 +61,18 @@ void Image::draw(DrawList& list) {
     }
     Rect uv{0, 0, 1, 1};
     Rect box = r;
-    if (preserveAspect && sprite && sprite->width() > 0 && sprite->height() > 0) {
+    bool haveAspect = sprite && sprite->width() > 0 && sprite->height() > 0;
+    if (cover && haveAspect && type == ImageType::Simple) {
+        float aspect = static_cast<float>(sprite->width()) / sprite->height();
+        Vec2 pivot = object()->rect().pivot;
+        if (r.w / r.h > aspect) {  // wider than the picture: its top and bottom are cut
+            float shown = aspect * r.h / r.w;
+            uv = {0, (1 - shown) * (1 - pivot.y), 1, shown};  // v runs down, pivot y up
+        } else {
+            float shown = r.w / (aspect * r.h);
+            uv = {(1 - shown) * pivot.x, 0, shown, 1};
+        }
+    } else if (preserveAspect && haveAspect) {
         float aspect = static_cast<float>(sprite->width()) / sprite->height();
         Vec2 pivot = object()->rect().pivot;
         if (r.w / r.h > aspect) {
@@ -98,7 +109,7 @@ void Image::draw(DrawList& list) {
     }
     if (box.w <= 0 || box.h <= 0) return;
     quadFor(m, box, c);
-    list.addQuad(sprite, c, col, this, false, 0, uv);
+    list.addQuad(sprite, c, col, this, false, sortingOrder, uv);
 }
 
 void Image::drawSliced(DrawList& list, const Rect& r) {
@@ -122,7 +133,7 @@ void Image::drawSliced(DrawList& list, const Rect& r) {
             Rect uv{us[col3], vs[row], us[col3 + 1] - us[col3], vs[row + 1] - vs[row]};
             if (box.w <= 0 || box.h <= 0 || uv.w <= 0 || uv.h <= 0) continue;
             quadFor(m, box, c);
-            list.addQuad(sprite, c, col, this, false, 0, uv);
+            list.addQuad(sprite, c, col, this, false, sortingOrder, uv);
         }
 }
 

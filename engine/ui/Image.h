@@ -1,7 +1,8 @@
 #pragma once
 // A picture (or a flat colour without one) in the object's UI rectangle.
 //   simple   stretched over the rectangle; with preserveAspect, fitted inside it, kept centred on
-//            the pivot
+//            the pivot; with cover, filling all of it at the picture's own aspect, the part that
+//            does not fit cut off evenly around the pivot (a backdrop on a screen of any shape)
 //   sliced   nine-slice: `slice` insets (left, top, right, bottom, in the picture's native units)
 //            keep their size, the middle stretches; insets larger than the rectangle shrink evenly
 //   filled   the part fillAmount (0..1) of the picture, horizontally (from the left, or the right
@@ -25,6 +26,7 @@ public:
     Image() = default;
     std::shared_ptr<Texture> sprite;
     bool preserveAspect = false;
+    bool cover = false;  // simple type only; wins over preserveAspect
     // File fields "imageType": "simple" / "sliced" / "filled"; "fillMethod": "horizontal" / "vertical".
     ImageType type = ImageType::Simple;
     std::vector<float> slice;  // left, top, right, bottom

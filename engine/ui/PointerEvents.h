@@ -24,6 +24,7 @@ enum class UiEventType {
     Drag,
     EndDrag,
     Drop,
+    Scroll,
 };
 const char* uiEventTypeName(UiEventType t);
 
@@ -42,6 +43,9 @@ struct PointerEventData {
     bool eligibleForClick = false;           // the release would still click
     // A potential-drag handler may clear this: the drag then begins at the first movement.
     bool useDragThreshold = true;
+    // Scroll events: the wheel's notches of this frame (x right, y up, as Input::mouseWheel()).
+    // Zero in every other event; a scroll view's wheel gesture reports it in its drag events too.
+    Vec2 scrollDelta;
     bool used = false;
     void use() { used = true; }
 };
@@ -101,6 +105,14 @@ class IDropHandler {
 public:
     virtual ~IDropHandler() = default;
     virtual void onDrop(PointerEventData& e) = 0;
+};
+
+// The mouse wheel turned while the pointer is over the object (the first scroll handler above the
+// object under the mouse receives it, in the frame of the wheel's movement).
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void onScroll(PointerEventData& e) = 0;
 };
 
 // A component that implements handler interfaces but wants only some of those events (an event

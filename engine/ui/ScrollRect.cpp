@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiGeometry.h"
 #include "engine/ui/UiLayout.h"
@@ -62,6 +63,7 @@ void ScrollRect::reflect(Fields& f) {
             movementType = MovementType::Elastic;
     }
     f.field("elasticity", elasticity).field("inertia", inertia).field("decelerationRate", decelerationRate);
+    f.field("scrollSensitivity", scrollSensitivity);
 }
 
 void ScrollRect::onEnable() { havePrev_ = false; }
@@ -69,6 +71,7 @@ void ScrollRect::onEnable() { havePrev_ = false; }
 void ScrollRect::onDisable() {
     dragging_ = false;
     velocity_ = {0, 0};
+    wheel_ = false;
 }
 
 SceneObject* ScrollRect::viewObject() const { return viewport ? viewport : object(); }
@@ -153,10 +156,68 @@ bool ScrollRect::cursorOf(Vec2 screen, Vec2& local) const {
     return UiGeometry::screenToLocal(space, screen, local) && finiteVec(local);
 }
 
-void ScrollRect::onInitializePotentialDrag(PointerEventData&) { velocity_ = {0, 0}; }
+void ScrollRect::onInitializePotentialDrag(PointerEventData&) {
+    velocity_ = {0, 0};
+    endWheel();
+}
+
+void ScrollRect::tellNeighbours(UiEventType type) {
+    wheelData_.position = Input::mousePosition();
+    EventSystem::execute(object(), type, wheelData_, this);
+}
+
+void ScrollRect::endWheel() {
+    if (!wheel_) return;
+    wheel_ = false;
+    wheelData_.dragging = false;
+    tellNeighbours(UiEventType::EndDrag);
+}
+
+void ScrollRect::onScroll(PointerEventData& e) {
+    if (!isActiveAndEnabled() || !content || dragging_) return;
+    float s = std::isfinite(scrollSensitivity) ? scrollSensitivity : 0.0f;
+    // Screen pixels of movement: the wheel turned up (away) shows what is above or to the left.
+    Vec2 px{0, 0};
+    if (vertical) px.y = -e.scrollDelta.y * s;
+    if (horizontal) px.x = !vertical && e.scrollDelta.x == 0 ? e.scrollDelta.y * s : -e.scrollDelta.x * s;
+    if (px == Vec2{0, 0}) return;
+    Vec2 a, b;
+    if (!cursorOf(e.position, a) || !cursorOf(e.position + px, b)) return;
+    Vec2 from = wheel_ ? wheelTarget_ : contentPosition();
+    Vec2 target = from + (b - a);
+    if (movementType != MovementType::Unrestricted) target += calculateOffset(target - contentPosition());
+    velocity_ = {0, 0};
+    wheelTarget_ = target;
+    wheelLast_ = Time::unscaledTime();
+    if (!wheel_) {
+        wheel_ = true;
+        wheelData_ = e;
+        wheelData_.pressPosition = e.position;
+        wheelData_.dragging = true;
+        tellNeighbours(UiEventType::BeginDrag);
+    }
+    wheelData_.scrollDelta = e.scrollDelta;
+}
+
+void ScrollRect::wheelStep(float dt) {
+    Vec2 pos = contentPosition();
+    // The content may have changed size since the notch: the target stays inside the edges.
+    if (movementType != MovementType::Unrestricted) wheelTarget_ += calculateOffset(wheelTarget_ - pos);
+    Vec2 next = pos + (wheelTarget_ - pos) * (1 - std::exp(-dt / 0.05f));
+    if ((wheelTarget_ - next).length() < 0.5f) next = wheelTarget_;
+    setContentPosition(next);
+    Vec2 now = contentPosition();
+    if (!(now == pos)) {
+        wheelData_.delta = now - pos;
+        tellNeighbours(UiEventType::Drag);
+    }
+    bool resting = now == wheelTarget_ || (!horizontal && !vertical);
+    if (resting && Time::unscaledTime() - wheelLast_ >= kWheelGestureGap) endWheel();
+}
 
 void ScrollRect::onBeginDrag(PointerEventData& e) {
     if (!isActiveAndEnabled() || !content) return;
+    endWheel();
     // The drag counts from where the pointer crossed the threshold: a fast flick that is far past
     // it in its first frame still moves the content by all of that.
     Vec2 from = e.position;
@@ -206,11 +267,12 @@ void ScrollRect::lateUpdate() {
     UiLayout::layoutTree(content);
     float dt = Time::unscaledDeltaTime();
     if (!(dt > 0) || !std::isfinite(dt)) return;
+    if (wheel_ && !dragging_) wheelStep(dt);
     Vec2 pos = contentPosition();
     Vec2 offset = calculateOffset({0, 0});
     for (int axis = 0; axis < 2; ++axis)
         if (!axisOn(axis)) at(velocity_, axis) = 0;
-    if (!dragging_ && (!(offset == Vec2{0, 0}) || !(velocity_ == Vec2{0, 0}))) {
+    if (!dragging_ && !wheel_ && (!(offset == Vec2{0, 0}) || !(velocity_ == Vec2{0, 0}))) {
         Vec2 next = pos;
         for (int axis = 0; axis < 2; ++axis) {
             if (!axisOn(axis)) continue;

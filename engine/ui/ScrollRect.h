@@ -18,6 +18,12 @@
 //   clamped       the content never leaves the edges
 // Inertia: after a release the content keeps the drag's speed, multiplied by decelerationRate
 // every second, until it falls under 1 unit per second. A new press stops it.
+// Wheel: each notch over the view moves the content by scrollSensitivity screen pixels along the
+// scrolled axis (a view that scrolls only sideways takes the usual up/down wheel as left/right),
+// eased over a few frames and never past an edge. Notches less than kWheelGestureGap seconds apart
+// form one gesture, which the view reports to the other drag handlers of its object (an event
+// trigger playing a scroll sound) as a drag: begin-drag at the first notch, drag in each frame the
+// content moved, end-drag once it has come to rest after the last notch. A press ends it at once.
 // Motion runs in lateUpdate() with the frame's unscaled time, after laying out the content's
 // subtree (so the edges see the content's size of this frame). onValueChanged(normalizedPosition)
 // is called in lateUpdate() of every frame the content or the bounds moved.
@@ -33,7 +39,8 @@ class ScrollRect : public Component,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
                    public IDragHandler,
-                   public IEndDragHandler {
+                   public IEndDragHandler,
+                   public IScrollHandler {
     ENG_COMPONENT(ScrollRect)
 public:
     SceneObject* content = nullptr;
@@ -45,6 +52,8 @@ public:
     float elasticity = 0.1f;
     bool inertia = true;
     float decelerationRate = 0.135f;
+    float scrollSensitivity = 120;                    // screen pixels per wheel notch
+    static constexpr double kWheelGestureGap = 0.25;  // seconds
     UiEvent<Vec2> onValueChanged;
 
     void reflect(Fields& f) override;
@@ -56,8 +65,10 @@ public:
     void onBeginDrag(PointerEventData& e) override;
     void onDrag(PointerEventData& e) override;
     void onEndDrag(PointerEventData& e) override;
+    void onScroll(PointerEventData& e) override;
 
     bool isDragging() const { return dragging_; }
+    bool isWheelScrolling() const { return wheel_; }
     Vec2 velocity() const { return velocity_; }
     void setVelocity(Vec2 v) { velocity_ = v; }
     void stopMovement() { velocity_ = {0, 0}; }
@@ -85,6 +96,9 @@ private:
     void setContentPosition(Vec2 p);
     Vec2 calculateOffset(Vec2 delta) const;
     void setNormalized(int axis, float value);
+    void wheelStep(float dt);
+    void endWheel();
+    void tellNeighbours(UiEventType type);
 
     bool dragging_ = false;
     bool axisWasOn_[2] = {true, true};
@@ -93,6 +107,11 @@ private:
     Vec2 prevPosition_;
     Rect prevView_, prevContent_;
     bool havePrev_ = false;
+    // The wheel gesture: where the content is heading, and when the last notch came (unscaled).
+    bool wheel_ = false;
+    Vec2 wheelTarget_;
+    double wheelLast_ = 0;
+    PointerEventData wheelData_;
 };
 
 }  // namespace eng

@@ -137,7 +137,7 @@ void Text::draw(DrawList& list) {
     Affine m = object()->localToWorld();
     Vec2 c[4] = {m.apply({x0, yTop - th}), m.apply({x0, yTop}), m.apply({x0 + tw, yTop}),
                  m.apply({x0 + tw, yTop - th})};
-    list.addQuad(texture_, c, drawColor(), this, false);
+    list.addQuad(texture_, c, drawColor(), this, false, sortingOrder);
 }
 
 }  // namespace eng

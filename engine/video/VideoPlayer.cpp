@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/app/Engine.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Time.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Screen.h"
@@ -18,7 +18,7 @@ namespace {
 // Headless runs wait for the decoder so that every run shows the same pictures; a window never
 // waits (a late picture is skipped instead).
 bool waitsForDecoder() {
-    Engine* e = Engine::instance();
+    Frame* e = Frame::current();
     return !e || e->headless();
 }
 constexpr double kPrepareWait = 5.0;  // seconds, headless; a broken decoder must not hang a test

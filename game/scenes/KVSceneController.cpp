@@ -1,5 +1,7 @@
 #include "game/scenes/KVSceneController.h"
 
+#include <functional>
+
 #include "engine/app/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -82,6 +84,28 @@ void KVSceneController::OnBack() {
     LoadingMainScene();
 }
 
+namespace {
+// Runs `fn` after the next scene switch; stops watching when it goes (the routine that owns it ends
+// or is stopped with its object).
+class SceneSwitchWatch {
+public:
+    explicit SceneSwitchWatch(std::function<void()> fn) {
+        id_ = eng::SceneManager::addSceneLoadedHandler([this, fn = std::move(fn)](const std::string&) {
+            if (fired_) return;
+            fired_ = true;
+            fn();
+        });
+    }
+    ~SceneSwitchWatch() { eng::SceneManager::removeSceneLoadedHandler(id_); }
+    SceneSwitchWatch(const SceneSwitchWatch&) = delete;
+    SceneSwitchWatch& operator=(const SceneSwitchWatch&) = delete;
+
+private:
+    int id_ = 0;
+    bool fired_ = false;
+};
+}  // namespace
+
 eng::Routine KVSceneController::CorLoadingScene(std::string sceneName) {
     _isLoading = true;
     KVBaseFramework::isTouchBen = true;
@@ -107,9 +131,17 @@ eng::Routine KVSceneController::CorLoadingScene(std::string sceneName) {
         for (auto* c : eng::World::current()->findObjectsOfType<eng::Canvas>(true))
             if (c == uiRoot) uiRoot->setRenderMode(eng::RenderMode::ScreenSpaceOverlay);
     }
-    showLoading(false);
-    _isLoading = false;
-    KVBaseFramework::isTouchBen = false;
+    // The switch happens at the end of a coming frame. Until then the old scene would show and take
+    // input, so the screen stays up and the ban holds; right after the switch (before that frame is
+    // drawn) both go, so the first frame without the screen is the new scene's.
+    auto finish = [this] {
+        showLoading(false);
+        _isLoading = false;
+        KVBaseFramework::isTouchBen = false;
+    };
+    SceneSwitchWatch watch(finish);
+    while (!op->isDone) co_await eng::wait::nextFrame();
+    if (op->failed) finish();
 }
 
 bool KVSceneController::backReleased() {

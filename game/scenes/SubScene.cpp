@@ -10,6 +10,7 @@
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "game/games/common/ScrollSound.h"
 #include "game/scenes/SubSceneButton.h"
 #include "game/services/KVSoundManager.h"
 #include "game/services/Localization.h"
@@ -68,12 +69,8 @@ void SubScene::BeginDrag() {
 
 void SubScene::Drag() {
     if (!puzzleParent) return;
-    float d = oldParantPositionX - puzzleParent->localPosition().x;
-    const Clip* clip = d < -50 ? &scrollDownClip : d > 50 ? &scrollUpClip : nullptr;
-    if (clip && dragSoundState) {
-        KVSoundManager::Instance()->PlaySound(*clip, 1.0f);
-        dragSoundState = false;
-    }
+    ScrollSound::Drag(oldParantPositionX, puzzleParent->localPosition().x, dragSoundState, scrollDownClip,
+                      scrollUpClip);
 }
 
 void SubScene::EndDrag() { dragSoundState = true; }

@@ -24,6 +24,8 @@ bool KVPopupManager::RemovePopup() {
     KVBasePopup* top = list.back();
     list.pop_back();
     top->ClosePopup();
+    // However the last popup closes (its own button or the back key), the game is touchable again.
+    if (list.empty()) Kestrova::Util::KVBaseFramework::isTouchBen = false;
     return true;
 }
 
@@ -49,9 +51,6 @@ void KVBasePopup::ClosePopup() {
     eng::SceneObject::destroy(object(), 0.5f);
 }
 
-void KVBasePopup::SendSignalClosePopup() {
-    Kestrova::Util::KVBaseFramework::isTouchBen = false;
-    KVPopupManager::RemovePopup();
-}
+void KVBasePopup::SendSignalClosePopup() { KVPopupManager::RemovePopup(); }
 
 }  // namespace Kestrova::Dev

@@ -10,6 +10,7 @@
 #include "engine/render/Screen.h"
 #include "game/touch/KVBaseInteractive.h"
 #include "game/touch/StaticRoutineRunner.h"
+#include "platform/SystemDialog.h"
 
 namespace Kestrova::Util {
 
@@ -40,44 +41,28 @@ void KVBaseFramework::update() {
         TouchClear();
         return;
     }
-    // The mouse stands in for a finger until the device reports a touchscreen.
-    if (eng::Input::touchSupported() || eng::Input::touchCount() > 0)
-        InputTouch();
-    else
-        InputTouchEditor();
+    // A system dialog or prompt is modal: the game below holds still.
+    if (plat::SystemDialog::isModalOpen()) return;
+    InputTouch();
 }
 
 void KVBaseFramework::InputTouch() {
     if (isTouchBen) return;
-    if (eng::Input::touchCount() < 1) {
+    std::optional<eng::Touch> t = eng::Input::pointer();
+    if (!t) {
         TouchClear();
         return;
     }
-    eng::Touch t = eng::Input::getTouch(0);
-    switch (t.phase) {
-        case eng::TouchPhase::Began: OnTouchBegin(t); break;
+    switch (t->phase) {
+        case eng::TouchPhase::Began: OnTouchBegin(*t); break;
         case eng::TouchPhase::Moved:
-        case eng::TouchPhase::Stationary: OnTouchDrag(t); break;
-        case eng::TouchPhase::Ended: OnTouchEnd(t); break;
+        case eng::TouchPhase::Stationary: OnTouchDrag(*t); break;
+        case eng::TouchPhase::Ended: OnTouchEnd(*t); break;
         case eng::TouchPhase::Canceled: break;
     }
 }
 
-void KVBaseFramework::InputTouchEditor() {
-    eng::Touch t;
-    t.fingerId = 0;
-    t.position = eng::Input::mousePosition();
-    if (eng::Input::getMouseButtonDown(0)) {
-        t.phase = eng::TouchPhase::Began;
-        OnTouchBegin(t);
-    } else if (eng::Input::getMouseButton(0)) {
-        t.phase = eng::TouchPhase::Moved;
-        OnTouchDrag(t);
-    } else if (eng::Input::getMouseButtonUp(0)) {
-        t.phase = eng::TouchPhase::Ended;
-        OnTouchEnd(t);
-    }
-}
+void KVBaseFramework::InputTouchEditor() { InputTouch(); }
 
 void KVBaseFramework::TouchClear() {
     touchObjs.clear();

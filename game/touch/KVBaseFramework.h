@@ -4,8 +4,8 @@
 // One object is never held by two touches. The base class works in the main camera's world
 // units; KVPuzzleFunFramework works in screen pixels (boards on a screen-overlay canvas).
 //
-// On a desktop without a touchscreen the per-frame step is the mouse step, so a child can play
-// with a mouse; once the device reports touches the touch step is used.
+// The touch is the engine's pointer (eng::Input::pointer()): a finger or the mouse, whichever went
+// down first, so the ban, the first touch only and the held list hold for both alike.
 #include <array>
 #include <vector>
 
@@ -42,7 +42,7 @@ public:
     int executionOrder() const override { return -1000; }
 
     void InputTouch();
-    void InputTouchEditor();
+    void InputTouchEditor();  // the same step as InputTouch(): the mouse is the pointer too
     void TouchClear();
     static void TouchBen(float time);
 

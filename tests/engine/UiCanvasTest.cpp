@@ -4,6 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/SpriteRenderer.h"
@@ -153,6 +155,38 @@ TEST(UiCanvasTest, SortingOrdersOverlayAboveCameraCanvasesAndSprites) {
                                            low->getComponent<Image>(), high->getComponent<Image>()};
     EXPECT_EQ(order, expected);
     EXPECT_EQ(EventSystem::raycast({640, 360}).object, high) << "the top of what is drawn is hit";
+}
+
+TEST(UiCanvasTest, ImagesOfHigherSortingOrderAreDrawnAndPickedAboveTheirCanvas) {
+    testsupport::HeadlessEngine h;
+    makeCamera({0, 0, -10}, 5);
+    SceneObject* board = SceneObject::create("Board");
+    board->addComponent<Canvas>()->renderMode = RenderMode::ScreenSpaceCamera;
+    SceneObject* later = SceneObject::create("Later", board);
+    later->addComponent<Canvas>()->sortingOrder = 5;  // nested without overrideSorting: no layer of its own
+    // A held piece: an earlier sibling given a higher order, with a pick shape on it.
+    SceneObject* held = makeImage("Held", board, {0, 0}, {200, 200});
+    held->getComponent<Image>()->sortingOrder = 201;
+    held->addComponent<BoxCollider2D>();
+    held->setSiblingIndex(0);
+    SceneObject* map = makeImage("Map", board, {0, 0}, {400, 400});
+    map->addComponent<BoxCollider2D>();
+    SceneObject* mapB = makeImage("MapB", later, {0, 0}, {400, 400});
+    SceneObject* overlay = SceneObject::create("Overlay");
+    overlay->addComponent<Canvas>()->sortingOrder = 1;
+    SceneObject* button = makeImage("Button", overlay, {0, 0}, {50, 50});
+    h.step();
+    std::vector<const Component*> order;
+    for (const auto& it : h.engine().lastDrawList().items())
+        if (it.color.a > 0) order.push_back(it.owner);
+    // Hierarchy: Held, Later (MapB), Map.
+    std::vector<const Component*> expected{mapB->getComponent<Image>(), map->getComponent<Image>(),
+                                           held->getComponent<Image>(), button->getComponent<Image>()};
+    EXPECT_EQ(order, expected) << "equal orders keep hierarchy order; a canvas of higher order stays above";
+    EXPECT_EQ(Physics2D::overlapScreenPoint({640, 360})->object(), held) << "what is drawn on top is picked";
+    held->getComponent<Image>()->sortingOrder = 0;
+    h.step();
+    EXPECT_EQ(Physics2D::overlapScreenPoint({640, 360})->object(), map);
 }
 
 TEST(UiCanvasTest, MaskClipsDrawingAndHits) {

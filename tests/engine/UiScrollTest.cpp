@@ -1,11 +1,12 @@
 // Scroll views under injected drags: axes switched off and on mid-drag, inertia, elastic edges,
-// clamping and the normalized position.
+// clamping, the normalized position, and the mouse wheel.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScrollRect.h"
@@ -180,4 +181,91 @@ TEST_F(UiScrollTest, NormalizedPositionMovesTheContentAndReportsChanges) {
     EXPECT_NEAR(last.x, 0.5f, 1e-4);
     h.step(5);
     EXPECT_EQ(changes, 1) << "nothing moved since";
+}
+
+// One notch is scrollSensitivity (120) screen pixels, here also 120 content units; a view that
+// scrolls only sideways takes the up/down wheel as left/right.
+TEST_F(UiScrollTest, EachWheelNotchMovesTheContentAlongTheScrolledAxis) {
+    struct Case {
+        bool horizontal, vertical;
+        Vec2 notches, moved;
+    } cases[] = {
+        {false, true, {0, -1}, {0, 120}},   // down: the content goes up, showing what is below
+        {false, true, {0, 2}, {0, -240}},   // up, two notches
+        {true, false, {0, -1}, {-120, 0}},  // down on a strip: towards its right end
+        {true, false, {1, 0}, {-120, 0}},   // tilted right
+        {true, true, {0, -1}, {0, 120}},    // both axes: the up/down wheel scrolls up/down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.horizontal << c.vertical << " " << c.notches.x << "," << c.notches.y);
+        scroll->horizontal = c.horizontal;
+        scroll->vertical = c.vertical;
+        scroll->setNormalizedPosition({0.5f, 0.5f});
+        h.step();
+        Vec2 before = pos();
+        Input::injectMouse("move", {640, 360});
+        Input::injectWheel(c.notches);
+        h.step(30);
+        EXPECT_NEAR(pos().x - before.x, c.moved.x, 0.01f);
+        EXPECT_NEAR(pos().y - before.y, c.moved.y, 0.01f);
+        EXPECT_FALSE(scroll->isWheelScrolling()) << "come to rest";
+    }
+    // Over nothing the wheel moves nothing.
+    Vec2 before = pos();
+    Input::injectMouse("move", {100, 100});
+    Input::injectWheel({0, -1});
+    h.step(30);
+    EXPECT_EQ(pos(), before);
+}
+
+TEST_F(UiScrollTest, TheWheelStopsAtTheEdgeWithoutOvershoot) {
+    Input::injectMouse("move", {640, 360});
+    float highest = pos().y;
+    for (int i = 0; i < 20; ++i) {
+        Input::injectWheel({0, -1});
+        h.step(2);
+        highest = std::max(highest, pos().y);
+    }
+    h.step(30);
+    EXPECT_NEAR(pos().y, 600, 0.01f) << "the content's bottom edge on the view's";
+    EXPECT_NEAR(highest, 600, 0.01f) << "never past it, not even for a frame";
+    EXPECT_NEAR(scroll->normalizedPosition().y, 0, 1e-4f);
+}
+
+// Notches in quick succession are one gesture; the view's neighbours on its object hear it as a
+// drag, so a scroll sound bound to drags plays once per wheel gesture as it does once per drag.
+TEST_F(UiScrollTest, AWheelGestureReachesTheViewsOtherDragHandlersAsOneDrag) {
+    int begins = 0, drags = 0, ends = 0;
+    Vec2 lastNotches;
+    auto* trigger = scroll->object()->addComponent<EventTrigger>();
+    trigger->add(UiEventType::BeginDrag, [&](PointerEventData& e) {
+        ++begins;
+        lastNotches = e.scrollDelta;
+    });
+    trigger->add(UiEventType::Drag, [&](PointerEventData&) { ++drags; });
+    trigger->add(UiEventType::EndDrag, [&](PointerEventData&) { ++ends; });
+    Input::injectMouse("move", {640, 360});
+    for (int i = 0; i < 2; ++i) {
+        Input::injectWheel({0, -1});
+        h.step(5);
+    }
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(lastNotches, (Vec2{0, -1}));
+    EXPECT_GT(drags, 0);
+    EXPECT_EQ(ends, 0) << "still one gesture";
+    h.step(30);
+    EXPECT_EQ(ends, 1);
+    EXPECT_NEAR(pos().y, 300 + 240, 0.01f);
+    // A pause ends the gesture; the next notch begins another.
+    Input::injectWheel({0, 1});
+    h.step(30);
+    EXPECT_EQ(begins, 2);
+    EXPECT_EQ(ends, 2);
+    // A press in the middle of a gesture ends it at once, before the drag of the press begins.
+    Input::injectWheel({0, 1});
+    h.step();
+    mouse("down", {0, 0});
+    EXPECT_EQ(ends, 3);
+    EXPECT_FALSE(scroll->isWheelScrolling());
+    mouse("up", {0, 0});
 }

@@ -1,6 +1,7 @@
 // The jigsaw game of "GameScene", played through injected touches on the real scene: the choice,
 // the shuffled and tilted list, dragging and snapping, the ending with praise and the next board,
 // the hint and the list's scroll sounds.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -449,4 +450,104 @@ TEST(JigsawPieceImageTest, ComposesTheBoardRegionWithTheMaskAlphaAndTheRimOver) 
     EXPECT_FLOAT_EQ(out->density(), 1) << "the mask's density";
     EXPECT_EQ(PuzzlePieceImage::compose(nullptr, {4, 2}, {1, 1, 2, 1}, mask.get(), rim.get()), nullptr);
     EXPECT_EQ(PuzzlePieceImage::compose(board.get(), {4, 2}, {1, 1, 0, 1}, mask.get(), rim.get()), nullptr);
+}
+
+// Flicked up until the list shows only its end, the list loses its visible pieces one by one to
+// the board: however the content shrinks, some remaining piece is always in view to be taken.
+TEST_F(JigsawTest, AListThatShrinksKeepsItsRemainingPiecesInView) {
+    for (int count : {9, 24}) {
+        SCOPED_TRACE(count);
+        open(4);
+        start(count);
+        Vec2 at{1024, 150};
+        touch(TouchPhase::Began, at);
+        touch(TouchPhase::Moved, at + Vec2{0, 300});
+        touch(TouchPhase::Moved, at + Vec2{0, 560});
+        touch(TouchPhase::Ended, at + Vec2{0, 560}, 90);
+        auto onScreen = [&](SceneObject* o) {
+            auto r = h.engine().screenRectOf(o);
+            if (!r) return false;
+            float cx = r->x + r->w / 2, cy = r->y + r->h / 2;
+            return cx > 0 && cx < 1280 && cy > 0 && cy < 720;
+        };
+        for (int placed = 0; placed < count; ++placed) {
+            h.step(60);
+            Puzzle* next = nullptr;
+            for (Puzzle* p : inPlay())
+                if (!p->isCorrect && onScreen(p->object())) {
+                    next = p;
+                    break;
+                }
+            ASSERT_NE(next, nullptr) << "no piece in view after " << placed << " placed";
+            place(next);
+        }
+        EXPECT_TRUE(m->IsEnding());
+    }
+}
+
+// The wheel over the tray scrolls the list by 120 units a notch, with one scroll sound per turn.
+TEST_F(JigsawTest, TheWheelScrollsTheListWithOneScrollSoundPerTurn) {
+    open(9);
+    start(24);
+    float y0 = m->puzzleParent->localPosition().y;
+    eng::Input::injectMouse("move", {1024, 500});
+    for (int i = 0; i < 3; ++i) {
+        eng::Input::injectWheel({0, -1});
+        h.step(3);
+    }
+    h.step(60);
+    EXPECT_NEAR(m->puzzleParent->localPosition().y - y0, 360, 0.5f) << "down: the list goes up";
+    EXPECT_EQ(sounds("Sounds/scrollDown"), 1);
+    eng::Input::injectWheel({0, 1});
+    h.step(60);
+    EXPECT_NEAR(m->puzzleParent->localPosition().y - y0, 240, 0.5f);
+    EXPECT_EQ(sounds("Sounds/scrollUp"), 1);
+    EXPECT_EQ(sounds("Sounds/pickup"), 0);
+}
+
+// With the hint on, a placed piece must stand out from the hint picture under it: the hint is a
+// ghost of the picture, nearer the faint board than the finished piece. Compares what is drawn at
+// one place without the hint, with it, and with its piece placed.
+TEST_F(JigsawTest, APlacedPieceStandsOutFromTheHint) {
+    open(0);
+    start(4);
+    Puzzle* p = inPlay()[0];
+    Vec2 centre = screenOf(p->CorrectPosNow());
+    auto region = [&]() {
+        h.step(2);
+        auto file = h.data().path() / "frame.png";
+        EXPECT_TRUE(h.engine().capture(file));
+        SDL_Surface* img = IMG_Load(file.string().c_str());
+        SDL_Surface* rgba = img ? SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        std::vector<int> out;
+        if (rgba) {
+            int cx = static_cast<int>(centre.x), cy = 720 - static_cast<int>(centre.y);
+            for (int y = cy - 40; y < cy + 40; y += 2)
+                for (int x = cx - 40; x < cx + 40; x += 2) {
+                    const uint8_t* px = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+                    out.insert(out.end(), {px[0], px[1], px[2]});
+                }
+        }
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(img);
+        return out;
+    };
+    auto distance = [](const std::vector<int>& a, const std::vector<int>& b) {
+        double d = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) d += std::abs(a[i] - b[i]);
+        return a.empty() ? 0.0 : d / static_cast<double>(a.size());
+    };
+    std::vector<int> faint = region();
+    tap(find("Canvas/Hint"));
+    ASSERT_TRUE(m->hintImage->activeSelf());
+    std::vector<int> hinted = region();
+    place(p);
+    ASSERT_TRUE(p->isCorrect);
+    h.step(130);  // the sparkle has gone
+    std::vector<int> placed = region();
+    ASSERT_FALSE(placed.empty());
+    double full = distance(faint, placed), left = distance(hinted, placed);
+    ASSERT_GT(full, 10) << "the place shows the picture faintly before its piece comes";
+    EXPECT_GT(left / full, 0.6) << "the hint shows " << 100 * (1 - left / full) << " % of the way to a placed piece";
+    EXPECT_GT(distance(faint, hinted), 0.15 * full) << "the hint still shows more than the board alone";
 }

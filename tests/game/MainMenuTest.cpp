@@ -289,6 +289,42 @@ TEST_F(MainMenuTest, TheInformationButtonAsksTheParentalGateFirst) {
     EXPECT_TRUE(shown || count("log", "text", "PopupLoginInfo_landscape 이(가) 존재하지 않습니다.") == 1);
 }
 
+// On a desktop the gate takes the keyboard as its pad: digits type, Backspace deletes, Enter is OK.
+TEST_F(MainMenuTest, TheGateTakesDigitsBackspaceAndEnterFromTheKeyboard) {
+    auto key = [&](eng::Key k) {
+        eng::Input::injectKey(k, true);
+        h.step();
+        eng::Input::injectKey(k, false);
+        h.step();
+    };
+    auto digit = [](char c) { return static_cast<eng::Key>(static_cast<int>(eng::Key::Digit0) + (c - '0')); };
+    loadMain();
+    tap("Canvas/InfoButton");
+    ASSERT_TRUE(plat::ParentalGate::isOpen());
+    key(eng::Key::Return);
+    EXPECT_TRUE(plat::ParentalGate::isOpen()) << "Enter with nothing typed does nothing";
+    key(eng::Key::Digit9);
+    key(eng::Key::Digit1);
+    EXPECT_EQ(plat::ParentalGate::typedText(), "91");
+    key(eng::Key::Backspace);
+    key(eng::Key::Backspace);
+    key(eng::Key::Backspace);
+    EXPECT_EQ(plat::ParentalGate::typedText(), "");
+    static const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4},  {"five", 5}, {"six", 6},
+                                                       {"seven", 7}, {"eight", 8}, {"nine", 9}};
+    std::istringstream in(plat::ParentalGate::questionText());
+    std::string w;
+    int product = 1;
+    while (in >> w)
+        if (auto it = numbers.find(w); it != numbers.end()) product *= it->second;
+    for (char c : std::to_string(product)) key(digit(c));
+    EXPECT_EQ(plat::ParentalGate::typedText(), std::to_string(product));
+    key(eng::Key::Return);
+    EXPECT_FALSE(plat::ParentalGate::isOpen());
+    EXPECT_EQ(count("parental_gate", "question", ""), 1);
+    EXPECT_EQ(count("sound", "clip", "Sounds/mover"), 2) << "passed: the information popup's sound";
+}
+
 TEST_F(MainMenuTest, TheBackKeyClosesAnOpenGateAndOnlyThenAsksToQuit) {
     loadMain();
     tap("Canvas/InfoButton");
@@ -303,8 +339,11 @@ TEST_F(MainMenuTest, TheBackKeyClosesAnOpenGateAndOnlyThenAsksToQuit) {
     EXPECT_FALSE(h.engine().quitRequested());
 }
 
-TEST(MainMenuScreens, TheEndsOfTheStripReachTheFocusOnWideAndNarrowScreens) {
-    const std::pair<int, int> sizes[] = {{1280, 720}, {2340, 1080}, {3240, 1080}, {1024, 768}};
+// Flung to either end, the strip comes to rest with its first or last button in the middle of
+// the screen (in focus), whatever the screen's shape.
+TEST(MainMenuScreens, TheEndsOfTheStripRestInTheMiddleOnWideAndNarrowScreens) {
+    const std::pair<int, int> sizes[] = {{1280, 720},  {1560, 720}, {2340, 1080}, {2520, 1080},
+                                         {3240, 1080}, {1024, 768}, {720, 1280}};
     for (auto [w, hgt] : sizes) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
         testsupport::HeadlessEngine h{{.width = w, .height = hgt, .builtInAssets = true}};
@@ -314,11 +353,59 @@ TEST(MainMenuScreens, TheEndsOfTheStripReachTheFocusOnWideAndNarrowScreens) {
         h.step(2);
         eng::World& world = h.engine().world();
         auto* scroll = world.find("Canvas/Scroll View")->getComponent<eng::ScrollRect>();
-        for (auto [end, button, focused] :
-             {std::tuple{0.0f, "ThemeJigsaw", 45.0f}, std::tuple{1.0f, "Board13", 0.7f}}) {
-            scroll->setHorizontalNormalizedPosition(end);
-            h.step(30);
-            EXPECT_FLOAT_EQ(world.find(std::string(kContent) + "/" + button)->localScale().x, focused) << button;
+        for (auto [fling, button, focused] :
+             {std::tuple{40000.0f, "ThemeJigsaw", 45.0f}, std::tuple{-40000.0f, "Board13", 0.7f}}) {
+            scroll->setVelocity({fling, 0});
+            h.step(240);
+            eng::SceneObject* b = world.find(std::string(kContent) + "/" + button);
+            EXPECT_FLOAT_EQ(b->localScale().x, focused) << button;
+            auto r = h.engine().screenRectOf(b);
+            ASSERT_TRUE(r);
+            EXPECT_NEAR(r->center().x, w / 2.0f, 2.0f) << button << " rests in the middle";
+        }
+    }
+}
+
+// The wheel over the strip scrolls it sideways, 180 units (half a button's slot) per notch.
+TEST_F(MainMenuTest, TheWheelScrollsTheStrip) {
+    loadMain();
+    float x0 = content()->anchoredPosition().x;
+    eng::Input::injectMouse("move", {640, 720 - 410});
+    for (int i = 0; i < 2; ++i) {
+        eng::Input::injectWheel({0, -1});
+        h.step(3);
+    }
+    h.step(60);
+    EXPECT_NEAR(content()->anchoredPosition().x, x0 - 360, 0.01f) << "two notches down: one button to the right";
+    EXPECT_FLOAT_EQ(find(std::string(kContent) + "/ThemeObjectPuzzle")->localScale().x, 45)
+        << "the next card is in focus";
+}
+
+// The open gate's close button sits inside its panel, clear of the menu's corner buttons behind
+// it, on every screen shape.
+TEST(MainMenuScreens, TheGatesCloseButtonKeepsClearOfTheCornerButtons) {
+    const std::pair<int, int> sizes[] = {{1024, 768}, {1280, 720}, {1560, 720}, {2520, 1080}, {720, 1280}};
+    for (auto [w, hgt] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+        testsupport::HeadlessEngine h{{.width = w, .height = hgt, .builtInAssets = true}};
+        ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
+        h.step(2);
+        eng::World& world = h.engine().world();
+        plat::ParentalGate::open([](bool) {});
+        h.step(2);
+        auto close = h.engine().screenRectOf(world.find("ParentalGate/Panel/Close"));
+        auto panel = h.engine().screenRectOf(world.find("ParentalGate/Panel"));
+        ASSERT_TRUE(close && panel);
+        EXPECT_TRUE(close->x >= panel->x && close->y >= panel->y && close->x + close->w <= panel->x + panel->w)
+            << "inside the panel";
+        for (const char* corner : {"Canvas/InfoButton", "Canvas/BusinessIcon"}) {
+            eng::SceneObject* o = world.find(corner);
+            if (!o) continue;  // the link icon is hidden unless switched on
+            auto r = h.engine().screenRectOf(o);
+            ASSERT_TRUE(r);
+            bool apart = close->x >= r->x + r->w || r->x >= close->x + close->w || close->y >= r->y + r->h ||
+                         r->y >= close->y + close->h;
+            EXPECT_TRUE(apart) << corner;
         }
     }
 }

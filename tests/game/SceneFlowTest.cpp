@@ -59,6 +59,10 @@ TEST_F(SceneFlowTest, FastLoadKeepsTheLoadingScreenOneMoreSecondAndBansTouches) 
         ++frames;
         if (KVSceneController::isLoading()) {
             EXPECT_TRUE(KVBaseFramework::isTouchBen);
+            EXPECT_TRUE(sc->loadingObj->activeSelf());
+        } else {
+            EXPECT_EQ(eng::SceneManager::activeSceneName(), "GameScene")
+                << "no frame of the old scene without the screen";
         }
     }
     // progress reaches 0.9 within a few frames, then one more second (60 frames)
@@ -114,6 +118,27 @@ TEST_F(SceneFlowTest, BackWithAPopupOpenClosesItAndGoesToTheMainMenu) {
     EXPECT_EQ(toasts(mark), 0);
     h.step(90);
     EXPECT_EQ(eng::SceneManager::activeSceneName(), "MainScene");
+}
+
+// Both ways of closing (a popup's own close signal, the back key's RemovePopup) lower the ban once
+// the stack is empty, and neither lowers it while a popup is still open.
+TEST_F(SceneFlowTest, TheBanLiftsWhenThePopupStackEmptiesHoweverItCloses) {
+    using Kestrova::Dev::KVPopupManager;
+    for (bool backKeyLast : {false, true}) {
+        SCOPED_TRACE(backKeyLast ? "last closed by the back key" : "last closed by its own button");
+        auto* first = eng::SceneObject::create("First")->addComponent<TestPopup>();
+        auto* second = eng::SceneObject::create("Second")->addComponent<TestPopup>();
+        ASSERT_EQ(KVPopupManager::lstPopups().size(), 2u);
+        second->SendSignalClosePopup();
+        EXPECT_TRUE(KVBaseFramework::isTouchBen) << "one popup is still open";
+        if (backKeyLast)
+            EXPECT_TRUE(KVPopupManager::RemovePopup());
+        else
+            first->SendSignalClosePopup();
+        EXPECT_TRUE(KVPopupManager::lstPopups().empty());
+        EXPECT_FALSE(KVBaseFramework::isTouchBen);
+        h.step(40);  // the closed popups are gone
+    }
 }
 
 TEST(GameDataTest, FreshStartValues) {

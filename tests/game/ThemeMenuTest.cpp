@@ -211,6 +211,32 @@ TEST_F(ThemeMenuTest, TheStripPlaysOneScrollSoundPerDragOfMoreThanFiftyUnits) {
     EXPECT_EQ(sounds("Sounds/scrollDown"), 1) << "towards larger x";
 }
 
+// The wheel scrolls every menu's strip, and one turn of it (notches in quick succession) plays
+// one scroll sound, as one drag does.
+TEST_F(ThemeMenuTest, TheWheelScrollsEachStripWithOneScrollSoundPerTurn) {
+    for (const Menu& menu : menus()) {
+        SCOPED_TRACE(menu.scene);
+        open(menu.scene);
+        SceneObject* strip = content();
+        float x0 = strip->localPosition().x;
+        eng::Input::injectMouse("move", {640, 180});
+        for (int i = 0; i < 3; ++i) {
+            eng::Input::injectWheel({0, -1});
+            h.step(3);
+        }
+        h.step(60);
+        float moved = x0 - strip->localPosition().x;
+        if (menu.values.size() > 4)
+            EXPECT_NEAR(moved, 540, 0.5f) << "three notches of 180";
+        else
+            EXPECT_GE(moved, 0) << "a short strip moves no further than its end";
+        EXPECT_EQ(sounds("Sounds/scrollUp"), moved > 50 ? 1 : 0);
+        eng::Input::injectWheel({0, 1});
+        h.step(60);
+        EXPECT_EQ(sounds("Sounds/scrollDown"), moved > 50 ? 1 : 0) << "the next turn plays again";
+    }
+}
+
 TEST_F(ThemeMenuTest, HomeAndBackLeadToTheMainMenuWithoutTheLoadingScreen) {
     for (const char* button : {"Canvas/Home", "Canvas/Back"}) {
         SCOPED_TRACE(button);

@@ -205,3 +205,113 @@ TEST_F(TouchTest, PuzzleFunFrameworkWorksInScreenPixels) {
     EXPECT_NEAR(o->position().x, 400, 1e-3);
     EXPECT_NEAR(KVBaseFramework::curTouchPos.y, 300, 1e-3);
 }
+
+namespace {
+// One injected event: 'm' the mouse's left button ("down", "move", "up"), 't' finger 1 (the same
+// words as touch phases).
+struct PointerEv {
+    char device;
+    const char* action;
+    float x, y;  // world units
+};
+struct PointerCase {
+    const char* name;
+    bool banned;
+    std::vector<std::vector<PointerEv>> frames;  // the events of each frame, then a few empty ones
+    std::vector<std::string> callsA, callsB;     // A sits at (0, 0), B at (3, 0)
+    float endAx;                                 // where A rests
+};
+}  // namespace
+
+// The mouse reaches the framework as one finger: one press, moves while held, one release, however
+// short the click and in any order with a real finger; the first device down owns the gesture.
+TEST_F(TouchTest, MouseAndFingerTable) {
+    const std::vector<std::string> none, tap = {"begin", "ended"}, drag = {"begin", "moved", "ended"};
+    const std::vector<PointerCase> cases = {
+        {"quick click: press and release in one frame",
+         false,
+         {{{'m', "down", 0, 0}, {'m', "up", 0, 0}}},
+         tap,
+         none,
+         0},
+        {"click during a slow frame: press, move and release in one frame",
+         false,
+         {{{'m', "down", 0, 0}, {'m', "move", 1, 1}, {'m', "up", 1, 1}}},
+         tap,
+         none,
+         0},
+        {"double click within one slow frame",
+         false,
+         {{{'m', "down", 0, 0}, {'m', "up", 0, 0}, {'m', "down", 0, 0}, {'m', "up", 0, 0}}},
+         {"begin", "ended", "begin", "ended"},
+         none,
+         0},
+        {"mouse under the ban",
+         true,
+         {{{'m', "down", 0, 0}}, {{'m', "move", -2, 0}}, {{'m', "up", -2, 0}}},
+         none,
+         none,
+         0},
+        {"touch then mouse: the finger owns the gesture",
+         false,
+         {{{'t', "began", 0, 0}},
+          {{'m', "down", 3, 0}},
+          {{'m', "move", 3, 2}, {'t', "moved", -1, 0}},
+          {{'m', "up", 3, 2}},
+          {{'t', "ended", -1, 0}},
+          {{'m', "down", 3, 0}},
+          {{'m', "up", 3, 0}}},
+         {"begin", "moved", "moved", "moved", "ended"},
+         tap,
+         -1},
+        {"mouse then touch: the mouse owns the gesture",
+         false,
+         {{{'m', "down", 0, 0}},
+          {{'t', "began", 3, 0}},
+          {{'t', "moved", 3, 2}, {'m', "move", -2, 0}},
+          {{'t', "ended", 3, 2}},
+          {{'m', "up", -2, 0}},
+          {{'t', "began", 3, 0}},
+          {{'t', "ended", 3, 0}}},
+         {"begin", "moved", "moved", "moved", "ended"},
+         tap,
+         -2},
+        {"finger and mouse pressed in the same frame: the first event wins",
+         false,
+         {{{'t', "began", 0, 0}, {'m', "down", 3, 0}}, {{'m', "up", 3, 0}, {'t', "ended", 0, 0}}},
+         tap,
+         none,
+         0},
+    };
+    for (const PointerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder* a = piece("A", 0, 0);
+        Recorder* b = piece("B", 3, 0);
+        h.step();
+        KVBaseFramework::isTouchBen = c.banned;
+        for (const auto& frame : c.frames) {
+            for (const PointerEv& e : frame) {
+                if (e.device == 'm') {
+                    eng::Input::injectMouse(e.action, px(e.x, e.y));
+                } else {
+                    std::string a = e.action;
+                    TouchPhase p = a == "began"   ? TouchPhase::Began
+                                   : a == "moved" ? TouchPhase::Moved
+                                                  : TouchPhase::Ended;
+                    eng::Input::injectTouch(1, p, px(e.x, e.y));
+                }
+            }
+            h.step();
+        }
+        h.step(4);  // a release is reported in the frame after its press, a second press after that
+        KVBaseFramework::isTouchBen = false;
+        EXPECT_EQ(a->calls, c.callsA);
+        EXPECT_EQ(b->calls, c.callsB);
+        EXPECT_NEAR(a->object()->position().x, c.endAx, 1e-3);
+        EXPECT_TRUE(fw->touchObjs.empty()) << "nothing stays held";
+        EXPECT_FALSE(eng::Input::pointer()) << "the gesture is over";
+        SceneObject::destroy(a->object());
+        SceneObject::destroy(b->object());
+        h.step(40);  // past the tap locks
+    }
+}

@@ -487,8 +487,20 @@ class Board:
             obj["active"] = False
         if "layer" in rule:
             obj["layer"] = rule["layer"]
+        if "rotation" in rule:
+            try:
+                obj["rotation"] = float(substitute(rule["rotation"], env))
+            except (TypeError, ValueError):
+                raise KitError("%s: %s: rotation %r is not a number" % (self.where, g["id"], rule["rotation"]))
         obj["rect"] = rect_json(center, (size[0] / scale, size[1] / scale), pnode["center"], pnode["scale"])
-        obj["rect"].update(substitute(rule.get("rect", {}), env))
+        extra = substitute(rule.get("rect", {}), env)
+        if "pivot" in extra and "anchoredPosition" not in extra:
+            # The object keeps its place: its pivot point moves to where that point is drawn.
+            px, py = extra["pivot"]
+            ap = obj["rect"]["anchoredPosition"]
+            obj["rect"]["anchoredPosition"] = [round(ap[0] + (px - 0.5) * size[0] / pnode["scale"], 3),
+                                               round(ap[1] + (py - 0.5) * size[1] / pnode["scale"], 3)]
+        obj["rect"].update(extra)
         if scale != 1:
             obj["scale"] = [scale, scale, 1]
         obj["components"] = merge_components(generated, substitute(rule.get("components", []), env))
@@ -566,10 +578,15 @@ class Board:
             generated.append(picture)
         if role == "piece":
             collider = rule.get("collider", "box")
-            if collider == "box":
+            k = float(rule.get("colliderScale", 1))
+            if collider == "box" and k == 1:
                 generated.append({"type": "BoxCollider2D"})
+            elif collider == "box":
+                scale = float(rule.get("scale", 1))
+                generated.append({"type": "BoxCollider2D", "autoSizeFromRect": False,
+                                  "size": [round(k * size[0] / scale, 4), round(k * size[1] / scale, 4)]})
             if rule.get("body", "kinematic") == "kinematic":
-                generated.append({"type": "Rigidbody2D", "bodyType": "kinematic"})
+                generated.append({"type": "Rigidbody2D", "bodyType": 1})  # kinematic
         self.place(nodes, g, rule, env, center, size, generated, children)
 
     def picture_job(self, g, elem, pbox, jobs_out, env, suffix=""):

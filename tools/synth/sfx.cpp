@@ -189,6 +189,60 @@ Sig cheer() {
     return finish(s, -5);
 }
 
+// ---- road-finding endings: three short themed jingles, each about two seconds ---------------
+
+// Ocean: a rolling marimba wave up the scale, bubbles of kalimba, a bell on top.
+Sig endingOcean() {
+    Sig s = notes({{0.00, Inst::Marimba, 67, 0.14, 0.8},
+                   {0.12, Inst::Marimba, 69, 0.14, 0.8},
+                   {0.24, Inst::Marimba, 71, 0.14, 0.8},
+                   {0.36, Inst::Marimba, 74, 0.14, 0.85},
+                   {0.48, Inst::Marimba, 76, 0.14, 0.85},
+                   {0.60, Inst::Marimba, 79, 0.6, 1},
+                   {0.60, Inst::Pad, 67, 1.2, 0.45},
+                   {0.60, Inst::Pad, 71, 1.2, 0.4},
+                   {0.60, Inst::Pad, 74, 1.2, 0.4},
+                   {0.66, Inst::Kalimba, 86, 0.2, 0.35},
+                   {0.78, Inst::Kalimba, 91, 0.2, 0.3},
+                   {0.90, Inst::Kalimba, 88, 0.2, 0.3},
+                   {1.05, Inst::Bell, 91, 0.7, 0.35}});
+    return finish(s, -4);
+}
+
+// School town: a toy-piano march with claps, ending on a bright chord.
+Sig endingTown() {
+    Sig s = notes({{0.00, Inst::ToyPiano, 72, 0.16, 0.8},
+                   {0.20, Inst::ToyPiano, 76, 0.16, 0.8},
+                   {0.40, Inst::ToyPiano, 79, 0.16, 0.8},
+                   {0.60, Inst::ToyPiano, 84, 0.7, 1},
+                   {0.60, Inst::Pizz, 60, 0.5, 0.6},
+                   {0.60, Inst::Pad, 64, 1.0, 0.4},
+                   {0.60, Inst::Pad, 67, 1.0, 0.4},
+                   {0.00, Inst::Clap, 60, 0.1, 0.45},
+                   {0.40, Inst::Clap, 60, 0.1, 0.45},
+                   {0.60, Inst::Clap, 60, 0.1, 0.5},
+                   {0.70, Inst::Clap, 60, 0.1, 0.5},
+                   {0.95, Inst::Triangle, 60, 0.6, 0.3}});
+    return finish(s, -4);
+}
+
+// Space: a chip arpeggio that climbs, then a shimmering bell chord over a soft pad.
+Sig endingSpace() {
+    Sig s = notes({{0.00, Inst::Chip, 60, 0.1, 0.5},
+                   {0.09, Inst::Chip, 67, 0.1, 0.5},
+                   {0.18, Inst::Chip, 72, 0.1, 0.5},
+                   {0.27, Inst::Chip, 79, 0.1, 0.5},
+                   {0.36, Inst::Chip, 84, 0.12, 0.55},
+                   {0.50, Inst::Bell, 84, 0.9, 0.6},
+                   {0.50, Inst::Bell, 88, 0.9, 0.45},
+                   {0.50, Inst::Bell, 91, 0.9, 0.4},
+                   {0.50, Inst::Pad, 60, 1.3, 0.45},
+                   {0.50, Inst::Pad, 67, 1.3, 0.4},
+                   {0.80, Inst::Bell, 96, 0.5, 0.25},
+                   {1.00, Inst::Bell, 100, 0.5, 0.2}});
+    return finish(s, -4);
+}
+
 // ---- object puzzle -----------------------------------------------------------------------
 
 // A cartoon roar: a buzzing low voice through two mouth formants, with a breathy growl.
@@ -375,6 +429,9 @@ const std::map<std::string, std::function<Sig()>>& table() {
         {"pageTurn", pageTurn},
         {"fanfare", fanfare},
         {"cheer", cheer},
+        {"endingOcean", endingOcean},
+        {"endingTown", endingTown},
+        {"endingSpace", endingSpace},
         {"lion", lion},
         {"alligator", alligator},
         {"rabbit", rabbit},

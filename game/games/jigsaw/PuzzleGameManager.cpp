@@ -14,6 +14,9 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Toggle.h"
+#include "game/games/common/PuzzleEnding.h"
+#include "game/games/common/ScrollSound.h"
+#include "game/games/common/ThemeGuard.h"
 #include "game/games/jigsaw/Puzzle.h"
 #include "game/scenes/GameData.h"
 #include "game/scenes/KVSceneController.h"
@@ -104,7 +107,7 @@ void PuzzleGameManager::start() {
         if (boardBG) moveX = boardBG->localPosition().x;
         Instance = this;
     }
-    curBoardIdx = GameData::curBoardIndex;
+    curBoardIdx = ThemeGuard::Index("jigsaw", GameData::curBoardIndex, playBoardCnt + 1);
     PuzzleInit(curBoardIdx);
     GameSetting(4);
     if (puzzleParent) puzzleParent->setLocalPosition({0, 0, -90});
@@ -240,6 +243,9 @@ void PuzzleGameManager::DoCorrect(float heigth) {
         eng::Vec2 s = puzzleParent->rectSize();
         puzzleParent->setRectSize({s.x, s.y - (heigth + spacing)});
     }
+    // The placed piece is no longer carried: the list scrolls again at once, so a list that has
+    // shrunk springs back into view even when the piece's release never reaches it.
+    if (scrollRect) scrollRect->vertical = true;
     // A layout holding fewer pieces than its count still ends once all of its pieces are placed.
     if (curCorrectCnt >= puzzlePieceCnt || curCorrectCnt >= static_cast<int>(pieces.size())) {
         curCorrectCnt = 0;
@@ -255,11 +261,8 @@ void PuzzleGameManager::GameEnd() {
 
 eng::Routine PuzzleGameManager::EndingRoutine() {
     ending_ = true;
-    co_await eng::wait::seconds(1.2);
-    show(touchBen, false);
-    show(praiseObj, true);
-    co_await eng::wait::seconds(4.0);
-    show(praiseObj, false);
+    PuzzleEndingSteps steps{touchBen, 1.2f, praiseObj, 4.0f, true};
+    co_await PuzzleEnding::Praise(steps);
     KVSoundManager::Instance()->ResumeBGM();
     ending_ = false;
     NextStageBtn();
@@ -336,13 +339,8 @@ void PuzzleGameManager::BeginDrag() {
 
 void PuzzleGameManager::Drag() {
     if (!puzzleParent) return;
-    float y = puzzleParent->localPosition().y;
-    float d = y - oldParantPositionY;
-    const Clip* clip = d > 50 ? &scrollDownClip : d < -50 ? &scrollUpClip : nullptr;
-    if (clip && dragSoundState) {
-        play(*clip);
-        dragSoundState = false;
-    }
+    ScrollSound::Drag(oldParantPositionY, puzzleParent->localPosition().y, dragSoundState, scrollDownClip,
+                      scrollUpClip);
 }
 
 void PuzzleGameManager::EndDrag() { dragSoundState = true; }

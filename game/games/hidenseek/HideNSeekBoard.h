@@ -1,0 +1,20 @@
+#pragma once
+// The hiding-place board of the hide-and-seek game: its children are the six hiding places (one
+// shown at a time) and its object carries the 2D trigger area that the characters are dragged onto.
+#include <memory>
+
+#include "engine/core/Component.h"
+
+namespace eng {
+class Template;
+}
+
+class HideNSeekBoard : public eng::Component {
+    ENG_COMPONENT(HideNSeekBoard)
+public:
+    int boardIdx = 1;                            // the hiding place shown, 0-5 (set by the manager)
+    std::shared_ptr<eng::Template> particleObj;  // the board's own find effect; may be empty
+
+    void reflect(eng::Fields& f) override;
+    std::shared_ptr<eng::Template> GetParticleChangeObj() const { return particleObj; }
+};

@@ -1,0 +1,162 @@
+#include "game/games/roadfinding/GetDirectionPuzzleGameManager.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "game/games/common/PuzzleEnding.h"
+#include "game/games/common/ThemeGuard.h"
+#include "game/games/roadfinding/FindingRoad.h"
+#include "game/games/roadfinding/TilePuzzle.h"
+#include "game/scenes/GameData.h"
+#include "game/services/KVResourceLoader.h"
+#include "game/services/KVSoundManager.h"
+#include "game/telemetry/KVFirebaseManager.h"
+
+using Kestrova::Util::KVFirebaseManager;
+using Kestrova::Util::KVResourceLoader;
+using Kestrova::Util::KVSoundManager;
+
+ENG_REGISTER_COMPONENT(GetDirectionPuzzleGameManager);
+
+namespace {
+void play(const GetDirectionPuzzleGameManager::Clip& clip) { KVSoundManager::Instance()->PlaySound(clip, 1.0f); }
+
+struct ThemeRow {
+    int gameIndex;
+    const char* music;
+};
+constexpr ThemeRow kThemeRows[] = {{0, "bgm_ocean"}, {1, "bgm_school"}, {2, "bgm_space"}};
+
+eng::Animator* animatorTagged(const char* tag) {
+    eng::SceneObject* o = eng::World::current()->findWithTag(tag);
+    return o ? o->getComponent<eng::Animator>() : nullptr;
+}
+}  // namespace
+
+void GetDirectionPuzzleGameManager::reflect(eng::Fields& f) {
+    Component::reflect(f);
+    f.field("rightClip", rightClip).field("wrongClip", wrongClip).field("dropClip", dropClip);
+    f.field("praiseObj", praiseObj).field("endingTown", endingTown).field("endingOcean", endingOcean);
+    f.field("endingSpace", endingSpace).field("particleObj", particleObj).field("moverClip", moverClip);
+    f.field("puzzleClip", puzzleClip).field("homeBtn", homeBtn);
+    // Read-only views of the game's state (automation tree, debugging).
+    f.field("correctCnt", correctCnt).field("m_gameIndex", m_gameIndex).field("theme", theme_);
+}
+
+void GetDirectionPuzzleGameManager::awake() {
+    if (!Instance) Instance = this;
+    theme_ = ThemeGuard::Theme("road-finding", GameData::findRoadPuzzleIdx, kThemes);
+    std::string path = "Prefabs/findroad/Canvas_finding_road_0" + std::to_string(theme_);
+    findingRoadObj = eng::instantiate(path);
+    if (!findingRoadObj)
+        eng::Log::error("GetDirectionPuzzleGameManager: the board " + path + " is missing");
+    else if (auto* canvas = findingRoadObj->getComponent<eng::Canvas>())
+        canvas->setRenderMode(eng::RenderMode::ScreenSpaceCamera);
+    m_endingSource = object()->addComponent<eng::AudioSource>();
+    if (homeBtn) homeBtn->onClick.add([this] { DoHomeBtn(); });
+}
+
+void GetDirectionPuzzleGameManager::start() {
+    KVFirebaseManager::SetScreenView("GetDirectionPuzzleGame");
+    const ThemeRow& row = kThemeRows[theme_ - 1];
+    m_gameIndex = row.gameIndex;
+    fxEnding = theme_ == 1 ? endingOcean : theme_ == 2 ? endingTown : endingSpace;
+    KVFirebaseManager::SendEventLog(
+        "game_play", Kestrova::Util::AnalyticsParams{{"gameType", std::string("GetDirectionPuzzle")},
+                                                     {"resType", m_lstTypeNames[static_cast<size_t>(m_gameIndex)]}});
+    bgmClip = KVResourceLoader::Load<eng::AudioClip>(std::string("Sounds/Update/findroad/") + row.music);
+    KVSoundManager::Instance()->PlayBGM(bgmClip);
+    animPPO = animatorTagged("PPO");
+    if (!animPPO) eng::Log::warning("GetDirectionPuzzleGameManager: no animated character tagged PPO on the board");
+    animgrandFather = animatorTagged("GrandFather");
+    if (!animgrandFather) eng::Log::info("Anim Father 없음");
+}
+
+void GetDirectionPuzzleGameManager::onDestroy() {
+    KVSoundManager::Instance()->StopAllSound();
+    if (Instance == this) Instance = nullptr;
+}
+
+FindingRoad* GetDirectionPuzzleGameManager::board() const {
+    return findingRoadObj ? findingRoadObj->getComponent<FindingRoad>() : nullptr;
+}
+
+void GetDirectionPuzzleGameManager::Trigger(const char* name) {
+    if (animPPO) animPPO->setTrigger(name);
+    if (animgrandFather) animgrandFather->setTrigger(name);
+}
+
+void GetDirectionPuzzleGameManager::DoCorrect(eng::SceneObject* tilePuzzle) {
+    play(rightClip);
+    if (particleObj && tilePuzzle) {
+        if (eng::SceneObject* fx = particleObj->instantiate(tilePuzzle)) {
+            fx->setLocalPosition({0, 0, 0});
+            fx->setLocalScale({1, 1, 1});
+            eng::SceneObject::destroy(fx, 2.5f);
+        }
+    }
+    ++correctCnt;
+    DeActivateShadow(tilePuzzle);
+    // A board that could choose fewer than three tiles ends once those are placed.
+    if (correctCnt >= 3 || correctCnt >= chosen_)
+        StartEnd();
+    else
+        Trigger("Right");
+}
+
+void GetDirectionPuzzleGameManager::DoWrong() {
+    play(wrongClip);
+    Trigger("Wrong");
+}
+
+void GetDirectionPuzzleGameManager::DeActivateShadow(eng::SceneObject* tp) {
+    auto* tile = tp ? tp->getComponent<TilePuzzle>() : nullptr;
+    eng::SceneObject* shadows = eng::World::current()->find("group_road_tile_fallen");
+    if (!tile || !shadows) return;
+    if (eng::SceneObject* s = shadows->child(tile->GetIdx() + 3)) s->setActive(false);
+}
+
+void GetDirectionPuzzleGameManager::TouchPuzzlColActivateSetting(int _idx) {
+    if (auto* b = board()) b->TouchPuzzlColActivateSetting(_idx);
+}
+
+void GetDirectionPuzzleGameManager::RefreshPuzzleColActivateSetting() {
+    if (auto* b = board()) b->RefreshPuzzleColActivateSetting();
+}
+
+void GetDirectionPuzzleGameManager::IntroEnded(int chosen) {
+    chosen_ = chosen;
+    if (chosen <= 0) StartEnd();
+}
+
+void GetDirectionPuzzleGameManager::StartEnd() {
+    if (ending_) return;
+    ending_ = true;
+    startRoutine(corGameEnd());
+}
+
+void GetDirectionPuzzleGameManager::DoHomeBtn() {
+    play(moverClip);
+    eng::SceneManager::loadScene("SubGetDirectionPuzzleScene");
+}
+
+eng::Routine GetDirectionPuzzleGameManager::corGameEnd() {
+    Trigger("Ending");
+    co_await eng::wait::seconds(0.2);
+    if (m_endingSource && fxEnding) {
+        m_endingSource->setClip(fxEnding);
+        m_endingSource->play();
+    }
+    co_await PuzzleEnding::WaitForEnd(animPPO);
+    PuzzleEndingSteps steps{nullptr, 1.5f, praiseObj, 3.0f, false};
+    co_await PuzzleEnding::Praise(steps);
+    GameData::findRoadPuzzleIdx = std::to_string(ThemeGuard::Next(theme_, kThemes));
+    eng::SceneManager::loadScene("GetDirectionPuzzleScene");
+}

@@ -1,0 +1,14 @@
+#pragma once
+// One answer area of a road map: a box trigger area (switched off except while the tile that
+// belongs here is held) and the choice order of that tile, or -1 when no chosen tile belongs here.
+#include "engine/core/Component.h"
+
+class QuizBox : public eng::Component {
+    ENG_COMPONENT(QuizBox)
+public:
+    int idx = -1;
+
+    void reflect(eng::Fields& f) override;
+    void SetIdx(int i) { idx = i; }
+    int GetIdx() const { return idx; }
+};

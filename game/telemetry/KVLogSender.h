@@ -1,0 +1,65 @@
+#pragma once
+// Sends event logs to the log server: one POST per send of the form body "data=" + an indented
+// JSON object (the user data, then "log": one entry per event), not URL-encoded, to the settings'
+// logServerUrl. Callers start a send as a routine and never wait for it:
+//
+//   KVApplication::Instance()->startRoutine(KVLogSender::SendEventLog("start_app", EventData::object()));
+//
+// A send counts as delivered only on an answer of status 200 that is not an HTML page (a captive
+// portal's page is not the log server). Undelivered events are kept in
+// "my_app_data/send_failed_event.json" and go out after the new events of the next send:
+//
+// - The stored events stay in the file while a send carries them; a send that delivers them takes
+//   them out of the file, one that fails leaves them and adds its own events. Events a running send
+//   carries are not taken by another send, so concurrent sends neither lose nor double them, and a
+//   game killed during a send still has them on disk.
+// - The file is written atomically (a kill at any moment leaves the old or the new file); a file
+//   that does not parse is set aside ("send_failed_event.json.corrupt") with a warning; it keeps at
+//   most kMaxStoredEvents events, the oldest dropped first.
+// - A send whose routine is stopped before its answer (the game closing) stores its new events.
+// - A log server address that is not on this machine is always sent over https.
+// - With the settings' MuteEventLog nothing is sent and nothing stored.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Routine.h"
+#include "game/telemetry/KVEventLog.h"
+
+namespace Kestrova::Util {
+
+class KVLogSender {
+public:
+    static constexpr const char* failedEventLogListFile = "send_failed_event.json";
+    static constexpr size_t kMaxStoredEvents = 1000;
+    // The web layer's limits for one send (tests shorten them).
+    static inline double connectSeconds = 5;
+    static inline double totalSeconds = 15;
+    static constexpr const char* kInstallIdKey = "kv_install_id";
+
+    static eng::Routine SendEventLog(std::string eventName, EventData data);
+    static eng::Routine SendEventLog(KVEventLog eventLog);
+    static eng::Routine SendEventLog(std::vector<KVEventLog> eventLogList);
+    static void SetUserData();
+
+    // The log server address after the https rule.
+    static std::string url();
+    static std::filesystem::path failedFile();
+    // The request body for these events with the gathered user data.
+    static std::string BuildBody(const std::vector<KVEventLog>& events);
+    // The events stored now, in order (an unreadable file reads as none).
+    static std::vector<KVEventLog> ReadFailedLog();
+
+    static inline bool isUserDataSetted = false;
+    static inline std::string cms_id, lang, country;
+    static inline int32_t timezone = 0;
+    static inline std::string os, os_ver, id, device, variant, app_id, app_ver;
+
+    static void resetForTests();
+
+private:
+    friend struct SendGuard;
+    static void SaveFailedLog(const std::vector<KVEventLog>& eventLogList);
+};
+
+}  // namespace Kestrova::Util

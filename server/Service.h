@@ -1,0 +1,40 @@
+#pragma once
+// One service of pp-services. Each service is a small module that mounts its endpoints on the
+// shared HTTP server; every endpoint handler starts with `ctx.faults.apply(req, res)` so the
+// control endpoint can break it, and records what it took in through `ctx.store`.
+//
+// Adding a service: write a class deriving from Service in its own .h/.cpp, then add it to the
+// list in main.cpp. Its paths appear on the root page and in the control endpoint's list.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace pps {
+
+class Store;
+class Faults;
+
+struct ServiceContext {
+    httplib::Server& server;
+    Store& store;
+    Faults& faults;
+};
+
+class Service {
+public:
+    virtual ~Service() = default;
+    // Short name, used in the store and on the root page ("log").
+    virtual const char* name() const = 0;
+    // The paths it serves, for the root page and the control endpoint.
+    virtual std::vector<std::string> paths() const = 0;
+    virtual void mount(ServiceContext& ctx) = 0;
+};
+
+std::unique_ptr<Service> makeLogService();
+std::unique_ptr<Service> makeStoreService();
+
+}  // namespace pps

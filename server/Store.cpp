@@ -1,0 +1,136 @@
+#include "server/Store.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace pps {
+
+namespace {
+
+// Owns one prepared statement for the span of a call.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "pp-services: store: %s\n", sqlite3_errmsg(db));
+            stmt_ = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    explicit operator bool() const { return stmt_ != nullptr; }
+    void bind(int i, const std::string& s) { sqlite3_bind_text(stmt_, i, s.data(), int(s.size()), SQLITE_TRANSIENT); }
+    void bind(int i, int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
+    int step() { return sqlite3_step(stmt_); }
+    std::string text(int col) const {
+        const unsigned char* t = sqlite3_column_text(stmt_, col);
+        return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(stmt_, col))) : "";
+    }
+    int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+Store::Store(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::string file = (folder / "services.sqlite3").string();
+    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) {
+        error_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    bool ok = exec("PRAGMA journal_mode=WAL") &&
+              exec(
+                  "CREATE TABLE IF NOT EXISTS received (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                  " at TEXT NOT NULL DEFAULT (datetime('now')), service TEXT, method TEXT, path TEXT,"
+                  " body TEXT, note TEXT)") &&
+              exec(
+                  "CREATE TABLE IF NOT EXISTS event_log (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                  " received_id INTEGER REFERENCES received(id), event TEXT, time TEXT, record TEXT)");
+    if (!ok) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+Store::~Store() { sqlite3_close(db_); }
+
+bool Store::exec(const char* sql) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+        error_ = msg ? msg : "unknown error";
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+int64_t Store::addReceived(const std::string& service, const std::string& method, const std::string& path,
+                           const std::string& body, const std::string& note) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return 0;
+    Statement s(db_, "INSERT INTO received (service, method, path, body, note) VALUES (?, ?, ?, ?, ?)");
+    if (!s) return 0;
+    s.bind(1, service);
+    s.bind(2, method);
+    s.bind(3, path);
+    s.bind(4, body);
+    s.bind(5, note);
+    if (s.step() != SQLITE_DONE) {
+        std::fprintf(stderr, "pp-services: store: %s\n", sqlite3_errmsg(db_));
+        return 0;
+    }
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool Store::addEvent(int64_t receivedId, const std::string& event, const std::string& time, const std::string& record) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    Statement s(db_, "INSERT INTO event_log (received_id, event, time, record) VALUES (?, ?, ?, ?)");
+    if (!s) return false;
+    s.bind(1, receivedId);
+    s.bind(2, event);
+    s.bind(3, time);
+    s.bind(4, record);
+    return s.step() == SQLITE_DONE;
+}
+
+std::vector<ReceivedRow> Store::received(const std::string& service, int limit) const {
+    std::lock_guard lock(mutex_);
+    std::vector<ReceivedRow> rows;
+    if (!db_) return rows;
+    Statement s(db_,
+                "SELECT id, at, service, method, path, body, note FROM received"
+                " WHERE (?1 = '' OR service = ?1) ORDER BY id DESC LIMIT ?2");
+    if (!s) return rows;
+    s.bind(1, service);
+    s.bind(2, int64_t(limit));
+    while (s.step() == SQLITE_ROW)
+        rows.push_back({s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.text(6)});
+    return rows;
+}
+
+std::vector<EventRow> Store::events() const {
+    std::lock_guard lock(mutex_);
+    std::vector<EventRow> rows;
+    if (!db_) return rows;
+    Statement s(db_, "SELECT id, received_id, event, time, record FROM event_log ORDER BY id ASC");
+    if (!s) return rows;
+    while (s.step() == SQLITE_ROW) rows.push_back({s.integer(0), s.integer(1), s.text(2), s.text(3), s.text(4)});
+    return rows;
+}
+
+void Store::clear() {
+    std::lock_guard lock(mutex_);
+    if (db_) exec("DELETE FROM event_log; DELETE FROM received;");
+}
+
+}  // namespace pps

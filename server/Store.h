@@ -1,0 +1,66 @@
+#pragma once
+// The services' one store: an SQLite database file in the services' data folder. Every request a
+// service takes in is kept as a "received" row (service, method, path, body, when); services keep
+// their own parsed rows beside it (the log service: one row per event).
+//
+// Thread-safe: one connection behind one lock (the services handle requests on several threads).
+// Every statement is prepared with bound parameters; no text from a request is ever part of SQL.
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace pps {
+
+struct ReceivedRow {
+    int64_t id = 0;
+    std::string at;  // UTC, "YYYY-MM-DD HH:MM:SS"
+    std::string service;
+    std::string method;
+    std::string path;
+    std::string body;
+    std::string note;  // what the service made of it ("2 events", "not a form body", ...)
+};
+
+struct EventRow {
+    int64_t id = 0;
+    int64_t receivedId = 0;
+    std::string event;
+    std::string time;
+    std::string record;  // the whole log entry as JSON text
+};
+
+class Store {
+public:
+    // Opens (creating) folder/services.sqlite3. False from ok() when it cannot be opened.
+    explicit Store(const std::filesystem::path& folder);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    bool ok() const { return db_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+    // Returns the new row's id, 0 on failure (logged to stderr).
+    int64_t addReceived(const std::string& service, const std::string& method, const std::string& path,
+                        const std::string& body, const std::string& note);
+    bool addEvent(int64_t receivedId, const std::string& event, const std::string& time, const std::string& record);
+
+    // Newest first; service "" means every service.
+    std::vector<ReceivedRow> received(const std::string& service, int limit) const;
+    // Oldest first (the order they were sent in).
+    std::vector<EventRow> events() const;
+    void clear();
+
+private:
+    bool exec(const char* sql);
+    sqlite3* db_ = nullptr;
+    std::string error_;
+    mutable std::mutex mutex_;
+};
+
+}  // namespace pps

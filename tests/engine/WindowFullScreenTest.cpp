@@ -1,0 +1,102 @@
+// Full screen in a real window on an X server without a window manager (a private Xvfb): F11
+// covers the display, the layout follows the window's real size, and the second F11 puts the
+// window back. Skipped where Xvfb is not installed.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/render/FullScreen.h"
+#include "engine/render/Screen.h"
+#include "tests/support/HeadlessEngine.h"
+
+namespace {
+
+// An Xvfb of 1600 x 900 on a display number it picks itself; stopped when the fixture goes.
+struct PrivateXServer {
+    pid_t pid = -1;
+    std::string display;
+
+    bool start() {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = {};
+        ssize_t n = pid > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+        close(fds[0]);
+        if (n <= 0) return false;
+        display = ":" + std::string(buf, static_cast<size_t>(n));
+        while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
+        return true;
+    }
+    ~PrivateXServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// The window system's idea of the game window's place and size: what is really on screen.
+SDL_Rect realWindow() {
+    for (Uint32 id = 1; id < 64; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) return eng::FullScreen::realBounds(w);
+    return {};
+}
+
+}  // namespace
+
+TEST(WindowFullScreen, WithoutAWindowManagerF11CoversTheDisplayAndASecondRestoresTheWindow) {
+    PrivateXServer x;
+    if (!x.start()) GTEST_SKIP() << "no Xvfb";
+    setenv("DISPLAY", x.display.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testsupport::TempDir data;
+    eng::EngineConfig cfg;
+    cfg.headless = false;
+    cfg.quietLog = true;
+    cfg.width = 800;
+    cfg.height = 450;
+    cfg.dataDir = data.path();
+    eng::Engine engine(cfg);
+    ASSERT_TRUE(engine.init());
+    engine.stepFrames(5);
+    SDL_Rect before = realWindow();
+    ASSERT_EQ(before.w, 800);
+    ASSERT_EQ(before.h, 450);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        eng::Screen::setFullScreen(true);
+        engine.stepFrames(10);
+        SDL_Rect full = realWindow();
+        EXPECT_EQ(full.w, 1600);
+        EXPECT_EQ(full.h, 900);
+        EXPECT_EQ(full.x, 0);
+        EXPECT_EQ(full.y, 0);
+        EXPECT_EQ(eng::Screen::size(), (eng::Vec2{1600, 900})) << "laid out for the window it really has";
+
+        eng::Screen::setFullScreen(false);
+        engine.stepFrames(10);
+        SDL_Rect back = realWindow();
+        EXPECT_EQ(back.w, 800);
+        EXPECT_EQ(back.h, 450);
+        EXPECT_EQ(back.x, before.x);
+        EXPECT_EQ(back.y, before.y);
+        EXPECT_EQ(eng::Screen::size(), (eng::Vec2{800, 450}));
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The real local services (pp-services) for one test: started on a free port of 127.0.0.1 with a
+// private data folder, stopped (SIGTERM, then waited for) by stop() or the destructor.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/HeadlessEngine.h"
+
+namespace testsupport {
+
+class ServicesProcess {
+public:
+    // Starts the program and waits (up to 10 s) for its "listening" line; fails the test otherwise.
+    ServicesProcess();
+    ~ServicesProcess();
+    ServicesProcess(const ServicesProcess&) = delete;
+    ServicesProcess& operator=(const ServicesProcess&) = delete;
+
+    bool running() const { return pid_ > 0; }
+    int port() const { return port_; }
+    // "http://127.0.0.1:<port>"
+    std::string origin() const;
+
+    // Blocking calls to the control endpoint (null JSON on failure).
+    nlohmann::json get(const std::string& path) const;
+    nlohmann::json post(const std::string& path, const nlohmann::json& body) const;
+    // Chooses a fault ("refused", "404", "500", "stall", "close", "html", "none") for a path.
+    bool setFault(const std::string& path, const std::string& fault) const;
+    // Every event the log service stored, oldest first; and every request it received, newest first.
+    nlohmann::json events() const;
+    nlohmann::json received() const;
+
+    void stop();
+
+private:
+    TempDir data_;
+    int pid_ = -1;
+    int port_ = -1;
+};
+
+}  // namespace testsupport
