@@ -11,6 +11,7 @@
 #include <map>
 #include <thread>
 
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -27,9 +28,11 @@
 #include "engine/net/NetworkThread.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/FrameDiff.h"
 #include "engine/render/FullScreen.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
 
@@ -37,6 +40,12 @@ namespace eng {
 
 namespace {
 Engine* gEngine = nullptr;
+
+// The event that ends the window loop's sleep (registered once, on the main thread at init).
+Uint32 wakeEventType() {
+    static Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
 
 // Start-up timing: milliseconds since the process was created (fork), from its start time in
 // /proc/self/stat (clock ticks since boot) against CLOCK_BOOTTIME; the same clock, so the figure
@@ -63,6 +72,18 @@ double processAgeMs() {
     }
     return Time::realtimeSinceStartup() * 1000.0;
 }
+
+// True when OpenGL here would run on the CPU: no GPU render node, or software GL asked for. There
+// SDL's own software renderer draws our frames for less than half the CPU of software GL, without
+// its thirty-odd threads and some 90 MiB of memory.
+bool glRunsOnCpu() {
+    const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (soft && *soft && std::strcmp(soft, "0") != 0) return true;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return false;
+    return true;
+}
 }  // namespace
 
 struct Engine::Impl {
@@ -85,12 +106,18 @@ struct Engine::Impl {
     bool paused = false, focused = true;
     std::map<const SceneObject*, Rect> drawnBounds;
     std::map<const SceneObject*, Affine> layerOf;
+    FrameDiff frameDiff;
+    bool partialRedraw = false;  // the window's renderer keeps its pixels between frames
     std::chrono::steady_clock::time_point lastFrame;
     std::unique_ptr<Automation> automation;  // automation: off unless config_.automationPort >= 0
 };
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), impl_(std::make_unique<Impl>()) {
     gEngine = this;
+    // Pictures pass through large temporary buffers (a decoded PNG, its conversion, a scaled copy).
+    // A fixed threshold keeps every such buffer in its own mapping, returned to the system when
+    // freed; glibc's moving threshold would otherwise keep them in the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     rng_.seed(config_.seed ? *config_.seed : std::random_device{}());
     Time::reset();
     Input::reset();
@@ -119,10 +146,12 @@ Engine::~Engine() {
     impl_->drawList.reset(DrawLayer{});
     impl_->renderer = Renderer();
     Resources::clearCache();
+    Texture::setReleasePixels(false);
     impl_->fullScreen.reset();
     if (impl_->windowRenderer) SDL_DestroyRenderer(impl_->windowRenderer);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
     Screen::setFullScreenHandler(nullptr);
+    Frame::setWaker(nullptr);
     if (gEngine == this) gEngine = nullptr;
 }
 
@@ -143,11 +172,19 @@ bool Engine::init() {
         impl_->renderer = Renderer::headless(config_.width, config_.height);
     } else {
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        // Without a GPU: the software renderer, drawing into the window's own pixels (no GL for
+        // the window either). SDL_RENDER_DRIVER in the environment still chooses.
+        if (!std::getenv("SDL_RENDER_DRIVER") && glRunsOnCpu()) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::error(std::string("Cannot open a window: ") + SDL_GetError());
             return false;
         }
         impl_->sdlVideo = true;
+        wakeEventType();
+        Frame::setWaker(&Engine::wakeWindowLoop);
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;  // full screen: once it is open
         impl_->window = SDL_CreateWindow("Puzzle Parade", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
                                          config_.height, flags);
@@ -164,6 +201,11 @@ bool Engine::init() {
             return false;
         }
         impl_->renderer = Renderer::forWindow(impl_->windowRenderer);
+        impl_->partialRedraw = impl_->renderer.keepsPixels();
+        Texture::setReleasePixels(true);
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(impl_->windowRenderer, &info) == 0 && info.name)
+            Log::info(std::string("Renderer: ") + info.name);
         impl_->fullScreen = std::make_unique<FullScreen>(impl_->window);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(impl_->windowRenderer, &w, &h);
@@ -249,8 +291,10 @@ void Engine::pumpWindowEvents() {
                         int w = 0, h = 0;
                         SDL_GetRendererOutputSize(impl_->windowRenderer, &w, &h);
                         Screen::setSize({static_cast<float>(w), static_cast<float>(h)});
+                        impl_->frameDiff.invalidate();
                         break;
                     }
+                    case SDL_WINDOWEVENT_EXPOSED: impl_->frameDiff.invalidate(); break;
                     default: break;
                 }
                 break;
@@ -290,8 +334,8 @@ void Engine::step() {
     SceneManager::endOfFrame();
     collectDraw();
     if (!config_.headless) {
-        rasterize();
-        impl_->renderer.present();
+        drawChanges();
+        Texture::releaseIdlePixels(Time::realtimeSinceStartup());
     }
     if (!impl_->drawnOnce) {
         impl_->drawnOnce = true;
@@ -346,6 +390,52 @@ void Engine::collectDraw() {
     impl_->drawList.sort();
 }
 
+void Engine::drawChanges() {
+    Renderer& r = impl_->renderer;
+    std::vector<Rect> areas = impl_->frameDiff.update(impl_->drawList, r.width(), r.height());
+    if (areas.empty()) {
+        ++stillFrames_;
+        return;
+    }
+    stillFrames_ = 0;
+    ++drawnFrames_;
+    if (impl_->partialRedraw) r.widenForExactCopies(impl_->drawList, areas);
+    bool whole = !impl_->partialRedraw || (areas.size() == 1 && areas[0].x <= 0 && areas[0].y <= 0 &&
+                                           areas[0].w >= r.width() && areas[0].h >= r.height());
+    if (whole) {
+        rasterize();
+    } else {
+        Color bg{0, 0, 0, 1};
+        if (Camera* cam = Camera::main()) bg = cam->backgroundColor;
+        for (const Rect& a : areas) r.redrawArea(impl_->drawList, a, bg);
+    }
+    r.present();
+}
+
+void Engine::wakeWindowLoop() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    Uint32 type = wakeEventType();
+    if (type == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+}
+
+void Engine::sleepWhileIdle() {
+    // A few still frames first: a change that comes every other frame (a slow video) keeps the pace.
+    constexpr int kStillFramesBeforeSleep = 3;
+    bool keepAwake = awake_;
+    awake_ = false;
+    if (keepAwake || stillFrames_ < kStillFramesBeforeSleep || !impl_->sdlVideo) return;
+    if (SceneManager::busy()) return;
+    if (impl_->automation && impl_->automation->busy()) return;
+    double wait = kIdleTick / 1000.0;
+    if (auto due = impl_->routines->secondsToNextTimedWait()) wait = std::min(wait, *due);
+    int ms = static_cast<int>(wait * 1000.0);
+    if (ms <= 0) return;
+    SDL_WaitEventTimeout(nullptr, ms);
+}
+
 void Engine::rasterize() {
     Color bg{0, 0, 0, 1};
     if (Camera* cam = Camera::main()) bg = cam->backgroundColor;
@@ -393,9 +483,12 @@ int Engine::run() {
             auto budget = std::chrono::duration<double>(1.0 / config_.targetFrameRate);
             auto spent = clock::now() - start;
             if (spent < budget) std::this_thread::sleep_for(budget - spent);
+            sleepWhileIdle();
         }
     }
     if (!config_.screenshot.empty()) capture(config_.screenshot);
+    if (!config_.headless)
+        Log::info("Frames: " + std::to_string(frame_) + " run, " + std::to_string(drawnFrames_) + " drawn");
     return exitCode_;
 }
 

@@ -11,8 +11,14 @@
 //   6. lateUpdate()
 //   7. systems of phase Layout (UI layout)
 //   8. deferred destruction, then a pending scene switch
-//   9. draw list collection; rasterized in a window, or when a capture is asked for headless
+//   9. draw list collection; in a window, the parts of the screen that differ from what it shows
+//      are drawn again (nothing when nothing changed); headless, rasterized only for a capture
 //  10. systems of phase EndOfFrame (automation)
+//
+// In a window the loop runs at the target frame rate while the screen changes. Once a few frames
+// in a row changed nothing, it sleeps until an event arrives (input, window, Frame::wake()), the earliest
+// routine that waits for a time is due, or kIdleTick has passed (routines and updates that poll
+// a condition see it that late at most). Headless frames are never skipped or slept through.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -97,12 +103,23 @@ public:
     std::optional<Affine> drawLayerOf(const SceneObject* obj) const override;
 
     void setTargetFrameRate(int fps) { config_.targetFrameRate = fps; }
+
+    // Keeps the window loop at its full frame rate through the next frame (a playing video between
+    // two of its frames). Main thread.
+    void stayAwake() override { awake_ = true; }
+    // Frames the window actually drew (all of it or parts) since start-up.
+    uint64_t drawnFrames() const { return drawnFrames_; }
+    // The longest sleep of an idle window loop, in milliseconds.
+    static constexpr int kIdleTick = 50;
     void setPaused(bool paused);
     void setFocused(bool focused);
 
 private:
     void pumpWindowEvents();
     void collectDraw();
+    void drawChanges();
+    void sleepWhileIdle();
+    static void wakeWindowLoop();
     void rasterize();
     void runSystems(Phase p);
     void toggleFullScreen(bool on);
@@ -115,6 +132,9 @@ private:
     bool shuttingDown_ = false;
     int exitCode_ = 0;
     uint64_t frame_ = 0;
+    uint64_t drawnFrames_ = 0;
+    int stillFrames_ = 0;  // window frames in a row that drew nothing
+    bool awake_ = false;
     std::mt19937_64 rng_;
 };
 

@@ -42,6 +42,8 @@ public:
     // Headless: serves requests until the engine quits (a "quit" request, or the frame limit).
     // Waits without spinning while no request comes.
     void driveHeadless();
+    // True while a request spans frames (a drag, a wait): the window loop keeps its pace.
+    bool busy() const { return job_ != nullptr; }
 
 private:
     struct Job;

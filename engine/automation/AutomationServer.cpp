@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/core/Frame.h"
+
 namespace eng {
 
 namespace {
@@ -126,6 +128,7 @@ std::optional<std::string> AutomationServer::exchange(std::string line) {
     answer_.reset();
     request_ = std::move(line);
     cv_.notify_all();
+    Frame::wake();  // a window loop asleep serves it at the end of its next frame
     // An answer given before stop() is still returned, so a "quit" request gets its reply.
     cv_.wait(lock, [&] { return answer_.has_value() || stopping_; });
     request_.reset();

@@ -1,10 +1,19 @@
 #include "engine/core/Frame.h"
 
+#include <atomic>
+
 namespace eng {
 
 namespace {
 Frame* gCurrent = nullptr;
+std::atomic<void (*)()> gWaker{nullptr};
+}  // namespace
+
+void Frame::wake() {
+    if (auto w = gWaker.load()) w();
 }
+
+void Frame::setWaker(void (*waker)()) { gWaker = waker; }
 
 Frame::Frame() { gCurrent = this; }
 

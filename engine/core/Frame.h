@@ -55,6 +55,14 @@ public:
     // Rasterizes the last collected frame and saves it as PNG.
     virtual bool capture(const std::filesystem::path& file) = 0;
 
+    // A window loop that sleeps while nothing on screen changes: stayAwake() keeps it at its full
+    // frame rate through the next frame (a playing video between two of its pictures); wake()
+    // ends a sleep at once, from any thread, and is safe without a running service.
+    virtual void stayAwake() {}
+    static void wake();
+    // The engine's way to end its sleep (any thread); null: nothing sleeps.
+    static void setWaker(void (*waker)());
+
 protected:
     Frame();
     virtual ~Frame();

@@ -212,4 +212,21 @@ void RoutineScheduler::tick(uint64_t frame, double scaledTime, double unscaledTi
     }
 }
 
+std::optional<double> RoutineScheduler::secondsToNextTimedWait() const {
+    std::optional<double> best;
+    for (auto& [id, st] : impl_->states) {
+        if (st->stopRequested || !st->leaf) continue;
+        auto& p = st->leaf.promise();
+        double left;
+        if (p.waitKind == WaitKind::Seconds)
+            left = p.waitUntilTime - scaled_;
+        else if (p.waitKind == WaitKind::RealSeconds)
+            left = p.waitUntilTime - unscaled_;
+        else
+            continue;
+        if (!best || left < *best) best = left;
+    }
+    return best;
+}
+
 }  // namespace eng

@@ -35,6 +35,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 namespace eng {
@@ -165,6 +166,10 @@ public:
     // Routine phase of a frame: resumes every routine whose wait is over.
     void tick(uint64_t frame, double scaledTime, double unscaledTime);
     void stopAll();
+    // Seconds (scaled for scaled waits, real for real ones) until the earliest routine that waits
+    // for a time is due, measured from the times of the last tick; empty when none waits for a
+    // time. Routines waiting for a frame or a condition are not counted: they are polled.
+    std::optional<double> secondsToNextTimedWait() const;
 
     uint64_t frame() const { return frame_; }
     double scaledTime() const { return scaled_; }

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "engine/core/Log.h"
@@ -43,6 +44,7 @@ Renderer Renderer::forWindow(SDL_Renderer* renderer) {
     r.renderer_ = renderer;
     registerRenderer(renderer);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    r.sizedCopies_ = r.keepsPixels();
     return r;
 }
 
@@ -61,6 +63,7 @@ Renderer& Renderer::operator=(Renderer&& o) noexcept {
         renderer_ = o.renderer_;
         surface_ = o.surface_;
         owned_ = o.owned_;
+        sizedCopies_ = o.sizedCopies_;
         o.renderer_ = nullptr;
         o.surface_ = nullptr;
         o.owned_ = false;
@@ -113,43 +116,172 @@ void Renderer::clear(Color c) {
     SDL_RenderClear(renderer_);
 }
 
-void Renderer::drawItems(const DrawList& list) {
+bool Renderer::keepsPixels() const {
+    if (!renderer_) return false;
+    if (owned_) return true;
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
+}
+
+void Renderer::redrawArea(const DrawList& list, const Rect& area, Color c) {
+    if (!renderer_) return;
+    SDL_Rect r{static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w), static_cast<int>(area.h)};
+    if (r.w <= 0 || r.h <= 0) return;
+    SDL_RenderSetClipRect(renderer_, &r);
+    SDL_SetRenderDrawColor(renderer_, Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b), 255);
+    SDL_RenderFillRect(renderer_, &r);
+    drawItemsIn(list, &r);
+}
+
+namespace {
+// The pixels an item's fast copy covers and its source pixels, as drawItemsIn computes them; false
+// when the item takes another path (flat colour, rotated or flipped geometry).
+bool fastCopyRects(const DrawItem& it, SDL_Rect& src, SDL_Rect& dst) {
+    if (!it.texture) return false;
+    bool axisAligned = it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x && it.quad[1].y == it.quad[2].y &&
+                       it.quad[0].y == it.quad[3].y && it.quad[0].x < it.quad[3].x && it.quad[1].y < it.quad[0].y;
+    if (!axisAligned) return false;
+    int x0 = static_cast<int>(std::round(it.quad[1].x)), y0 = static_cast<int>(std::round(it.quad[1].y));
+    int x1 = static_cast<int>(std::round(it.quad[3].x)), y1 = static_cast<int>(std::round(it.quad[0].y));
+    int tw = it.texture->width(), th = it.texture->height();
+    src = {static_cast<int>(it.uv[1].x * tw + 0.5f), static_cast<int>(it.uv[1].y * th + 0.5f),
+           static_cast<int>((it.uv[3].x - it.uv[1].x) * tw + 0.5f),
+           static_cast<int>((it.uv[3].y - it.uv[1].y) * th + 0.5f)};
+    dst = {x0, y0, x1 - x0, y1 - y0};
+    return src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0;
+}
+}  // namespace
+
+void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& areas) const {
+    // SDL scales a clipped copy from a source rectangle it rounds from the clip, so the copy's
+    // pixels inside an area can sample the picture one texel off from the whole copy unless the
+    // scale is a whole number. Such a copy is drawn whole: the areas it reaches grow to hold it.
+    for (int pass = 0; pass < 8; ++pass) {
+        bool grew = false;
+        for (const auto& it : list.items()) {
+            if (it.color.a <= 0.001f) continue;
+            SDL_Rect src, dst;
+            if (!fastCopyRects(it, src, dst)) continue;
+            if (src.w % dst.w == 0 && src.h % dst.h == 0) continue;  // exact under any clip
+            if (sizedCopies_ && src.x == 0 && src.y == 0 && src.w == it.texture->width() &&
+                src.h == it.texture->height() && it.texture->hasSizedCopy(dst.w, dst.h))
+                continue;  // copied 1:1
+            Rect shown{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                       static_cast<float>(dst.h)};
+            if (it.hasClip) {
+                float cx0 = std::floor(it.clip.x), cy0 = std::floor(it.clip.y);
+                float cx1 = cx0 + std::ceil(it.clip.w), cy1 = cy0 + std::ceil(it.clip.h);
+                float x0 = std::max(shown.x, cx0), y0 = std::max(shown.y, cy0);
+                float x1 = std::min(shown.x + shown.w, cx1), y1 = std::min(shown.y + shown.h, cy1);
+                if (x1 <= x0 || y1 <= y0) continue;
+                shown = {x0, y0, x1 - x0, y1 - y0};
+            }
+            {  // only what lies inside the target counts
+                float x0 = std::max(shown.x, 0.0f), y0 = std::max(shown.y, 0.0f);
+                float x1 = std::min(shown.x + shown.w, static_cast<float>(width()));
+                float y1 = std::min(shown.y + shown.h, static_cast<float>(height()));
+                if (x1 <= x0 || y1 <= y0) continue;
+                shown = {x0, y0, x1 - x0, y1 - y0};
+            }
+            for (Rect& a : areas) {
+                bool meets =
+                    shown.x < a.x + a.w && a.x < shown.x + shown.w && shown.y < a.y + a.h && a.y < shown.y + shown.h;
+                bool holds = a.x <= shown.x && a.y <= shown.y && a.x + a.w >= shown.x + shown.w &&
+                             a.y + a.h >= shown.y + shown.h;
+                if (meets && !holds) {
+                    a = unionOf(a, shown);
+                    grew = true;
+                }
+            }
+        }
+        // Inside the target, and overlapping areas as one (an overlap would be drawn twice); a
+        // merged area may reach new copies, so the pass repeats.
+        const float w = static_cast<float>(width()), h = static_cast<float>(height());
+        for (Rect& a : areas) {
+            float x0 = std::max(a.x, 0.0f), y0 = std::max(a.y, 0.0f);
+            float x1 = std::min(a.x + a.w, w), y1 = std::min(a.y + a.h, h);
+            a = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+        }
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < areas.size() && !merged; ++i)
+                for (size_t j = i + 1; j < areas.size() && !merged; ++j) {
+                    const Rect &a = areas[i], &b = areas[j];
+                    if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h) {
+                        areas[i] = unionOf(a, b);
+                        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                        merged = grew = true;
+                    }
+                }
+        }
+        if (!grew) return;
+    }
+    // Still growing: the whole target.
+    areas.assign(1, Rect{0, 0, static_cast<float>(width()), static_cast<float>(height())});
+}
+
+void Renderer::drawItems(const DrawList& list) { drawItemsIn(list, nullptr); }
+
+void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
     if (!renderer_) return;
     bool clipOn = false;
     Rect lastClip{};
+    bool first = true, clipEmpty = false;
     for (const auto& it : list.items()) {
         if (it.color.a <= 0.001f) continue;
-        if (it.hasClip != clipOn || (it.hasClip && !(it.clip == lastClip))) {
+        if (area) {
+            Rect b = boundsOf(it.quad, 4);
+            if (b.x > area->x + area->w + 1 || b.y > area->y + area->h + 1 || b.x + b.w < area->x - 1 ||
+                b.y + b.h < area->y - 1)
+                continue;
+        }
+        if (first || it.hasClip != clipOn || (it.hasClip && !(it.clip == lastClip))) {
+            first = false;
+            clipOn = it.hasClip;
+            lastClip = it.clip;
+            clipEmpty = false;
             if (it.hasClip) {
                 SDL_Rect r{static_cast<int>(std::floor(it.clip.x)), static_cast<int>(std::floor(it.clip.y)),
                            static_cast<int>(std::ceil(it.clip.w)), static_cast<int>(std::ceil(it.clip.h))};
-                SDL_RenderSetClipRect(renderer_, &r);
+                SDL_Rect cut = r;
+                // SDL takes an empty clip for none: an item clipped to nothing inside the area is skipped.
+                if (area && !SDL_IntersectRect(&r, area, &cut))
+                    clipEmpty = true;
+                else
+                    SDL_RenderSetClipRect(renderer_, &cut);
             } else {
-                SDL_RenderSetClipRect(renderer_, nullptr);
+                SDL_RenderSetClipRect(renderer_, area);
             }
-            clipOn = it.hasClip;
-            lastClip = it.clip;
         }
+        if (clipEmpty) continue;
         SDL_Color col{Color::toByte(it.color.r), Color::toByte(it.color.g), Color::toByte(it.color.b),
                       Color::toByte(it.color.a)};
-        SDL_Texture* tex = it.texture ? it.texture->gpuTexture(renderer_) : nullptr;
-        if (it.texture && !tex) continue;
+        SDL_Texture* tex = nullptr;
         // Axis-aligned, unflipped quads take the fast copy path (the software renderer pays for geometry).
         bool axisAligned = it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x &&
                            it.quad[1].y == it.quad[2].y && it.quad[0].y == it.quad[3].y &&
                            it.quad[0].x < it.quad[3].x && it.quad[1].y < it.quad[0].y;
         if (axisAligned) {
             // Edges snapped to whole pixels the same way for every quad, so adjacent pieces (nine-slice
-            // parts, tiles) neither overlap nor leave a one-pixel gap.
+            // parts, tiles) neither overlap nor leave a one-pixel gap (fastCopyRects does the same).
             float x0 = std::round(it.quad[1].x), y0 = std::round(it.quad[1].y);
             float x1 = std::round(it.quad[3].x), y1 = std::round(it.quad[0].y);
             SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
             if (dst.w <= 0 || dst.h <= 0) continue;
-            if (tex) {
+            if (it.texture) {
                 int tw = it.texture->width(), th = it.texture->height();
                 SDL_Rect src{static_cast<int>(it.uv[1].x * tw + 0.5f), static_cast<int>(it.uv[1].y * th + 0.5f),
                              static_cast<int>((it.uv[3].x - it.uv[1].x) * tw + 0.5f),
                              static_cast<int>((it.uv[3].y - it.uv[1].y) * th + 0.5f)};
+                if (sizedCopies_ && src.x == 0 && src.y == 0 && src.w == tw && src.h == th) {
+                    int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+                    if (SDL_Texture* sized = it.texture->gpuTextureSized(renderer_, dw, dh)) {
+                        tex = sized;
+                        src = {0, 0, dw, dh};
+                    }
+                }
+                if (!tex) tex = it.texture->gpuTexture(renderer_);
+                if (!tex) continue;
                 if (src.w > 0 && src.h > 0) {
                     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
                     SDL_SetTextureAlphaMod(tex, col.a);
@@ -162,6 +294,8 @@ void Renderer::drawItems(const DrawList& list) {
                 continue;
             }
         }
+        if (it.texture && !tex) tex = it.texture->gpuTexture(renderer_);
+        if (it.texture && !tex) continue;
         if (tex) {
             SDL_SetTextureColorMod(tex, 255, 255, 255);
             SDL_SetTextureAlphaMod(tex, 255);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/DrawList.h"
@@ -15,6 +16,8 @@ class Renderer {
 public:
     // Window: takes an existing renderer (not owned). Headless: creates a software renderer on an
     // RGBA surface of the given size.
+    // A window renderer that draws on the CPU draws a picture shown whole at a steady smaller size
+    // from a copy at that size (Texture::gpuTextureSized).
     static Renderer forWindow(SDL_Renderer* renderer);
     static Renderer headless(int width, int height);
     Renderer() = default;
@@ -30,6 +33,16 @@ public:
 
     void clear(Color background);
     void drawItems(const DrawList& list);
+    // Draws only inside `area` (draw pixels, whole pixels): clears it to the background, then draws
+    // the items that reach into it, clipped to it. What lies outside is left as it is, so this
+    // needs a target that keeps its pixels between frames (see keepsPixels()).
+    void redrawArea(const DrawList& list, const Rect& area, Color background);
+    // True when what was drawn stays in the target after present() (SDL's software renderer on a
+    // window, and headless), so a frame may draw only what changed.
+    bool keepsPixels() const;
+    // Grows areas to be given to redrawArea() so each holds whole every picture copy it reaches
+    // that SDL would sample differently when clipped (a scale that is not a whole number).
+    void widenForExactCopies(const DrawList& list, std::vector<Rect>& areas) const;
     void present();
     // Saves what was last drawn (headless: the surface; window: read back) as PNG.
     bool capture(const std::filesystem::path& file);
@@ -41,9 +54,11 @@ public:
 
 private:
     void release();
+    void drawItemsIn(const DrawList& list, const SDL_Rect* area);
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool owned_ = false;
+    bool sizedCopies_ = false;  // whole pictures drawn smaller than they are: from copies at that size
 };
 
 }  // namespace eng

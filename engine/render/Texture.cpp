@@ -2,14 +2,56 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <vector>
+
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
 
+namespace {
+bool gReleasePixels = false;
+// Textures holding CPU pixels decoded from their file for readers (main thread).
+std::set<const Texture*>& heldFilePixels() {
+    static std::set<const Texture*> s;
+    return s;
+}
+}  // namespace
+
+void Texture::setReleasePixels(bool on) { gReleasePixels = on; }
+
+void Texture::releaseIdlePixels(double now) {
+    auto& held = heldFilePixels();
+    for (auto it = held.begin(); it != held.end();) {
+        Texture* t = const_cast<Texture*>(*it);
+        if (now - t->pixelsReadAt_ >= kIdlePixelSeconds && t->surface_) {
+            SDL_FreeSurface(t->surface_);
+            t->surface_ = nullptr;
+            it = held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 Texture::~Texture() {
-    if (gpu_ && gpuOwner_ && Renderer::isAlive(gpuOwner_, gpuGeneration_)) SDL_DestroyTexture(gpu_);
+    heldFilePixels().erase(this);
+    dropGpu();
     if (surface_) SDL_FreeSurface(surface_);
+}
+
+void Texture::dropGpu() {
+    bool alive = gpuOwner_ && Renderer::isAlive(gpuOwner_, gpuGeneration_);
+    if (gpu_ && alive) SDL_DestroyTexture(gpu_);
+    if (sized_ && alive) SDL_DestroyTexture(sized_);
+    gpu_ = sized_ = nullptr;
+    sizedW_ = sizedH_ = 0;
 }
 
 const std::vector<std::string>& Texture::extensions() {
@@ -17,7 +59,37 @@ const std::vector<std::string>& Texture::extensions() {
     return e;
 }
 
+namespace {
+// Width and height from a PNG's header (its first chunk, IHDR); false when it is not a PNG.
+bool pngSize(const std::filesystem::path& file, int& w, int& h) {
+    std::FILE* f = std::fopen(file.string().c_str(), "rb");
+    if (!f) return false;
+    unsigned char b[24];
+    size_t n = std::fread(b, 1, sizeof b, f);
+    std::fclose(f);
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n != sizeof b || std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [&](int at) {
+        return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | uint32_t(b[at + 3]);
+    };
+    uint32_t pw = be32(16), ph = be32(20);
+    if (pw == 0 || ph == 0 || pw > 32768 || ph > 32768) return false;
+    w = static_cast<int>(pw);
+    h = static_cast<int>(ph);
+    return true;
+}
+}  // namespace
+
 std::shared_ptr<Texture> Texture::loadFromFile(const std::filesystem::path& file) {
+    int w = 0, h = 0;
+    if (file.extension() == ".png" && pngSize(file, w, h)) {
+        auto t = std::make_shared<Texture>();
+        t->file_ = file;
+        t->lazyWidth_ = w;
+        t->lazyHeight_ = h;
+        t->setDensity(2.0f);
+        return t;
+    }
     SDL_Surface* s = IMG_Load(file.string().c_str());
     if (!s) {
         Log::warning("Cannot load picture " + file.string() + ": " + IMG_GetError());
@@ -50,25 +122,138 @@ std::shared_ptr<Texture> Texture::solid(int w, int h, Color c) {
     return fromSurface(s, 1.0f);
 }
 
+SDL_Surface* Texture::decodeFile() const {
+    if (file_.empty() || decodeFailed_) return nullptr;
+    SDL_Surface* s = IMG_Load(file_.string().c_str());
+    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (!rgba || rgba->w != lazyWidth_ || rgba->h != lazyHeight_) {
+        Log::warning("Cannot load picture " + file_.string() + ": " + (rgba ? "its size changed" : IMG_GetError()));
+        if (rgba) SDL_FreeSurface(rgba);
+        decodeFailed_ = true;
+        return nullptr;
+    }
+    return rgba;
+}
+
+SDL_Surface* Texture::surface() const {
+    if (!surface_) {
+        surface_ = decodeFile();
+        if (surface_ && gReleasePixels) heldFilePixels().insert(this);
+    }
+    pixelsReadAt_ = Time::realtimeSinceStartup();
+    return surface_;
+}
+
 float Texture::alphaAt(int x, int y) const {
-    if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
-    const uint8_t* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    SDL_Surface* s = surface();
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
+    const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
     return row[x * 4 + 3] / 255.0f;
 }
 
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
-    if (!surface_ || !renderer) return nullptr;
+    if (!renderer) return nullptr;
     if (gpu_ && gpuOwner_ == renderer && Renderer::isAlive(renderer, gpuGeneration_)) return gpu_;
-    gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    if (gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) dropGpu();
+    // Pixels only on disk go to the renderer without a copy kept here.
+    SDL_Surface* pixels = surface_ ? surface_ : decodeFile();
+    if (!pixels) return nullptr;
+    gpu_ = SDL_CreateTextureFromSurface(renderer, pixels);
+    if (pixels != surface_)
+        SDL_FreeSurface(pixels);
+    else if (gpu_ && gReleasePixels && file_.empty()) {
+        lazyWidth_ = surface_->w;  // the renderer's copy is the only one needed
+        lazyHeight_ = surface_->h;
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+    }
     gpuOwner_ = renderer;
     gpuGeneration_ = Renderer::generationOf(renderer);
     if (gpu_) SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
     return gpu_;
 }
 
-void Texture::markDirty() {
-    if (gpu_ && gpuOwner_ && Renderer::isAlive(gpuOwner_, gpuGeneration_)) SDL_DestroyTexture(gpu_);
+namespace {
+// Scales RGBA32 pixels down: each output pixel averages a grid of samples over its footprint,
+// colours weighted by their alpha (transparent pixels lend no colour to an edge).
+void scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
+    const double fx = static_cast<double>(src->w) / dst->w, fy = static_cast<double>(src->h) / dst->h;
+    const int nx = std::clamp(static_cast<int>(std::ceil(fx)), 1, 4),
+              ny = std::clamp(static_cast<int>(std::ceil(fy)), 1, 4);
+    std::vector<int> sxs(static_cast<size_t>(dst->w * nx));
+    for (int x = 0; x < dst->w; ++x)
+        for (int i = 0; i < nx; ++i)
+            sxs[static_cast<size_t>(x * nx + i)] = std::min(src->w - 1, static_cast<int>((x + (i + 0.5) / nx) * fx));
+    for (int y = 0; y < dst->h; ++y) {
+        uint8_t* out = static_cast<uint8_t*>(dst->pixels) + y * dst->pitch;
+        const uint8_t* rows[4];
+        for (int j = 0; j < ny; ++j)
+            rows[j] = static_cast<const uint8_t*>(src->pixels) +
+                      std::min(src->h - 1, static_cast<int>((y + (j + 0.5) / ny) * fy)) * src->pitch;
+        for (int x = 0; x < dst->w; ++x) {
+            uint32_t r = 0, g = 0, b = 0, a = 0;
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i) {
+                    const uint8_t* p = rows[j] + sxs[static_cast<size_t>(x * nx + i)] * 4;
+                    r += p[0] * p[3], g += p[1] * p[3], b += p[2] * p[3], a += p[3];
+                }
+            uint8_t* o = out + x * 4;
+            if (a == 0) {
+                o[0] = o[1] = o[2] = o[3] = 0;
+                continue;
+            }
+            o[0] = static_cast<uint8_t>((r + a / 2) / a), o[1] = static_cast<uint8_t>((g + a / 2) / a);
+            o[2] = static_cast<uint8_t>((b + a / 2) / a);
+            o[3] = static_cast<uint8_t>((a + nx * ny / 2) / (nx * ny));
+        }
+    }
+}
+}  // namespace
+
+SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, int w, int h) {
+    if (!renderer || w <= 0 || h <= 0 || w >= width() || h >= height()) return nullptr;
+    bool alive = gpuOwner_ == renderer && Renderer::isAlive(renderer, gpuGeneration_);
+    if (sized_ && alive && sizedW_ == w && sizedH_ == h) return sized_;
+    uint64_t frame = Time::frameCount();
+    if (w != askW_ || h != askH_ || askFrame_ + 1 < frame) {
+        askW_ = w, askH_ = h;
+        askSince_ = frame;
+    }
+    askFrame_ = frame;
+    if (frame < askSince_ + 1) return nullptr;  // not yet seen in two frames in a row
+    SDL_Surface* pixels = surface_ ? surface_ : decodeFile();
+    if (!pixels) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (out) scaleDown(pixels, out);
+    if (pixels != surface_) SDL_FreeSurface(pixels);
+    if (!out) return nullptr;
+    if (!alive)
+        dropGpu();
+    else if (sized_)
+        SDL_DestroyTexture(sized_);
+    if (gpu_) SDL_DestroyTexture(gpu_);  // made again from the pixels if the size changes
     gpu_ = nullptr;
+    sized_ = SDL_CreateTextureFromSurface(renderer, out);
+    SDL_FreeSurface(out);
+    gpuOwner_ = renderer;
+    gpuGeneration_ = Renderer::generationOf(renderer);
+    if (!sized_) return nullptr;
+    SDL_SetTextureBlendMode(sized_, SDL_BLENDMODE_BLEND);
+    sizedW_ = w, sizedH_ = h;
+    return sized_;
+}
+
+void Texture::markDirty() {
+    dropGpu();
+    touch();
+}
+
+void Texture::touch() { stamp_ = nextStamp(); }
+
+uint64_t Texture::nextStamp() {
+    static uint64_t next = 0;  // main thread only, as every texture
+    return ++next;
 }
 
 }  // namespace eng

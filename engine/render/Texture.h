@@ -2,6 +2,10 @@
 // A picture: CPU pixels (RGBA surface) plus a lazily created texture of the current renderer.
 // Built-in pictures are authored at twice their layout size (density 2): their native size in
 // layout units is pixels / density.
+//
+// A PNG file is not decoded when it is loaded: only its size is read. Its pixels are decoded when
+// it is first drawn, straight into the renderer's texture, and not kept on the CPU; surface()
+// decodes them (and keeps them) for code that reads pixels.
 #include <SDL.h>
 
 #include <filesystem>
@@ -26,26 +30,65 @@ public:
 
     // Virtual (with gpuTexture) for pictures that live only on the renderer: a video's streaming
     // texture (engine/video) has no surface.
-    virtual int width() const { return surface_ ? surface_->w : 0; }
-    virtual int height() const { return surface_ ? surface_->h : 0; }
+    virtual int width() const { return surface_ ? surface_->w : lazyWidth_; }
+    virtual int height() const { return surface_ ? surface_->h : lazyHeight_; }
     float density() const { return density_; }
     void setDensity(float d) { density_ = d > 0 ? d : 1; }
     Vec2 nativeSize() const { return {width() / density_, height() / density_}; }
-    SDL_Surface* surface() const { return surface_; }
+    // The pixels (RGBA32), decoded now if they were not; null when they cannot be had.
+    SDL_Surface* surface() const;
+    // True while the CPU holds decoded pixels of this picture.
+    bool hasPixels() const { return surface_ != nullptr; }
     // Alpha 0..1 at pixel (x, y from the top-left); 0 outside.
     float alphaAt(int x, int y) const;
 
     // The renderer's texture for these pixels; created on first use per renderer.
     virtual SDL_Texture* gpuTexture(SDL_Renderer* renderer);
+    // A copy of the whole picture scaled down to w x h pixels, for renderers that draw on the CPU:
+    // copying it 1:1 costs a fraction of scaling the picture each frame, and its pixels do not
+    // depend on a clip. Made once the picture was asked for at that size in two frames in a row,
+    // and kept while it is drawn at that size (a picture whose size animates is scaled as drawn
+    // until it settles); the full-size texture is let go meanwhile. Null: draw gpuTexture() scaled.
+    SDL_Texture* gpuTextureSized(SDL_Renderer* renderer, int w, int h);
+    bool hasSizedCopy(int w, int h) const { return sized_ && sizedW_ == w && sizedH_ == h; }
     // Call after changing surface pixels.
     void markDirty();
 
+    // Window renderers hold their own copy of every texture's pixels. With this on, a texture made
+    // from pixels in memory lets its CPU copy go once the renderer has it (surface() is null from
+    // then on), and pixels decoded from a file for code that reads them are let go after
+    // kIdlePixelSeconds without a read (decoded again when read again). Off (headless): kept.
+    static void setReleasePixels(bool on);
+    // Lets go of the CPU copies nothing read for kIdlePixelSeconds (real seconds). Main thread.
+    static void releaseIdlePixels(double now);
+    static constexpr double kIdlePixelSeconds = 3.0;
+    // Identifies these pixels: unique among all textures of the process, and renewed whenever the
+    // pixels change, so a frame that shows the same stamps at the same places shows the same image.
+    uint64_t stamp() const { return stamp_; }
+
+protected:
+    // For pictures whose pixels live elsewhere (video frames): call when they change.
+    void touch();
+
 private:
-    SDL_Surface* surface_ = nullptr;
+    SDL_Surface* decodeFile() const;  // a new RGBA32 surface of file_, or null (logged once)
+
+    mutable SDL_Surface* surface_ = nullptr;
+    std::filesystem::path file_;  // set while the pixels are only on disk
+    int lazyWidth_ = 0, lazyHeight_ = 0;
+    mutable bool decodeFailed_ = false;
+    mutable double pixelsReadAt_ = 0;  // real seconds, for file pixels held for readers
+    void dropGpu();
     SDL_Texture* gpu_ = nullptr;
+    SDL_Texture* sized_ = nullptr;  // of gpuOwner_, sizedW_ x sizedH_
+    int sizedW_ = 0, sizedH_ = 0;
+    int askW_ = 0, askH_ = 0;  // the size last asked for, since frame askSince_, last in askFrame_
+    uint64_t askSince_ = 0, askFrame_ = 0;
     SDL_Renderer* gpuOwner_ = nullptr;
     uint64_t gpuGeneration_ = 0;
     float density_ = 1;
+    uint64_t stamp_ = nextStamp();
+    static uint64_t nextStamp();
 };
 
 }  // namespace eng

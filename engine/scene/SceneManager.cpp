@@ -84,6 +84,11 @@ int SceneManager::addSceneLoadedHandler(std::function<void(const std::string&)> 
 
 void SceneManager::removeSceneLoadedHandler(int id) { st().handlers.erase(id); }
 
+bool SceneManager::busy() {
+    auto& s = st();
+    return !s.pending.empty() || !s.async.empty();
+}
+
 void SceneManager::tickAsync() {
     auto& s = st();
     // One operation prepares at a time, in request order.

@@ -42,7 +42,10 @@ public:
     static void removeSceneLoadedHandler(int id);
 
     // Engine only.
-    static void tickAsync();                       // update phase of each frame
+    static void tickAsync();  // update phase of each frame
+    // True while a background load prepares or a switch waits for the end of the frame: the window
+    // loop keeps its pace meanwhile.
+    static bool busy();
     static void endOfFrame();                      // applies a pending switch
     static bool loadNow(const std::string& name);  // immediate switch (start-up, tests)
     static void reset();

@@ -164,6 +164,7 @@ void VideoPlayer::showDue() {
 
 void VideoPlayer::update() {
     if (!playing_ || paused_ || appPaused_ || !decoder_) return;
+    if (Frame* f = Frame::current()) f->stayAwake();  // its next picture may be due any frame
     // In a window the clock waits for the first picture, so a slow start does not skip pictures.
     if (!waitsForDecoder() && !decoder_->ready()) {
         lastTick_ = Time::unscaledTime();

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/app/Engine.h"
 #include "engine/render/FullScreen.h"
 #include "engine/render/Screen.h"
 #include "tests/support/HeadlessEngine.h"

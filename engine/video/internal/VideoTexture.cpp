@@ -23,11 +23,13 @@ void VideoTexture::setFrame(FramePtr frame) {
     width_ = frame_->width & ~1;
     height_ = frame_->height & ~1;
     dirty_ = true;
+    touch();
 }
 
 void VideoTexture::clear() {
     frame_.reset();
     dirty_ = false;
+    touch();
 }
 
 SDL_Texture* VideoTexture::gpuTexture(SDL_Renderer* renderer) {

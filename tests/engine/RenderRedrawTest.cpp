@@ -1,0 +1,131 @@
+// Drawing only what changed: the areas FrameDiff reports, redrawn into a target that kept the last
+// frame, give the same pixels as drawing the whole new frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/render/DrawList.h"
+#include "engine/render/FrameDiff.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr int kW = 160, kH = 120;
+const Color kBg{0.2f, 0.4f, 0.6f, 1};
+
+// A picture with a gradient and a soft round edge, so a shifted or seamed copy shows.
+std::shared_ptr<Texture> picture(int size, uint8_t tint) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            int dx = 2 * x - size, dy = 2 * y - size;
+            p[0] = static_cast<uint8_t>(x * 255 / size), p[1] = static_cast<uint8_t>(y * 255 / size), p[2] = tint;
+            p[3] = dx * dx + dy * dy < size * size ? 255 : 90;
+        }
+    return Texture::fromSurface(s, 1.0f);
+}
+
+struct Quad {
+    std::shared_ptr<Texture> tex;
+    Rect at;         // draw pixels
+    float turn = 0;  // a rotated quad takes the geometry path
+    Color color{1, 1, 1, 1};
+};
+
+DrawList listOf(const std::vector<Quad>& quads) {
+    DrawList l;
+    l.reset(DrawLayer{});
+    int order = 0;
+    for (const auto& q : quads) {
+        Vec2 c = q.at.center();
+        Vec2 h{q.at.w / 2, q.at.h / 2};
+        float cs = std::cos(q.turn), sn = std::sin(q.turn);
+        auto pt = [&](float sx, float sy) {
+            return Vec2{c.x + sx * h.x * cs - sy * h.y * sn, c.y + sx * h.x * sn + sy * h.y * cs};
+        };
+        // Draw space is y down: bottom-left, top-left, top-right, bottom-right of the source.
+        Vec2 corners[4] = {pt(-1, 1), pt(-1, -1), pt(1, -1), pt(1, 1)};
+        l.addQuad(q.tex, corners, q.color, nullptr, false, order++);
+    }
+    l.sort();
+    return l;
+}
+
+bool samePixels(SDL_Surface* a, SDL_Surface* b) {
+    for (int y = 0; y < a->h; ++y)
+        if (std::memcmp(static_cast<uint8_t*>(a->pixels) + y * a->pitch,
+                        static_cast<uint8_t*>(b->pixels) + y * b->pitch, static_cast<size_t>(a->w) * 4) != 0)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(RenderRedrawTest, RedrawingTheChangedAreasGivesTheWholeFramesPixels) {
+    auto big = picture(64, 40), small = picture(16, 200);
+    const std::vector<Quad> before{{big, {10, 10, 40, 40}},
+                                   {small, {70, 20, 16, 16}},
+                                   {nullptr, {100, 60, 30, 20}},
+                                   {big, {30, 60, 50, 50}, 0.3f}};
+    struct Case {
+        const char* what;
+        std::vector<Quad> after;
+    } cases[] = {
+        {"a scaled picture moves by a fraction of a pixel",
+         {{big, {10.4f, 12.7f, 40, 40}}, before[1], before[2], before[3]}},
+        {"a flat colour changes", {before[0], before[1], {nullptr, {100, 60, 30, 20}, 0, {1, 0, 0, 1}}, before[3]}},
+        {"a rotated picture turns", {before[0], before[1], before[2], {big, {30, 60, 50, 50}, 0.5f}}},
+        {"an item goes away", {before[0], before[2], before[3]}},
+        {"an item comes on top", {before[0], before[1], before[2], before[3], {small, {140, 100, 30, 30}}}},
+        {"a picture is faded", {{big, {10, 10, 40, 40}, 0, {1, 1, 1, 0.5f}}, before[1], before[2], before[3]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renderer kept = Renderer::headless(kW, kH), whole = Renderer::headless(kW, kH);
+        FrameDiff diff;
+        DrawList first = listOf(before);
+        ASSERT_EQ(diff.update(first, kW, kH).size(), 1u);  // the first frame is drawn whole
+        kept.clear(kBg);
+        kept.drawItems(first);
+
+        DrawList next = listOf(c.after);
+        std::vector<Rect> areas = diff.update(next, kW, kH);
+        ASSERT_FALSE(areas.empty());
+        kept.widenForExactCopies(next, areas);
+        float covered = 0;
+        for (const Rect& a : areas) {
+            kept.redrawArea(next, a, kBg);
+            covered += a.w * a.h;
+        }
+        EXPECT_LT(covered, 0.7f * kW * kH) << "a change in a corner leaves the rest alone";
+        whole.clear(kBg);
+        whole.drawItems(next);
+        EXPECT_TRUE(samePixels(kept.surface(), whole.surface()));
+    }
+}
+
+TEST(RenderRedrawTest, NothingToDrawUntilSomethingChanges) {
+    auto tex = picture(16, 10);
+    FrameDiff diff;
+    DrawList l = listOf({{tex, {10, 10, 16, 16}}});
+    EXPECT_EQ(diff.update(l, kW, kH).size(), 1u);
+    EXPECT_TRUE(diff.update(listOf({{tex, {10, 10, 16, 16}}}), kW, kH).empty());
+    // New pixels in the same picture (a video frame, a redrawn surface) are a change.
+    tex->markDirty();
+    EXPECT_EQ(diff.update(l, kW, kH).size(), 1u);
+    EXPECT_TRUE(diff.update(l, kW, kH).empty());
+    // An invisible hit-test item changes nothing on screen.
+    DrawList withHidden = listOf({{tex, {10, 10, 16, 16}}, {nullptr, {50, 50, 10, 10}, 0, {0, 0, 0, 0}}});
+    EXPECT_TRUE(diff.update(withHidden, kW, kH).empty());
+    // An expose or a resize: the whole screen again.
+    diff.invalidate();
+    std::vector<Rect> all = diff.update(l, kW, kH);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].w, kW);
+    EXPECT_EQ(all[0].h, kH);
+}

@@ -1,0 +1,107 @@
+// Pictures from files are decoded when first drawn or read, not when loaded; window renderers let
+// CPU copies go that they no longer need.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "tests/support/HeadlessEngine.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TextureLoadTest : ::testing::Test {
+    testsupport::HeadlessEngine h;
+    fs::path dir = fs::temp_directory_path() / ("pp-texture-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override {
+        Texture::setReleasePixels(false);
+        fs::remove_all(dir);
+    }
+    fs::path writePng(const char* name, int w, int h, uint8_t red) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, red, 20, 30, 255));
+        fs::path p = dir / name;
+        IMG_SavePNG(s, p.string().c_str());
+        SDL_FreeSurface(s);
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST_F(TextureLoadTest, APngIsDecodedWhenFirstReadOrDrawn) {
+    auto t = Texture::loadFromFile(writePng("a.png", 30, 20, 200));
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->hasPixels());
+    EXPECT_EQ(t->width(), 30);
+    EXPECT_EQ(t->height(), 20);
+    EXPECT_FLOAT_EQ(t->nativeSize().x, 15);  // built-in art is at density 2
+
+    // Drawing uploads the pixels without keeping a CPU copy.
+    Renderer r = Renderer::headless(8, 8);
+    ASSERT_TRUE(t->gpuTexture(r.sdl()));
+    EXPECT_FALSE(t->hasPixels());
+    // Code that reads pixels gets them.
+    SDL_Surface* s = t->surface();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(static_cast<uint8_t*>(s->pixels)[0], 200);
+    EXPECT_FLOAT_EQ(t->alphaAt(29, 19), 1.0f);
+}
+
+TEST_F(TextureLoadTest, ABrokenPngIsLoggedOnceAndDrawsNothing) {
+    fs::path good = writePng("b.png", 16, 16, 10);
+    // The header (size) is intact, the picture data is cut off.
+    fs::path bad = dir / "broken.png";
+    {
+        std::ifstream in(good, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(bad, std::ios::binary) << bytes.substr(0, 40);
+    }
+    auto t = Texture::loadFromFile(bad);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 16);
+    Renderer r = Renderer::headless(8, 8);
+    EXPECT_EQ(t->gpuTexture(r.sdl()), nullptr);
+    EXPECT_EQ(t->gpuTexture(r.sdl()), nullptr);
+    EXPECT_EQ(t->surface(), nullptr);
+    EXPECT_FLOAT_EQ(t->alphaAt(1, 1), 0.0f);
+    int warnings = 0;
+    for (const auto& e : Trace::since(0)) {
+        if (e.kind != "log") continue;
+        std::string line = e.data.value("text", "");
+        if (line.find("Cannot load picture") != std::string::npos && line.find("broken.png") != std::string::npos)
+            ++warnings;
+    }
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(TextureLoadTest, WindowRenderersLetCpuCopiesGo) {
+    Texture::setReleasePixels(true);
+    Renderer r = Renderer::headless(8, 8);
+    // Pixels made in memory: gone once the renderer has them; the size stays.
+    auto made = Texture::solid(12, 6, {1, 0, 0, 1});
+    ASSERT_TRUE(made->gpuTexture(r.sdl()));
+    EXPECT_FALSE(made->hasPixels());
+    EXPECT_EQ(made->width(), 12);
+    EXPECT_EQ(made->height(), 6);
+    EXPECT_TRUE(made->gpuTexture(r.sdl()));
+
+    // Pixels read from a file: let go after a while without reads, decoded again when read again.
+    auto file = Texture::loadFromFile(writePng("c.png", 10, 10, 99));
+    ASSERT_TRUE(file->surface());
+    Texture::releaseIdlePixels(Time::realtimeSinceStartup());
+    EXPECT_TRUE(file->hasPixels());
+    Texture::releaseIdlePixels(Time::realtimeSinceStartup() + Texture::kIdlePixelSeconds + 1);
+    EXPECT_FALSE(file->hasPixels());
+    ASSERT_TRUE(file->surface());
+    EXPECT_EQ(static_cast<uint8_t*>(file->surface()->pixels)[0], 99);
+}
