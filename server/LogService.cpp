@@ -20,9 +20,11 @@ public:
 
     void mount(ServiceContext& ctx) override {
         ctx.server.Post("/q.php", [&ctx](const httplib::Request& req, httplib::Response& res) {
-            if (ctx.faults.apply(req, res)) {
-                ctx.store.addReceived("log", req.method, req.path, req.body,
-                                      std::string("fault: ") + faultName(ctx.faults.get(req.path)));
+            // A faulty answer is recorded before it is given: a reset or a stall must not leave
+            // the record to land after the client has moved on.
+            if (Fault f = ctx.faults.get(req.path); f != Fault::None) {
+                ctx.store.addReceived("log", req.method, req.path, req.body, std::string("fault: ") + faultName(f));
+                ctx.faults.apply(req, res);
                 return;
             }
             handle(ctx, req, res);

@@ -221,7 +221,9 @@ def scenery_ocean():
          '<rect y="180" width="1280" height="540" fill="#8ccbf7"/>',
          '<rect y="420" width="1280" height="300" fill="#74c0fc"/>',
          '<path d="M0 660 C160 630 320 690 480 660 C640 630 800 690 960 660 C1120 630 1200 680 1280 660 V720 H0 Z" '
-         'fill="#ffe8a3" stroke="%s" stroke-width="5"/>' % NAVY]
+         'fill="#ffe8a3"/>',
+         '<path d="M0 660 C160 630 320 690 480 660 C640 630 800 690 960 660 C1120 630 1200 680 1280 660" '
+         'fill="none" stroke="%s" stroke-width="5"/>' % NAVY]
     # light rays and bubbles
     for x in (120, 420, 760, 1010):
         g.append('<path d="M%d 0 L%d 0 L%d 720 L%d 720 Z" fill="#ffffff" opacity="0.12"/>' % (x, x + 60, x + 160, x + 40))
@@ -253,7 +255,7 @@ def scenery_school():
         g.append('<g transform="translate(%d %d)"><ellipse cx="0" cy="10" rx="48" ry="20" fill="#fff" stroke="%s" '
                  'stroke-width="4"/><circle cx="-14" cy="0" r="20" fill="#fff"/><circle cx="14" cy="-2" r="16" fill="#fff"/></g>'
                  % (x, y, NAVY))
-    for x, y in [(360, 420), (700, 330), (60, 380), (1010, 620), (700, 660), (360, 650)]:
+    for x, y in [(360, 420), (700, 330), (60, 380), (1000, 380), (700, 660), (360, 650)]:
         g.append('<g transform="translate(%d %d)"><rect x="-7" y="10" width="14" height="34" rx="5" fill="#c08457" '
                  'stroke="%s" stroke-width="4"/><circle cx="0" cy="0" r="30" fill="#69db7c" stroke="%s" stroke-width="5"/>'
                  '<circle cx="-10" cy="-8" r="8" fill="#ffffff" opacity="0.35"/></g>' % (x, y, NAVY, NAVY))
@@ -264,7 +266,7 @@ def scenery_school():
              'stroke="%s" stroke-width="5"/><path d="M-58 -16 L0 -62 L58 -16 Z" fill="#ff8787" stroke="%s" '
              'stroke-width="5" stroke-linejoin="round"/><rect x="-12" y="14" width="24" height="36" rx="6" '
              'fill="#4dabf7" stroke="%s" stroke-width="4"/></g>' % (NAVY, NAVY, NAVY))
-    g.append('<g transform="translate(1060 400)"><rect x="-90" y="-60" width="180" height="140" rx="14" fill="#ffd8a8" '
+    g.append('<g transform="translate(1000 590) scale(0.58)"><rect x="-90" y="-60" width="180" height="140" rx="14" fill="#ffd8a8" '
              'stroke="%s" stroke-width="6"/><path d="M-104 -54 L0 -130 L104 -54 Z" fill="#4dabf7" stroke="%s" '
              'stroke-width="6" stroke-linejoin="round"/><circle cx="0" cy="-80" r="16" fill="#fff" stroke="%s" '
              'stroke-width="4"/><path d="M0 -80 V-90 M0 -80 H8" stroke="%s" stroke-width="3" stroke-linecap="round"/>'
@@ -277,7 +279,7 @@ def scenery_school():
 
 def scenery_space():
     g = ['<rect width="1280" height="720" fill="#2f2f72"/>',
-         '<circle cx="640" cy="360" r="520" fill="#3b3b85" opacity="0.6"/>']
+         '<ellipse cx="560" cy="380" rx="520" ry="330" fill="#3b3b85" opacity="0.6"/>']
     import random
     rnd = random.Random(7)
     for _ in range(70):
@@ -289,11 +291,11 @@ def scenery_space():
     g.append('<g transform="translate(650 100)"><circle r="48" fill="#ffa94d" stroke="%s" stroke-width="6"/>'
              '<ellipse rx="82" ry="18" fill="none" stroke="#ffd43b" stroke-width="9" transform="rotate(-16)"/>'
              '<circle cx="-16" cy="-14" r="10" fill="#fff" opacity="0.35"/></g>' % NAVY)
-    g.append('<g transform="translate(300 320)"><circle r="34" fill="#63e6be" stroke="%s" stroke-width="6"/>'
+    g.append('<g transform="translate(990 650)"><circle r="34" fill="#63e6be" stroke="%s" stroke-width="6"/>'
              '<circle cx="10" cy="8" r="8" fill="#38d9a9"/><circle cx="-12" cy="-4" r="5" fill="#38d9a9"/></g>' % NAVY)
-    g.append('<use href="../creatures/robot.svg#robot" transform="translate(560 235) scale(0.5)"/>')
+    g.append('<use href="../creatures/robot.svg#robot" transform="translate(565 460) scale(0.35)"/>')
     # the rocket at the destination
-    g.append('<g transform="translate(640 330)"><path d="M0 -70 C30 -40 34 10 24 40 H-24 C-34 10 -30 -40 0 -70 Z" '
+    g.append('<g transform="translate(308 400) scale(0.85)"><path d="M0 -70 C30 -40 34 10 24 40 H-24 C-34 10 -30 -40 0 -70 Z" '
              'fill="#f8f9fa" stroke="%s" stroke-width="6" stroke-linejoin="round"/><circle cy="-18" r="13" '
              'fill="#74c0fc" stroke="%s" stroke-width="5"/><path d="M-24 10 L-44 46 L-22 40 Z M24 10 L44 46 L22 40 Z" '
              'fill="#ff6b6b" stroke="%s" stroke-width="5" stroke-linejoin="round"/><path d="M-12 44 L0 70 L12 44 Z" '
@@ -302,6 +304,16 @@ def scenery_space():
 
 
 SCENERY = {"ocean": scenery_ocean, "school": scenery_school, "space": scenery_space}
+
+# The plain layers of each scenery, stretched over the whole screen behind the map: a screen wider
+# or taller than 16:9 shows them at its edges, continuing the map's own bands.
+BLEED = {
+    "ocean": ['<rect width="1280" height="720" fill="#a5d8ff"/>', '<rect y="180" width="1280" height="540" fill="#8ccbf7"/>',
+              '<rect y="420" width="1280" height="300" fill="#74c0fc"/>',
+              '<rect y="668" width="1280" height="52" fill="#ffe8a3"/>'],
+    "school": ['<rect width="1280" height="720" fill="#d3f9d8"/>', '<rect width="1280" height="112" fill="#d0ebff"/>'],
+    "space": ['<rect width="1280" height="720" fill="#2f2f72"/>'],
+}
 
 
 def slot_panel(theme):
@@ -328,6 +340,7 @@ def board(theme, spec):
     check_gaps(theme, tiles)
     out = ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1280 720">',
            '<!-- written by make_boards.py; edit the script, not this file -->']
+    out.append('<g id="image.bleed">' + "".join(BLEED[theme]) + "</g>")
     out.append('<g id="bg.scenery">' + "".join(SCENERY[theme]()) + "</g>")
     # the road's shadow and its gaps: every tile's outline as an empty hole with its emblem's ghost
     band = [offset(s, 0) for s in line]
@@ -407,10 +420,15 @@ def recipe(theme, spec):
                      {"type": "CanvasScaler", "uiScaleMode": "scaleWithScreenSize", "referenceResolution": [1280, 720],
                       "screenMatchMode": "expand"},
                      {"type": "FindingRoad", "groupQuizBox": "@group_quiz_box", "titles": "@titles",
-                      "target": "@group_road_tile_fallen"}]},
-        "containers": [{"name": "titles"}, {"name": "group_quiz_box"}, {"name": "group_road_tile_fallen"},
+                      "target": "@group_road_tile_fallen"}],
+                 },
+        "containers": [{"name": "edges", "rect": {"anchors": "stretch", "size": [0, 0]}}, {"name": "backdrop"},
+                       {"name": "titles"}, {"name": "group_quiz_box"}, {"name": "group_road_tile_fallen"},
                        {"name": "characters"}],
         "rules": [
+            {"match": "bg", "parent": "backdrop"},
+            {"match": "image.bleed", "parent": "edges", "rect": {"anchors": "stretch", "anchoredPosition": [0, 0],
+                                                                 "size": [0, 0]}},
             {"match": "piece", "parent": "titles", "scale": 50, "image": "child", "halo": 7, "haloColor": "#fff3bf",
              "colliderScale": CONTACT,
              "haloFields": {"color": [1, 1, 1, 0], "sortingOrder": 100},

@@ -122,6 +122,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), impl_(std::mak
     Time::reset();
     Input::reset();
     SceneManager::reset();
+    Fields::resetWarnings();
     Trace::captureLog();
     if (config_.quietLog) Log::setEcho(false);
     impl_->routines = std::make_unique<RoutineScheduler>();

@@ -7,9 +7,10 @@
 
 namespace eng {
 
-Component::Component() = default;
+Component::Component() : id_(ObjectIds::acquire(this)) {}
 
 Component::~Component() {
+    ObjectIds::release(id_);
     if (auto* s = RoutineScheduler::current()) s->stopAllOf(this);
 }
 

@@ -18,6 +18,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
+#include "engine/core/ObjectId.h"
 #include "engine/core/Routine.h"
 
 namespace eng {
@@ -40,6 +41,8 @@ public:
     virtual void reflect(Fields& f);
 
     SceneObject* object() const { return object_; }
+    // This component's id (see engine/core/Weak.h); stale once it is destroyed.
+    ObjectId id() const { return id_; }
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
@@ -96,6 +99,7 @@ protected:
 
 private:
     SceneObject* object_ = nullptr;
+    ObjectId id_;
     bool enabled_ = true;
     bool drawable_ = false;
     EngineState state_;

@@ -1,7 +1,11 @@
 #include "engine/core/Fields.h"
 
+#include <algorithm>
+#include <set>
+
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 
 namespace eng {
 
@@ -14,8 +18,62 @@ void Fields::runFixups(RefResolver& resolver) {
     fixups_.clear();
 }
 
+namespace {
+std::set<std::string>& warned() {
+    static std::set<std::string> s;
+    return s;
+}
+}  // namespace
+
+void Fields::warnOnce(const std::string& text) {
+    if (warned().insert(text).second) Log::warning(text);
+}
+
+void Fields::resetWarnings() { warned().clear(); }
+
 void Fields::warnType(const std::string& where, const char* expected) {
-    Log::warning("Field " + where + ": expected " + expected);
+    warnOnce("Field " + where + ": expected " + expected);
+}
+
+void Fields::warnUnknownKeys() {
+    if (mode_ != Mode::Read || !in_ || !in_->is_object()) return;
+    for (auto it = in_->begin(); it != in_->end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type" || std::find(named_.begin(), named_.end(), key) != named_.end()) continue;
+        warnOnce(context_ + ": unknown key \"" + key + "\"");
+    }
+}
+
+namespace {
+const Json* member(const Json& obj, const char* key) {
+    if (!obj.is_object()) return nullptr;
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+}  // namespace
+
+std::string Fields::stringOf(const Json& obj, const char* key, const std::string& fallback, const std::string& where) {
+    const Json* m = member(obj, key);
+    if (!m) return fallback;
+    if (m->is_string()) return m->get<std::string>();
+    warnOnce(where + "." + key + ": expected a string");
+    return fallback;
+}
+
+bool Fields::boolOf(const Json& obj, const char* key, bool fallback, const std::string& where) {
+    const Json* m = member(obj, key);
+    if (!m) return fallback;
+    if (m->is_boolean()) return m->get<bool>();
+    warnOnce(where + "." + key + ": expected true or false");
+    return fallback;
+}
+
+double Fields::numberOf(const Json& obj, const char* key, double fallback, const std::string& where) {
+    const Json* m = member(obj, key);
+    if (!m) return fallback;
+    if (m->is_number()) return m->get<double>();
+    warnOnce(where + "." + key + ": expected a number");
+    return fallback;
 }
 
 std::string Fields::refString(const Json& j) {
@@ -42,6 +100,13 @@ std::string objectRefName(const SceneObject* obj) { return obj ? "@~" + std::to_
 std::string componentRefName(const Component* c) { return c ? objectRefName(c->object()) : std::string(); }
 
 SceneObject* componentObject(Component* c) { return c ? c->object() : nullptr; }
+
+void warnUnresolved(const std::string& where, const std::string& ref, SceneObject* found) {
+    if (!found)
+        Fields::warnOnce(where + ": reference @" + ref + " names no object");
+    else
+        Fields::warnOnce(where + ": @" + ref + " (" + found->path() + ") has no component of the referenced type");
+}
 
 }  // namespace fields_detail
 

@@ -11,6 +11,11 @@
 // and std::vector of references and resources.
 //
 // Bad data never throws: a field of the wrong JSON type is logged and left unchanged.
+//
+// Wiring is loud: a key of the entry that no field() names, a reference that names no object (or
+// an object without the component asked for), a required() reference that is missing and a value
+// of the wrong type each log one warning naming the file, the object path and the key. The same
+// warning is logged once per engine.
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +62,23 @@ public:
 
     template <class T>
     Fields& field(const char* name, T& value);
+    // A reference the component cannot work without: missing, null or unresolved warns.
+    template <class T>
+    Fields& required(const char* name, T& value);
+    // Read mode: warns about every key of the entry that no field() or required() named, besides
+    // `type`. Call after reflect().
+    void warnUnknownKeys();
+
+    // Logs `text` as a warning unless the same text was logged since the last reset.
+    static void warnOnce(const std::string& text);
+    static void resetWarnings();  // the engine calls it when it is created
+
+    // Typed reads of a JSON object's member that never throw: the member's value when it has the
+    // type, else `fallback` (a member of another type also warns, naming `where` and the key).
+    static std::string stringOf(const Json& obj, const char* key, const std::string& fallback,
+                                const std::string& where);
+    static bool boolOf(const Json& obj, const char* key, bool fallback, const std::string& where);
+    static double numberOf(const Json& obj, const char* key, double fallback, const std::string& where);
 
 private:
     template <class T>
@@ -85,6 +107,7 @@ private:
     const Json* in_ = nullptr;
     Json out_;
     std::string context_;
+    std::vector<std::string> named_;  // read mode: keys a field() asked for
     std::vector<std::function<void(RefResolver&)>> fixups_;
 };
 

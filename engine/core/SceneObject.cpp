@@ -8,11 +8,12 @@
 
 namespace eng {
 
-SceneObject::SceneObject(World* world, std::string name) : world_(world), name_(std::move(name)) {
+SceneObject::SceneObject(World* world, std::string name)
+    : world_(world), name_(std::move(name)), id_(ObjectIds::acquire(this)) {
     serial_ = world ? world->nextSerial() : 0;
 }
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() { ObjectIds::release(id_); }
 
 SceneObject* SceneObject::create(const std::string& name, SceneObject* parent) {
     World* w = parent ? parent->world_ : World::current();

@@ -136,6 +136,8 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     World* world() const { return world_; }
+    // This object's id (see engine/core/Weak.h); stale once it is destroyed.
+    ObjectId id() const { return id_; }
     uint64_t serial() const { return serial_; }
 
     // Engine bookkeeping.
@@ -164,6 +166,7 @@ private:
     RectData rect_;
     std::vector<std::unique_ptr<Component>> components_;
     uint64_t serial_ = 0;
+    ObjectId id_;
 };
 
 template <class T>

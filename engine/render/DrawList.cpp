@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Component.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -27,6 +28,7 @@ void DrawList::addQuad(const std::shared_ptr<Texture>& texture, const Vec2 world
     it.hasClip = l.hasClip;
     it.clip = l.clip;
     it.owner = owner;
+    it.ownerId = owner ? owner->id() : ObjectId{};
     it.raycastTarget = raycastTarget;
     it.interactable = l.interactable;
     it.blocksRaycasts = l.blocksRaycasts;

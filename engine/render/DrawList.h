@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/ObjectId.h"
 
 namespace eng {
 
@@ -48,6 +49,7 @@ struct DrawItem {
     bool hasClip = false;
     Rect clip;
     Component* owner = nullptr;
+    ObjectId ownerId;            // owner may be gone by the time the list is read: resolve this first
     bool raycastTarget = false;  // UI hit tests consider it
     bool interactable = true;
     bool blocksRaycasts = true;

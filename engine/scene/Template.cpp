@@ -75,8 +75,7 @@ struct ObjectBuilder::Impl : RefResolver {
             if (ref.rfind(prefix, 0) == 0)
                 if (auto* hit = r->find(ref.substr(prefix.size()))) return hit;
         }
-        Log::warning(context + ": unresolved reference @" + ref);
-        return nullptr;
+        return nullptr;  // the field that asked warns, naming itself
     }
 };
 
@@ -125,6 +124,8 @@ SceneObject* ObjectBuilder::build(const Json& d, SceneObject* parent) {
         return nullptr;
     }
     SceneObject* o = nullptr;
+    const std::string& where = impl_->context;
+    if (d.contains("template") && !d["template"].is_string()) Fields::warnOnce(where + ": \"template\" is not a path");
     if (d.contains("template") && d["template"].is_string()) {
         auto t = Resources::load<Template>(d["template"].get<std::string>());
         if (!t) {
@@ -143,23 +144,28 @@ SceneObject* ObjectBuilder::build(const Json& d, SceneObject* parent) {
         impl_->scope = outer;
         --impl_->depth;
         if (!o) return nullptr;
-        if (d.contains("name") && d["name"].is_string()) o->setName(d["name"].get<std::string>());
+        o->setName(Fields::stringOf(d, "name", o->name(), where + ":" + o->path()));
     } else {
-        std::string name = d.value("name", std::string("Object"));
+        std::string name = Fields::stringOf(d, "name", "Object", where);
         o = w->createDormant(name, parent);
         if (!parent) roots_.push_back(o);
-        if (d.contains("tag") && d["tag"].is_string()) o->setTag(d["tag"].get<std::string>());
-        if (d.contains("layer") && d["layer"].is_number_integer()) o->setLayer(d["layer"].get<int>());
+        const std::string at = where + ":" + o->path();
+        o->setTag(Fields::stringOf(d, "tag", o->tag(), at));
+        o->setLayer(static_cast<int>(Fields::numberOf(d, "layer", o->layer(), at)));
         if (d.contains("components") && d["components"].is_array()) {
             for (const Json& cd : d["components"]) {
                 if (!cd.is_object() || !cd.contains("type") || !cd["type"].is_string()) {
-                    Log::warning(impl_->context + ": component entry without a type on " + name);
+                    Fields::warnOnce(at + ": a component entry without a type");
                     continue;
                 }
                 Component* c = o->addComponentByName(cd["type"].get<std::string>());
-                if (!c) continue;
-                auto f = std::make_unique<Fields>(cd, impl_->context + ":" + name + "." + c->typeName());
+                if (!c) {
+                    Fields::warnOnce(at + ": unknown component type \"" + cd["type"].get<std::string>() + "\"");
+                    continue;
+                }
+                auto f = std::make_unique<Fields>(cd, at + "." + c->typeName());
                 c->reflect(*f);
+                f->warnUnknownKeys();
                 impl_->fields.emplace_back(std::move(f), impl_->scope);
             }
         }
@@ -172,7 +178,7 @@ SceneObject* ObjectBuilder::build(const Json& d, SceneObject* parent) {
     if (d.contains("id") && d["id"].is_string())
         impl_->scopes[static_cast<size_t>(impl_->scope)].ids[d["id"].get<std::string>()] = o;
     applyTransform(o, d, impl_->context + ":" + o->name());
-    if (d.contains("active") && d["active"].is_boolean()) o->setActive(d["active"].get<bool>());
+    if (d.contains("active")) o->setActive(Fields::boolOf(d, "active", o->activeSelf(), where + ":" + o->path()));
     return o;
 }
 

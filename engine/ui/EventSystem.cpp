@@ -111,8 +111,8 @@ bool hits(const DrawItem& it, Vec2 d) {
     if (!it.raycastTarget || !it.blocksRaycasts) return false;
     if (it.hasClip && !it.clip.contains(d)) return false;
     if (!inQuad(d, it.quad)) return false;
-    if (!Graphic::isLive(it.owner)) return false;
-    auto* g = static_cast<Graphic*>(it.owner);
+    auto* g = dynamic_cast<Graphic*>(static_cast<Component*>(ObjectIds::resolve(it.ownerId)));
+    if (!g) return false;
     return g->raycastTarget && !g->engineState().destroyed && g->isActiveAndEnabled() && g->object() &&
            !g->object()->isDestroyed();
 }
@@ -220,26 +220,10 @@ bool EventSystem::execute(SceneObject* target, UiEventType type, PointerEventDat
     return any;
 }
 
-SceneObject* EventSystem::get(const Ref& r) const {
-    if (!r.ptr || r.ptr->isDestroyed() || r.ptr->serial() != r.serial) return nullptr;
-    return r.ptr;
-}
+SceneObject* EventSystem::get(const Ref& r) const { return r.get(); }
 
 void EventSystem::validateRefs() {
-    // Objects freed since the last frame: drop references to them before touching them. The
-    // serial guards against a new object at a freed object's address.
-    bool any = press_.ptr || rawPress_.ptr || drag_.ptr || !hovered_.empty();
-    if (!any || !object()->world()) return;
-    std::unordered_set<const SceneObject*> live;
-    for (auto* o : object()->world()->allObjects(true)) live.insert(o);
-    auto check = [&](Ref& r) {
-        if (r.ptr && (!live.count(r.ptr) || r.ptr->serial() != r.serial)) r = {};
-    };
-    check(press_);
-    check(rawPress_);
-    check(drag_);
-    for (auto& h : hovered_) check(h);
-    std::erase_if(hovered_, [](const Ref& r) { return !r.ptr; });
+    std::erase_if(hovered_, [](const Ref& r) { return !r; });
 }
 
 void EventSystem::refresh(Vec2 pos, const UiHit& hit) {

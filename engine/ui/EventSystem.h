@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Weak.h"
 #include "engine/ui/PointerEvents.h"
 
 namespace eng {
@@ -78,11 +79,9 @@ public:
     void process();
 
 private:
-    struct Ref {
-        SceneObject* ptr = nullptr;
-        uint64_t serial = 0;
-    };
-    static Ref ref(SceneObject* o) { return o ? Ref{o, o->serial()} : Ref{}; }
+    // References that outlive the frame: they read as null once their object is destroyed.
+    using Ref = Weak<SceneObject>;
+    static Ref ref(SceneObject* o) { return Ref(o); }
     void validateRefs();
     SceneObject* get(const Ref& r) const;
     void updateHover(SceneObject* target);

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
+#include "engine/core/Weak.h"
 #include "game/services/KVResourceLoader.h"
 
 namespace Kestrova::Util {
@@ -157,24 +158,16 @@ eng::Routine KVSoundManager::CorSoundFadeInOut(std::string path, bool isBGM) {
         audioBGMPool.push_back(next);
     else
         audiosPool.push_back(next);
-    uint64_t nextSerial = next->engineState().serial;
-    auto nextAlive = [&] {
-        // The faded-in source may be taken over or destroyed meanwhile (StopBGM, StopAllSound).
-        for (auto& c : object()->components())
-            if (c.get() == next) return !c->engineState().destroyed && c->engineState().serial == nextSerial;
-        return false;
-    };
+    // Either source may be taken over or destroyed meanwhile (StopBGM, StopAllSound).
+    eng::Weak<eng::AudioSource> out = previous, in = next;
     float t = 0.0f;
     do {
-        if (previous) previous->setVolume(1.0f - t);
-        if (nextAlive()) next->setVolume(t);
+        if (auto* p = out.get()) p->setVolume(1.0f - t);
+        if (auto* n = in.get()) n->setVolume(t);
         t += eng::Time::deltaTime();
         co_await eng::wait::nextFrame();
     } while (t <= 1.0f);
-    if (previous) {
-        eng::SceneObject::destroy(previous);
-        previous = nullptr;
-    }
+    if (auto* p = out.get()) eng::SceneObject::destroy(p);
     co_await eng::wait::nextFrame();
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/Routine.h"
-#include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
@@ -18,7 +17,7 @@ ENG_REGISTER_COMPONENT(KVBaseFramework);
 ENG_REGISTER_COMPONENT(KVPuzzleFunFramework);
 
 void KVBaseFramework::awake() {
-    hits.fill(nullptr);
+    hits.fill({});
     touchObjs.clear();
     touchObjs.reserve(8);
     isTouchBen = false;
@@ -29,10 +28,9 @@ void KVBaseFramework::awake() {
 }
 
 void KVBaseFramework::onDestroy() {
-    // Held objects die with the scene; forget them so nothing dangles.
     touchObjs.clear();
-    hits.fill(nullptr);
-    hit = nullptr;
+    hits.fill({});
+    hit.reset();
 }
 
 void KVBaseFramework::update() {
@@ -66,7 +64,7 @@ void KVBaseFramework::InputTouchEditor() { InputTouch(); }
 
 void KVBaseFramework::TouchClear() {
     touchObjs.clear();
-    hits.fill(nullptr);
+    hits.fill({});
 }
 
 namespace {
@@ -81,7 +79,7 @@ void KVBaseFramework::TouchBen(float time) {
     StaticRoutineRunner::DoRoutine(liftBan(time));
 }
 
-eng::Collider2D** KVBaseFramework::slot(int fingerId) {
+eng::Weak<eng::Collider2D>* KVBaseFramework::slot(int fingerId) {
     if (fingerId < 0 || fingerId >= kSlots) return nullptr;
     return &hits[static_cast<size_t>(fingerId)];
 }
@@ -96,16 +94,17 @@ eng::Collider2D* KVBaseFramework::pickAt(eng::Vec2 point) { return eng::Physics2
 void KVBaseFramework::registerBegin(const eng::Touch& touch, eng::Vec2 point) {
     eng::Collider2D* picked = pickAt(point);
     hit = picked;
-    eng::Collider2D** s = slot(touch.fingerId);
+    eng::Weak<eng::Collider2D>* s = slot(touch.fingerId);
     if (!s) return;  // finger ids beyond the table hold nothing
     *s = picked;
     if (!picked) return;
     eng::SceneObject* obj = picked->object();
-    if (std::find(touchObjs.begin(), touchObjs.end(), obj) != touchObjs.end()) {
+    std::erase_if(touchObjs, [](const eng::Weak<eng::SceneObject>& o) { return !o; });
+    if (std::find(touchObjs.begin(), touchObjs.end(), eng::Weak<eng::SceneObject>(obj)) != touchObjs.end()) {
         *s = hitDummy;
         return;
     }
-    touchObjs.push_back(obj);
+    touchObjs.emplace_back(obj);
     TouchBeginAction(touch);
 }
 
@@ -115,18 +114,9 @@ void KVBaseFramework::OnTouchBegin(const eng::Touch& touch) {
 }
 
 namespace {
-// A held shape may have been destroyed since it was picked (its object went with a board);
-// a destroyed one reads as empty.
-bool alive(eng::Collider2D* c) {
-    if (!c) return false;
-    for (auto* live : eng::Physics2D::liveColliders())
-        if (live == c) return true;
-    return false;
-}
-
-KVBaseInteractive* interactiveOf(eng::Collider2D** s) {
-    if (!s || !*s) return nullptr;
-    eng::SceneObject* o = (*s)->object();
+KVBaseInteractive* interactiveOf(const eng::Weak<eng::Collider2D>* s) {
+    eng::Collider2D* c = s ? s->get() : nullptr;
+    eng::SceneObject* o = c ? c->object() : nullptr;
     return o ? o->getComponent<KVBaseInteractive>() : nullptr;
 }
 }  // namespace
@@ -137,8 +127,7 @@ void KVBaseFramework::TouchBeginAction(const eng::Touch& touch) {
 
 void KVBaseFramework::OnTouchDrag(const eng::Touch& touch) {
     curTouchPos = toWorld(touch.position);
-    eng::Collider2D** s = slot(touch.fingerId);
-    if (s && *s && !alive(*s)) *s = nullptr;
+    eng::Weak<eng::Collider2D>* s = slot(touch.fingerId);
     if (s && *s) TouchDragAction(touch);
 }
 
@@ -147,16 +136,13 @@ void KVBaseFramework::TouchDragAction(const eng::Touch& touch) {
 }
 
 void KVBaseFramework::OnTouchEnd(const eng::Touch& touch) {
-    eng::Collider2D** s = slot(touch.fingerId);
-    if (s && *s && !alive(*s)) {
-        *s = nullptr;
-        eng::World* w = eng::World::current();
-        std::vector<eng::SceneObject*> live = w ? w->allObjects(true) : std::vector<eng::SceneObject*>{};
-        std::erase_if(touchObjs,
-                      [&](eng::SceneObject* o) { return std::find(live.begin(), live.end(), o) == live.end(); });
-    }
-    if (!s || !*s) return;
-    eng::SceneObject* obj = (*s)->object();
+    // Held objects destroyed since they were picked leave the list; the finger's own one ends
+    // without a call.
+    std::erase_if(touchObjs, [](const eng::Weak<eng::SceneObject>& o) { return !o; });
+    eng::Weak<eng::Collider2D>* s = slot(touch.fingerId);
+    eng::Collider2D* held = s ? s->get() : nullptr;
+    if (!held) return;
+    eng::Weak<eng::SceneObject> obj = held->object();
     TouchEndAction(touch);
     std::erase(touchObjs, obj);
 }
@@ -169,8 +155,7 @@ void KVPuzzleFunFramework::OnTouchBegin(const eng::Touch& touch) { registerBegin
 
 void KVPuzzleFunFramework::OnTouchDrag(const eng::Touch& touch) {
     curTouchPos = touch.position;
-    eng::Collider2D** s = slot(touch.fingerId);
-    if (s && *s && !alive(*s)) *s = nullptr;
+    eng::Weak<eng::Collider2D>* s = slot(touch.fingerId);
     if (s && *s) TouchDragAction(touch);
 }
 

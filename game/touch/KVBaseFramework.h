@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Weak.h"
 #include "engine/input/Input.h"
 
 namespace eng {
@@ -28,10 +29,11 @@ public:
     static inline int nMaxTouchCount = 0;
     static inline eng::Vec2 curTouchPos{};
 
-    std::array<eng::Collider2D*, kSlots> hits{};
-    eng::Collider2D* hit = nullptr;
+    // What each finger holds, and the held objects; a held one that is destroyed reads as empty.
+    std::array<eng::Weak<eng::Collider2D>, kSlots> hits{};
+    eng::Weak<eng::Collider2D> hit;
     eng::Collider2D* const hitDummy = nullptr;
-    std::vector<eng::SceneObject*> touchObjs;
+    std::vector<eng::Weak<eng::SceneObject>> touchObjs;
     eng::Vec3 screenBoundMin;
     eng::Vec3 screenBoundMax;
 
@@ -55,7 +57,7 @@ public:
 
 protected:
     // The slot of a finger; ids outside the table share no slot (null).
-    eng::Collider2D** slot(int fingerId);
+    eng::Weak<eng::Collider2D>* slot(int fingerId);
     // Picks at a point in this framework's units and registers the touch (steps 2-5 of a begin).
     void registerBegin(const eng::Touch& touch, eng::Vec2 point);
     // Top-most enabled pick shape at the point (world units of the picked shapes), or null.

@@ -36,7 +36,12 @@ std::vector<json> traceSince(AutomationClient& game, uint64_t& mark) {
 
 }  // namespace
 
-TEST(JigsawE2ETest, AWholeTwentyFourPieceBoardFromTheThemeMenuToTheNextBoard) {
+// Played once with a finger and once with the mouse (the menus are clicked with the mouse both times).
+class JigsawE2ETest : public ::testing::TestWithParam<std::string> {};
+INSTANTIATE_TEST_SUITE_P(Input, JigsawE2ETest, ::testing::Values("touch", "mouse"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(JigsawE2ETest, AWholeTwentyFourPieceBoardFromTheThemeMenuToTheNextBoard) {
     std::ifstream in(std::string(PP_GEN_ASSETS_DIR) + "/Data/jigsaw/24.json");
     json layout = json::parse(in, nullptr, false);
     ASSERT_TRUE(layout.is_object()) << "the generated tree holds the cutter's layout files";
@@ -79,7 +84,8 @@ TEST(JigsawE2ETest, AWholeTwentyFourPieceBoardFromTheThemeMenuToTheNextBoard) {
         double sx = board[2].get<double>() / 960, sy = board[3].get<double>() / 600;
         json to = {board[0].get<double>() + (box[0].get<double>() + box[2].get<double>() / 2) * sx,
                    board[1].get<double>() + (box[1].get<double>() + box[3].get<double>() / 2) * sy};
-        r = game->request({{"cmd", "drag"}, {"from", centre(tree[top]["rect"])}, {"to", to}, {"frames", 12}});
+        r = game->request(
+            {{"cmd", "drag"}, {"from", centre(tree[top]["rect"])}, {"to", to}, {"frames", 12}, {"input", GetParam()}});
         ASSERT_EQ(r["ok"], true) << r;
         game->request({{"cmd", "step"}, {"frames", 2}});
         ASSERT_FALSE(treeOf(*game).count(top)) << top << " was not placed";

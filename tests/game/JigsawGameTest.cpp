@@ -45,6 +45,7 @@ const int kCounts[] = {4, 6, 9, 16, 24};
 struct JigsawTest : ::testing::Test {
     testsupport::HeadlessEngine h{{.builtInAssets = true}};
     PuzzleGameManager* m = nullptr;
+    bool mouse = false;  // touch() presses the mouse's left button instead of a finger
     uint64_t mark = 0;
 
     void SetUp() override {
@@ -63,8 +64,17 @@ struct JigsawTest : ::testing::Test {
     SceneObject* find(const std::string& path) { return eng::World::current()->find(path); }
 
     static Vec2 screenOf(Vec3 world) { return eng::Camera::main()->worldToScreen(world); }
+    void inject(TouchPhase phase, Vec2 screen) {
+        if (mouse)
+            eng::Input::injectMouse(phase == TouchPhase::Began   ? "down"
+                                    : phase == TouchPhase::Moved ? "move"
+                                                                 : "up",
+                                    screen);
+        else
+            eng::Input::injectTouch(0, phase, screen);
+    }
     void touch(TouchPhase phase, Vec2 screen, int frames = 1) {
-        eng::Input::injectTouch(0, phase, screen);
+        inject(phase, screen);
         h.step(frames);
     }
     // A tap in the middle of a UI object, as a finger would (press, release).
@@ -113,7 +123,18 @@ struct JigsawTest : ::testing::Test {
     }
 };
 
+// The play tests run once with a finger and once with the mouse.
+struct JigsawPlayTest : JigsawTest, ::testing::WithParamInterface<bool> {
+    void SetUp() override {
+        JigsawTest::SetUp();
+        mouse = GetParam();
+    }
+};
+
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Input, JigsawPlayTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Mouse" : "Touch"; });
 
 TEST_F(JigsawTest, AFreshSceneOpensOnTheFourPieceChoiceOfTheChosenBoard) {
     open(5);
@@ -193,7 +214,7 @@ TEST_F(JigsawTest, StartShufflesThePiecesIntoATiltedList) {
     EXPECT_TRUE(shuffled);
 }
 
-TEST_F(JigsawTest, APieceSnapsInWhileHeldCloserThanPointSevenAndCannotBePickedAgain) {
+TEST_P(JigsawPlayTest, APieceSnapsInWhileHeldCloserThanPointSevenAndCannotBePickedAgain) {
     open(0);
     start(4);
     Puzzle* p = inPlay()[1];
@@ -232,7 +253,7 @@ TEST_F(JigsawTest, APieceSnapsInWhileHeldCloserThanPointSevenAndCannotBePickedAg
     EXPECT_LT(Vec2::distance(p->object()->position().xy(), place.xy()), 1e-4f);
 }
 
-TEST_F(JigsawTest, APieceLetGoElsewhereGoesBackToItsPlaceInTheList) {
+TEST_P(JigsawPlayTest, APieceLetGoElsewhereGoesBackToItsPlaceInTheList) {
     open(2);
     start(6);
     Puzzle* p = inPlay()[2];
@@ -253,7 +274,24 @@ TEST_F(JigsawTest, APieceLetGoElsewhereGoesBackToItsPlaceInTheList) {
     EXPECT_FALSE(p->isCorrect);
 }
 
-TEST_F(JigsawTest, TheLastPieceBringsFourSecondsOfPraiseThenTheNextBoardAtTheSameCount) {
+// A press and release within one frame (a quick click, or any click during a slow frame) lifts the
+// piece and lets it go again: it goes back to the list and can still be carried to its place.
+TEST_P(JigsawPlayTest, AQuickClickOnAListedPieceLeavesItInTheListAndPlayable) {
+    open(0);
+    start(9);
+    Puzzle* p = inPlay()[0];
+    inject(TouchPhase::Began, screenOf(p->object()->position()));
+    inject(TouchPhase::Ended, screenOf(p->object()->position()));
+    h.step(30);
+    EXPECT_EQ(sounds("Sounds/pickup"), 1);
+    EXPECT_EQ(p->object()->parent(), m->puzzleParent) << "back in the list";
+    EXPECT_TRUE(m->scrollRect->vertical);
+    place(p);
+    EXPECT_TRUE(p->isCorrect);
+    EXPECT_EQ(m->curCorrectCnt, 1);
+}
+
+TEST_P(JigsawPlayTest, TheLastPieceBringsFourSecondsOfPraiseThenTheNextBoardAtTheSameCount) {
     open(6);
     start(6);
     auto all = inPlay();

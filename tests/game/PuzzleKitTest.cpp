@@ -72,6 +72,12 @@ TEST(ThemeGuardTest, UnusableValuesPlayTheFirstThemeAndAreLoggedOncePerValue) {
     EXPECT_EQ(ThemeGuard::Index("jigsaw", 14, 14), 0);
     EXPECT_EQ(ThemeGuard::Index("jigsaw", -1, 14), 0);
     EXPECT_EQ(log.count("jigsaw: theme value"), 2);
+    EXPECT_EQ(ThemeGuard::Index("object", "9", 10), 9);
+    EXPECT_EQ(ThemeGuard::Index("object", "0", 10), 0);
+    EXPECT_EQ(ThemeGuard::Index("object", "10", 10), 0);
+    EXPECT_EQ(ThemeGuard::Index("object", "", 10), 0);
+    EXPECT_EQ(ThemeGuard::Index("object", "", 10), 0);
+    EXPECT_EQ(log.count("object: theme value"), 2);
     EXPECT_EQ(ThemeGuard::Next(1, 3), 2);
     EXPECT_EQ(ThemeGuard::Next(3, 3), 1);
 }

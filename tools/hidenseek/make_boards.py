@@ -87,16 +87,18 @@ def planks(top=200, c="#a9743b"):
 
 
 def curtain(c, c2, top=150):
-    out = ['<rect x="10" y="%d" width="420" height="26" rx="13" %s/>' % (top - 20, f("#ffd43b"))]
-    for x0, x1, bend in ((20, 236, 1), (204, 420, -1)):
-        mid = (x0 + x1) / 2
-        out.append('<path d="M%d %d L%d %d C%d %d %d 330 %d 396 L%d 396 C%d 330 %d %d %d %d Z" %s/>' % (
-            x0, top, x1, top, x1, top + 60, mid + bend * 30, x1 if bend > 0 else x0 + 40,
-            x0 if bend > 0 else x1 - 40, x0 if bend > 0 else x1, x0 if bend > 0 else x1, top + 60, x0, top, f(c)))
-        for k in range(1, 4):
-            x = x0 + (x1 - x0) * k / 4
-            out.append('<path d="M%d %d L%d 390" stroke="%s" stroke-width="6" stroke-linecap="round"/>' % (x, top + 8, x, c2))
-    return "\n".join(out)
+    """Two drapes on a rod, tied back a little at the bottom."""
+    left = "M20 %d L236 %d C226 %d 180 330 150 396 L20 396 Z" % (top, top, top + 110)
+    right = "M204 %d L420 %d L420 396 L290 396 C260 330 214 %d 204 %d Z" % (top, top, top + 110, top)
+    folds = "".join('<path d="M%d %d C%d %d %d %d %d 390" fill="none" stroke="%s" stroke-width="6" stroke-linecap="round"/>' % (
+        x, top + 10, x, top + 120, x + d, 300, x + d, c2) for x, d in ((60, -6), (110, -4), (160, -20), (280, 20), (330, 4), (380, 6)))
+    return "\n".join([
+        '<path d="%s" %s/>' % (left, f(c)),
+        '<path d="%s" %s/>' % (right, f(c)),
+        folds,
+        '<path d="M%d %d H%d" stroke="%s" stroke-width="22" stroke-linecap="round"/>' % (10, top - 6, 430, NAVY),
+        '<path d="M%d %d H%d" stroke="#ffd43b" stroke-width="12" stroke-linecap="round"/>' % (10, top - 6, 430),
+    ])
 
 
 def blades(c, c2, top=170, n=9):
@@ -245,12 +247,6 @@ def basket(top=220):
             '<rect x="20" y="%d" width="400" height="36" rx="18" %s/>' % (top - 6, f("#d9844a")))
 
 
-def stall(top=190):
-    stripes = "".join('<path d="M%d %d h48 v34 a24 24 0 0 1 -48 0 z" %s/>' % (x, top - 70, f("#ff6b6b" if i % 2 == 0 else "#fff", 'stroke-width="4"'))
-                      for i, x in enumerate(range(28, 412, 48)))
-    return box("#4dabf7", top, "#74c0fc", '<path d="M40 %d H400" stroke="#fff" stroke-width="8" stroke-opacity=".5"/>' % (top + 120)) + stripes
-
-
 def melons(top=230):
     out = []
     for x, y in ((110, top + 70), (330, top + 70), (220, top + 30), (160, top + 150), (290, top + 150)):
@@ -341,7 +337,7 @@ BOARDS = {
     "market": {
         "bg": ("#d0ebff", "#fff3bf", "#ffe8cc", "bunting"),
         "places": [
-            ("puppy", 200, stall, "tail", 1.4),
+            ("puppy", 240, lambda t: box("#e8a25f", t, "#d9844a", planks(t)), "top", 1.4),
             ("piglet", 220, sacks, "top", 1.4),
             ("hen", 250, basket, "top", 1.4),
             ("cow", 240, hay, "top", 1.35),
@@ -459,9 +455,12 @@ def place_group(board, k, name, cover, mode, scale, top):
     x0 = 640 + BOARD_POS[0] - PLACE_W / 2
     y0 = 360 - BOARD_POS[1] - PLACE_H / 2
     # A soft ground shadow, then the creature, then the cover over it.
+    # Nothing of the creature shows below the cover's foot (a tail clue hides it whole).
+    clip = "clip_place_%02d" % k
     return ('<g transform="translate(%g %g)">\n'
-            '<ellipse cx="220" cy="384" rx="210" ry="16" fill="%s" fill-opacity=".22"/>\n%s\n%s\n</g>') % (
-                x0, y0, NAVY, creature_use(name, mode, scale, top), cover)
+            '<clipPath id="%s"><rect x="-100" y="-100" width="640" height="490"/></clipPath>\n'
+            '<ellipse cx="220" cy="384" rx="210" ry="16" fill="%s" fill-opacity=".22"/>\n<g clip-path="url(#%s)">%s</g>\n%s\n</g>') % (
+                x0, y0, clip, NAVY, clip, creature_use(name, mode, scale, top), cover)
 
 
 def board_svg(board, spec):

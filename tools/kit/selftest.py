@@ -63,7 +63,10 @@ def main():
         check(block["scale"] == [2, 2, 1] and block["rect"]["size"] == [69.5, 69.5], "scale rule: %s" % block)
         check(comp(block, "Image")["sprite"] == "Images/kitdemo/block_01_halo", "own image shows the halo")
         check(comp(block, "Image")["color"] == [1, 1, 1, 0], "haloFields merged")
-        check(comp(block, "Rigidbody2D") and comp(block, "BoxCollider2D"), "piece body and pick shape")
+        check(comp(block, "Rigidbody2D")["bodyType"] == 1, "a kinematic body")
+        box_col = comp(block, "BoxCollider2D")
+        check(box_col["autoSizeFromRect"] is False and box_col["size"] == [34.75, 34.75],
+              "colliderScale: half the picture's box in local units: %s" % box_col)
         check(comp(block, "DemoDragBox")["label"] == "block_01-1", "placeholders {name}-{num}")
         check(block["children"][0]["name"] == "picture", "image: child puts the picture on a child")
         check(png_size(os.path.join(out, "Images/kitdemo/block_01.png")) == (278, 278), "piece picture size")
@@ -80,7 +83,9 @@ def main():
         cy = 360 - ring["rect"]["anchoredPosition"][1] - circle["offset"][1]
         check(abs(cx - 900) < 0.01 and abs(cy - 500) < 0.01, "circle offset lands on the shape (%s, %s)" % (cx, cy))
         sun = objs["image.sun"]
-        check(sun["tag"] == "Sun" and sun["rect"]["anchoredPosition"] == [460, 240], "image tag and centre")
+        # a pivot at the bottom: the anchored point moves down by half the box, the picture stays
+        check(sun["tag"] == "Sun" and sun["rect"]["anchoredPosition"] == [460, 176.5] and
+              sun["rect"]["pivot"] == [0.5, 0], "image tag, pivot keeps the place: %s" % sun["rect"])
         blob = objs["image.blob"]
         check(blob["active"] is False and blob["tag"] == "Blob", "data-pp-active and data-pp-tag")
         bx, by = blob["rect"]["anchoredPosition"]

@@ -23,8 +23,11 @@ screen's edges and the other parts, at the game's scatter scale and tilt), so th
 always gives the same board. The checks stop the build on a part count outside 4 to 8, a part
 smaller than a child's fingertip, a cut that does not tile the box, or a part that finds no spot.
 
-Incremental: an object whose drawing, list entry and this tool are unchanged, and whose outputs
-exist, is skipped (stamps in WORKDIR/stamps.json).
+Shared parts are used as in every other picture (<use href="../parts/ui.svg#star"/>, copied in by
+the art kit's composer).
+
+Incremental: an object whose composed drawing, list entry and this tool are unchanged, and whose
+outputs exist, is skipped (stamps in WORKDIR/stamps.json).
 """
 
 import argparse
@@ -41,7 +44,9 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "assets"))
 import pngalpha  # noqa: E402
+import svgcompose  # noqa: E402
 
 DENSITY = 2
 CANVAS = (1280, 720)
@@ -153,10 +158,10 @@ def scatter(parts, board, tilts):
 # ---------------------------------------------------------------- drawing
 
 class Drawing:
-    def __init__(self, path):
+    def __init__(self, path, text):
+        """path names the drawing in messages; text is its SVG with shared parts copied in."""
         self.path = path
-        self.tree = ET.parse(path)
-        root = self.tree.getroot()
+        root = ET.fromstring(text)
         vb = [float(v) for v in root.get("viewBox", "").split()]
         if len(vb) != 4 or vb[0] != 0 or vb[1] != 0:
             raise CutError("%s: the viewBox must be 0 0 W H" % path)
@@ -336,9 +341,17 @@ def write_if_changed(path, text):
 
 # ---------------------------------------------------------------- build
 
+def composed(art, name):
+    """The drawing's SVG text with the shared parts it uses (<use href="../parts/ui.svg#star"/>) copied in."""
+    try:
+        return svgcompose.Composer(art, {}).compose("objectpuzzle/%s.svg" % name)
+    except svgcompose.ComposeError as e:
+        raise CutError(str(e))
+
+
 def build_object(n, obj, art, work):
     src = os.path.join(art, "objectpuzzle", obj["name"] + ".svg")
-    d = Drawing(src)
+    d = Drawing(src, composed(art, obj["name"]))
     d.check_cut()
     if [d.w, d.h] != list(obj["box"]):
         raise CutError("%s: viewBox %dx%d differs from the list's box %s" % (src, d.w, d.h, obj["box"]))
@@ -405,9 +418,12 @@ def main():
     for n, obj in enumerate(objects):
         if args.only and obj["name"] != args.only:
             continue
-        src = os.path.join(args.art, "objectpuzzle", obj["name"] + ".svg")
-        with open(src, "rb") as f:
-            h = hashlib.sha256(f.read() + json.dumps(obj, sort_keys=True).encode() + tool_hash.encode()).hexdigest()
+        try:
+            text = composed(args.art, obj["name"])
+        except CutError as e:
+            print("objectcut: %d %s: %s" % (n, obj["name"], e), file=sys.stderr)
+            return 1
+        h = hashlib.sha256((text + json.dumps(obj, sort_keys=True) + tool_hash).encode()).hexdigest()
         if not args.only and stamps.get(str(n)) == h and all(os.path.exists(p) for p in outputs(n, args.workdir)):
             continue
         jobs[n] = (obj, h)

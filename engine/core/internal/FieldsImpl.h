@@ -8,6 +8,8 @@ Component* findComponentOn(SceneObject* obj, bool (*match)(Component*));
 std::string objectRefName(const SceneObject* obj);
 std::string componentRefName(const Component* c);
 SceneObject* componentObject(Component* c);
+// A reference at `where` that names no object (`found` null) or an object without the component.
+void warnUnresolved(const std::string& where, const std::string& ref, SceneObject* found);
 }  // namespace fields_detail
 
 template <class T>
@@ -103,9 +105,11 @@ bool Fields::readValue(const Json& j, T& value, const std::string& where) {
                 value[i] = nullptr;
                 if (ref.empty()) continue;
                 T* vec = &value;
-                fixups_.push_back([vec, i, ref](RefResolver& r) {
+                std::string at = where + "[" + std::to_string(i) + "]";
+                fixups_.push_back([vec, i, ref, at](RefResolver& r) {
                     SceneObject* o = r.resolveObject(ref);
                     if (i >= vec->size()) return;
+                    if (!o) fields_detail::warnUnresolved(at, ref, nullptr);
                     if constexpr (std::is_same_v<E, SceneObject*>) {
                         (*vec)[i] = o;
                     } else {
@@ -113,6 +117,7 @@ bool Fields::readValue(const Json& j, T& value, const std::string& where) {
                         Component* c = o ? fields_detail::findComponentOn(
                                                o, +[](Component* x) { return dynamic_cast<C*>(x) != nullptr; })
                                          : nullptr;
+                        if (o && !c) fields_detail::warnUnresolved(at, ref, o);
                         (*vec)[i] = c ? dynamic_cast<C*>(c) : nullptr;
                     }
                 });
@@ -136,8 +141,9 @@ bool Fields::readValue(const Json& j, T& value, const std::string& where) {
         value = nullptr;
         if (ref.empty()) return true;
         T* slot = &value;
-        fixups_.push_back([slot, ref](RefResolver& r) {
+        fixups_.push_back([slot, ref, where](RefResolver& r) {
             SceneObject* o = r.resolveObject(ref);
+            if (!o) fields_detail::warnUnresolved(where, ref, nullptr);
             if constexpr (std::is_same_v<T, SceneObject*>) {
                 *slot = o;
             } else {
@@ -145,6 +151,7 @@ bool Fields::readValue(const Json& j, T& value, const std::string& where) {
                 Component* c = o ? fields_detail::findComponentOn(
                                        o, +[](Component* x) { return dynamic_cast<C*>(x) != nullptr; })
                                  : nullptr;
+                if (o && !c) fields_detail::warnUnresolved(where, ref, o);
                 *slot = c ? dynamic_cast<C*>(c) : nullptr;
             }
         });
@@ -203,8 +210,19 @@ Json Fields::writeValue(const T& value) {
 }
 
 template <class T>
+Fields& Fields::required(const char* name, T& value) {
+    if (mode_ == Mode::Read && in_ && in_->is_object()) {
+        auto it = in_->find(name);
+        if (it == in_->end() || it->is_null() || refString(*it).empty())
+            warnOnce(context_ + "." + name + ": required reference is missing");
+    }
+    return field(name, value);
+}
+
+template <class T>
 Fields& Fields::field(const char* name, T& value) {
     if (mode_ == Mode::Read) {
+        named_.emplace_back(name);
         if (in_ && in_->is_object()) {
             auto it = in_->find(name);
             if (it != in_->end()) readValue(*it, value, context_ + "." + name);

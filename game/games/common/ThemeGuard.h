@@ -13,6 +13,9 @@ public:
     static int Theme(const std::string& game, const std::string& value, int count);
     // The index 0..count-1 named by `value`; 0 for anything else.
     static int Index(const std::string& game, int value, int count);
+    // The index 0..count-1 named by a string `value` (a whole decimal number, nothing else); 0 for
+    // anything else.
+    static int Index(const std::string& game, const std::string& value, int count);
     // The theme after `theme` in 1..count, from the last back to 1.
     static int Next(int theme, int count) { return theme + 1 > count ? 1 : theme + 1; }
     // Forgets which values were logged (tests).

@@ -13,6 +13,8 @@
 #include "engine/scene/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "game/games/common/PuzzleEnding.h"
+#include "game/games/common/ThemeGuard.h"
 #include "game/games/hidenseek/HideNSeekBoard.h"
 #include "game/games/hidenseek/HideNSeekPuzzle.h"
 #include "game/scenes/GameData.h"
@@ -51,14 +53,6 @@ constexpr float kPraiseDelay = 1.5f;
 constexpr float kPraiseTime = 3.0f;
 constexpr float kParticleLife = 2.0f;
 constexpr int kMaxDraws = 100;
-
-// A theme value the game can play: an unknown one (the scene opened without the theme menu, or a
-// bad value) plays the first theme, and says so once.
-int UsableTheme(int value) {
-    if (value >= 0 && value < HideNSeekGameManager::kThemeCount) return value;
-    eng::Log::warning("HideNSeekScene: theme value " + std::to_string(value) + " is not 0-5; playing theme 0");
-    return 0;
-}
 
 void play(const HideNSeekGameManager::Clip& clip) { KVSoundManager::Instance()->PlaySound(clip, 1.0f); }
 
@@ -99,7 +93,7 @@ void HideNSeekGameManager::awake() {
 }
 
 void HideNSeekGameManager::PuzzleInstantiate() {
-    m_gameIndex = UsableTheme(GameData::hideNSeekPuzzleIdx);
+    m_gameIndex = ThemeGuard::Index("HideNSeek", GameData::hideNSeekPuzzleIdx, kThemeCount);
     bgmClip = KVResourceLoader::Load<eng::AudioClip>("Sounds/Update/hidenseek/" + MusicName(m_gameIndex));
     KVSoundManager::Instance()->PlayBGM(bgmClip);
     std::string path = "Prefabs/hidenseek/Canvas_hide_seek_" + BoardName(m_gameIndex);
@@ -197,9 +191,13 @@ void HideNSeekGameManager::DoWrong() {
 }
 
 eng::Routine HideNSeekGameManager::corGameEnd() {
-    co_await eng::wait::seconds(kPraiseDelay);
-    if (praiseObj) praiseObj->setActive(true);
-    co_await eng::wait::seconds(kPraiseTime);
+    // The praise stays up until the scene opens again.
+    eng::Routine praise = PuzzleEnding::Praise({.blocker = nullptr,
+                                                .before = kPraiseDelay,
+                                                .praise = praiseObj,
+                                                .praiseSeconds = kPraiseTime,
+                                                .hidePraise = false});
+    co_await praise;
     GameData::hideNSeekPuzzleIdx = NextTheme(m_gameIndex);
     eng::SceneManager::loadScene("HideNSeekScene");
 }

@@ -4,6 +4,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Texture.h"
@@ -54,7 +55,9 @@ void show(eng::SceneObject* o, bool on) {
 void PuzzleGameManager::reflect(eng::Fields& f) {
     Component::reflect(f);
     f.field("go_Particle", go_Particle).field("canvas", canvas).field("boardBG", boardBG).field("BG_Ending", BG_Ending);
-    f.field("correctDistance", correctDistance).field("puzzleParent", puzzleParent).field("choicePuzzle", choicePuzzle);
+    f.field("correctDistance", correctDistance)
+        .required("puzzleParent", puzzleParent)
+        .field("choicePuzzle", choicePuzzle);
     f.field("Seperate", Seperate).field("hintBtn", hintBtn).field("homeBtn", homeBtn).field("backBtn", backBtn);
     f.field("replayBtn", replayBtn).field("nextStageBtn", nextStageBtn).field("choice", choice);
     f.field("hintImage", hintImage).field("praiseObj", praiseObj).field("BgSelect", BgSelect);
@@ -185,7 +188,7 @@ void PuzzleGameManager::GameStart() {
     play(startClip);
     show(scrollShadow, true);
     BtnRefresh(true);
-    if (!puzzleParent) return;
+    if (!ENG_ASSERT(puzzleParent, "the scene wires the piece list (puzzleParent)")) return;
     puzzleParent->setLocalScale({scaleRate, scaleRate, scaleRate});
     RandomIndexSetting();
 

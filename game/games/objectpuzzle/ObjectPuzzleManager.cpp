@@ -1,7 +1,5 @@
 #include "game/games/objectpuzzle/ObjectPuzzleManager.h"
 
-#include <charconv>
-
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -12,6 +10,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
+#include "game/games/common/PuzzleEnding.h"
+#include "game/games/common/ThemeGuard.h"
 #include "game/games/objectpuzzle/ObjectPuzzle.h"
 #include "game/games/objectpuzzle/TargetPuzzle.h"
 #include "game/scenes/GameData.h"
@@ -96,12 +96,7 @@ void ObjectPuzzleManager::onDestroy() {
 }
 
 int ObjectPuzzleManager::ObjectNumber(const std::string& value) {
-    int n = -1;
-    const char* end = value.data() + value.size();
-    auto [ptr, ec] = std::from_chars(value.data(), end, n);
-    if (ec == std::errc() && ptr == end && n >= 0 && n < kObjectCount) return n;
-    eng::Log::warning("ObjectPuzzleScene: object number \"" + value + "\" is not 0 to 9; playing object 0");
-    return 0;
+    return ThemeGuard::Index("ObjectPuzzleScene", value, kObjectCount);
 }
 
 std::string ObjectPuzzleManager::SoundName(int idx) {
@@ -218,10 +213,14 @@ eng::Routine ObjectPuzzleManager::corGameEnd() {
 }
 
 eng::Routine ObjectPuzzleManager::corNextScene() {
-    double fxLength = fx_clip ? fx_clip->length() : 0.0;
-    co_await eng::wait::seconds(fxLength + 1.0);
-    show(praiseObj, true);
-    co_await eng::wait::seconds(3.0);
+    // The praise comes once the object's sound has played, and one more second.
+    PuzzleEndingSteps steps;
+    steps.before = (fx_clip ? fx_clip->length() : 0.0f) + 1.0f;
+    steps.praise = praiseObj;
+    steps.praiseSeconds = 3;
+    steps.hidePraise = false;
+    auto praise = PuzzleEnding::Praise(steps);
+    co_await praise;
     int next = m_gameIndex + 1;
     if (next >= kObjectCount) next = 0;
     GameData::ObjectPuzzleIdx = std::to_string(next);

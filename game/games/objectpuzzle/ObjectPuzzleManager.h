@@ -85,7 +85,7 @@ public:
     void DoHomeBtn();
 
     // The object number a stored value stands for: a decimal "0" ... "9"; anything else (empty,
-    // not a number, out of range) is logged with the value and gives the first object.
+    // not a number, out of range) gives the first object and is logged once (the theme guard).
     static int ObjectNumber(const std::string& value);
     // The object sound's name for a number ("fx_" + name, with the spaces of the sound files),
     // or "" outside 0 ... 9.
