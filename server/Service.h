@@ -36,5 +36,6 @@ public:
 
 std::unique_ptr<Service> makeLogService();
 std::unique_ptr<Service> makeStoreService();
+std::unique_ptr<Service> makeVersionService();
 
 }  // namespace pps
