@@ -418,11 +418,14 @@ void Automation::reply(const json& answer) {
 std::string Automation::serveNow(const std::string& line) {
     std::optional<std::string> answer;
     collect_ = &answer;
+    const bool wasDriving = driving_;
+    driving_ = true;  // the frames run here: the end-of-frame hook keeps out of the job
     serveOne(line);
     while (job_) {
         engine_.step();
         pumpJob();
     }
+    driving_ = wasDriving;
     collect_ = nullptr;
     return answer.value_or(std::string());
 }
