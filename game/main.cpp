@@ -34,6 +34,7 @@ const char* kUsage =
     "  --frames N            quit after N frames\n"
     "  --screenshot FILE     save the last frame as PNG\n"
     "  --automation PORT     listen for automation requests on 127.0.0.1:PORT\n"
+    "  --capture-dir DIR     automation captures go only below DIR (default: the working folder)\n"
     "  --seed N              fix the random numbers\n"
     "  --offline             act as if there were no network (the start-up checks fail)\n"
     "  --services-url URL    where the local services run (default http://127.0.0.1:8787)\n"
@@ -133,6 +134,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             cfg.automationPort = static_cast<int>(n);
+        } else if (a == "--capture-dir") {
+            cfg.captureDir = value("--capture-dir");
+            if (cfg.captureDir.empty()) {
+                std::fprintf(stderr, "puzzle-parade: --capture-dir wants a folder\n");
+                return 2;
+            }
         } else if (a == "--seed") {
             if (!parseInt(value("--seed"), 0, std::numeric_limits<long long>::max(), n)) {
                 std::fprintf(stderr, "puzzle-parade: --seed wants a whole number from 0 to %lld\n",
