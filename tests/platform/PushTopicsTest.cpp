@@ -139,6 +139,12 @@ TEST_F(PushTopicsTest, RegistersThenFollowsALanguageChangeSendingOnlyTheDifferen
     EXPECT_EQ(record["timezone"], 9 * 3600);
     EXPECT_EQ(record["status"], "active");
 
+    // A test message to one of its topics reaches the running game.
+    uint64_t mark = eng::Trace::lastMark();
+    EXPECT_EQ(services.post("/_control/push", {{"topic", "kv_lang_ko"}, {"text", "안녕"}})["reached"], 1);
+    ASSERT_TRUE(pftest::pumpUntil(*h, [&] { return !pftest::traced("push_message", mark).empty(); }));
+    EXPECT_EQ(pftest::traced("push_message", mark)[0], json({{"from", "/topics/kv_lang_ko"}, {"text", "안녕"}}));
+
     // Same process, now Japanese in Tokyo: only the differences go out.
     size_t calls = services.get("/_control/received?service=push&limit=100")["received"].size();
     plat::Device::overrideLocale("ja_JP.UTF-8");
