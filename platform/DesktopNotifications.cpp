@@ -97,6 +97,12 @@ void DesktopNotifications::deliverDue(int64_t now) {
     if (due.empty()) return;
     writeSchedule(list);
     for (auto& n : due) {
+        // A reminder whose time passed long before this run is stale: the child is here already.
+        if (now - n.fireAt > kStaleSeconds) {
+            eng::Trace::record("notification",
+                               {{"event", "expired"}, {"id", n.id}, {"title", n.title}, {"text", n.text}});
+            continue;
+        }
         eng::Trace::record("notification", {{"event", "shown"}, {"id", n.id}, {"title", n.title}, {"text", n.text}});
         notifyDesktop(n);
         Toast::show(n.text, true);

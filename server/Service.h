@@ -42,5 +42,6 @@ std::string htmlEscape(const std::string& s);
 std::unique_ptr<Service> makeLogService();
 std::unique_ptr<Service> makeStoreService();
 std::unique_ptr<Service> makeKitService();
+std::unique_ptr<Service> makeVersionService();
 
 }  // namespace pps

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     services.push_back(pps::makeLogService());
     services.push_back(pps::makeStoreService());
     services.push_back(pps::makeKitService());
+    services.push_back(pps::makeVersionService());
 
     pps::ServiceContext ctx{server, store, faults};
     for (auto& s : services) s->mount(ctx);

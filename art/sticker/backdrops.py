@@ -120,7 +120,7 @@ def animal(v):
         out += grass_tufts([(100, 520), (500, 700), (980, 560), (300, 640)], "#f59f00")
     if v == 2:  # forest
         out += hills(440, "#8ce99a", 50, 0)
-        out += tree(-40, 470, 1.3, "#51cf66") + tree(1180, 480, 1.4, "#40c057") + tree(640, 440, 0.8, "#69db7c")
+        out += tree(-40, 470, 1.3, "#51cf66") + tree(1180, 480, 1.4, "#40c057") + tree(1060, 440, 0.8, "#69db7c")
         out += ground(500, "#a9e34b")
         out += '<path d="M380 840 C480 700 560 600 600 500 L700 500 C700 600 760 700 880 840 Z" fill="#e9d8a6" %s/>' % BL
     return out
@@ -153,7 +153,7 @@ def bug(v):
     out = sky(*skies[v]) + sun(1120, 30, 44) + cloud(380, 40, 0.9)
     out += hills(380, ["#b2f2bb", "#c0eb75", "#d8f5a2"][v], 40, v) + ground(460, ["#8ce99a", "#a9e34b", "#c0eb75"][v])
     if v == 0:  # garden: big background flowers
-        for x, c in ((-40, "#ffc9c9"), (1160, "#d0bfff"), (560, "#ffec99")):
+        for x, c in ((-60, "#ffc9c9"), (1160, "#d0bfff"), (180, "#ffec99")):
             out += ('<g transform="translate(%g 470)" %s><path d="M0 0 L0 -160" stroke="#37b24d" stroke-width="10" stroke-opacity="1"/>'
                     '<circle cx="0" cy="-200" r="44" fill="%s"/><circle cx="0" cy="-200" r="18" fill="#ffd43b"/></g>' % (x, BL, c))
     if v == 1:  # pond
@@ -161,8 +161,8 @@ def bug(v):
         out += "".join('<path d="M%g %g a40 18 0 1 0 0.1 0 Z" fill="#69db7c" %s/>' % (x, y, BL) for x, y in ((360, 610), (900, 650), (640, 720)))
     if v == 2:  # log in the woods
         out += tree(-20, 470, 1.2, "#94d82d") + tree(1200, 470, 1.3, "#82c91e")
-        out += ('<g %s><rect x="300" y="560" width="640" height="110" rx="55" fill="#c08552"/>'
-                '<ellipse cx="940" cy="615" rx="40" ry="55" fill="#e8a35c"/><ellipse cx="940" cy="615" rx="18" ry="26" fill="none"/></g>' % BL)
+        out += ('<g %s><rect x="300" y="560" width="520" height="110" rx="55" fill="#c08552"/>'
+                '<ellipse cx="820" cy="615" rx="40" ry="55" fill="#e8a35c"/><ellipse cx="820" cy="615" rx="18" ry="26" fill="none"/></g>' % BL)
     out += grass_tufts([(60, 720), (300, 480), (1000, 740), (1220, 520), (760, 480)], "#2f9e44")
     return out
 

@@ -159,13 +159,14 @@ def recipe(n, boxes, order, poses):
         {"match": "area", "parent": "Board", "imageFields": {"color": SILHOUETTE},
          "components": [{"type": "StickerTargetPuzzle", "puzzleIdx": "{num}"}]},
         {"match": "piece", "parent": "PuzzleParent",
-         "components": [{"type": "StickerPuzzle", "puzzleIdx": "{num}", "scaleSpeed": 8, "touchBenTime": 0},
-                        {"type": "Rigidbody2D", "bodyType": 1}]},
+         "components": [{"type": "StickerPuzzle", "puzzleIdx": "{num}", "scaleSpeed": 8, "touchBenTime": 0}]},
     ]
     for k in order:
         scale, tilt = poses[k]
-        rules.append({"match": "piece.sticker_%02d" % k,
-                      "components": [{"type": "StickerPuzzle", "oldScale": scale, "oldRotate": tilt}]})
+        # The tilt is the transform's (the sticker takes it when created); the kit sets no
+        # transform scale, so the column scale is given to the sticker itself.
+        rules.append({"match": "piece.sticker_%02d" % k, "rotation": tilt,
+                      "components": [{"type": "StickerPuzzle", "oldScale": scale}]})
     return {
         "output": "Prefabs/StickerPuzzle/%d" % n,
         "pictures": "Images/sticker/%02d" % n,

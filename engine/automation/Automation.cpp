@@ -1,5 +1,6 @@
 #include "engine/automation/Automation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -165,8 +166,11 @@ std::optional<TouchPhase> phaseNamed(const std::string& s) {
 
 std::optional<Key> keyNamed(const std::string& s) {
     static const std::map<std::string, Key> kKeys = {
-        {"escape", Key::Escape}, {"space", Key::Space}, {"return", Key::Return}, {"back", Key::Back}, {"f11", Key::F11},
-        {"left", Key::Left},     {"right", Key::Right}, {"up", Key::Up},         {"down", Key::Down}};
+        {"escape", Key::Escape}, {"space", Key::Space},        {"return", Key::Return}, {"back", Key::Back},
+        {"f11", Key::F11},       {"left", Key::Left},          {"right", Key::Right},   {"up", Key::Up},
+        {"down", Key::Down},     {"backspace", Key::Backspace}};
+    if (s.size() == 1 && s[0] >= '0' && s[0] <= '9')
+        return static_cast<Key>(static_cast<int>(Key::Digit0) + (s[0] - '0'));
     auto it = kKeys.find(s);
     return it == kKeys.end() ? std::nullopt : std::optional(it->second);
 }
@@ -329,10 +333,17 @@ json Automation::dispatch(const json& req) {
     }
     if (cmd == "mouse") {
         std::string action = stringField(req, "action");
-        if (action != "down" && action != "move" && action != "up")
-            return fail("unknown action \"" + action + "\" (down, move, up)");
+        if (action != "down" && action != "move" && action != "up" && action != "wheel")
+            return fail("unknown action \"" + action + "\" (down, move, up, wheel)");
         int button = static_cast<int>(intField(req, "button", 0, 2, 0));
         Vec2 p = targetPoint(engine, req);
+        if (action == "wheel") {  // the mouse moves there, then the wheel turns (notches, y up)
+            Vec2 notches{static_cast<float>(std::clamp(numberField(req, "dx", 0.0), -100.0, 100.0)),
+                         static_cast<float>(std::clamp(numberField(req, "dy", 0.0), -100.0, 100.0))};
+            Input::injectMouse("move", toEngine(p));
+            Input::injectWheel(notches);
+            return {{"ok", true}};
+        }
         Input::injectMouse(action, toEngine(p), button);
         return {{"ok", true}};
     }

@@ -48,10 +48,11 @@ Renderer Renderer::forWindow(SDL_Renderer* renderer) {
     return r;
 }
 
-Renderer Renderer::headless(int width, int height) {
+Renderer Renderer::headless(int width, int height, bool sizedCopies) {
     Renderer r;
     r.owned_ = true;
     r.resize(width, height);
+    r.sizedCopies_ = sizedCopies;
     return r;
 }
 
@@ -162,10 +163,8 @@ void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& area
             if (it.color.a <= 0.001f) continue;
             SDL_Rect src, dst;
             if (!fastCopyRects(it, src, dst)) continue;
-            if (src.w % dst.w == 0 && src.h % dst.h == 0) continue;  // exact under any clip
-            if (sizedCopies_ && src.x == 0 && src.y == 0 && src.w == it.texture->width() &&
-                src.h == it.texture->height() && it.texture->hasSizedCopy(dst.w, dst.h))
-                continue;  // copied 1:1
+            if (src.w % dst.w == 0 && src.h % dst.h == 0) continue;                     // exact under any clip
+            if (sizedCopies_ && it.texture->hasSizedCopy(src, dst.w, dst.h)) continue;  // copied 1:1
             Rect shown{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
                        static_cast<float>(dst.h)};
             if (it.hasClip) {
@@ -273,11 +272,16 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
                 SDL_Rect src{static_cast<int>(it.uv[1].x * tw + 0.5f), static_cast<int>(it.uv[1].y * th + 0.5f),
                              static_cast<int>((it.uv[3].x - it.uv[1].x) * tw + 0.5f),
                              static_cast<int>((it.uv[3].y - it.uv[1].y) * th + 0.5f)};
-                if (sizedCopies_ && src.x == 0 && src.y == 0 && src.w == tw && src.h == th) {
+                if (sizedCopies_) {
                     int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
-                    if (SDL_Texture* sized = it.texture->gpuTextureSized(renderer_, dw, dh)) {
+                    bool opaque = false;
+                    if (SDL_Texture* sized = it.texture->gpuTextureSized(renderer_, src, dw, dh, &opaque)) {
                         tex = sized;
                         src = {0, 0, dw, dh};
+                        // An opaque picture at full opacity covers what is below: a plain copy,
+                        // the same pixels as blending at a fraction of the cost.
+                        SDL_SetTextureBlendMode(sized,
+                                                opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                     }
                 }
                 if (!tex) tex = it.texture->gpuTexture(renderer_);

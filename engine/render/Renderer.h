@@ -19,7 +19,9 @@ public:
     // A window renderer that draws on the CPU draws a picture shown whole at a steady smaller size
     // from a copy at that size (Texture::gpuTextureSized).
     static Renderer forWindow(SDL_Renderer* renderer);
-    static Renderer headless(int width, int height);
+    // sizedCopies: draw as a window renderer on the CPU does (benchmarks); headless frames and
+    // captures scale every picture as drawn.
+    static Renderer headless(int width, int height, bool sizedCopies = false);
     Renderer() = default;
     Renderer(Renderer&& o) noexcept;
     Renderer& operator=(Renderer&& o) noexcept;

@@ -49,9 +49,10 @@ Texture::~Texture() {
 void Texture::dropGpu() {
     bool alive = gpuOwner_ && Renderer::isAlive(gpuOwner_, gpuGeneration_);
     if (gpu_ && alive) SDL_DestroyTexture(gpu_);
-    if (sized_ && alive) SDL_DestroyTexture(sized_);
-    gpu_ = sized_ = nullptr;
-    sizedW_ = sizedH_ = 0;
+    for (auto& p : parts_)
+        if (p.texture && alive) SDL_DestroyTexture(p.texture);
+    gpu_ = nullptr;
+    parts_.clear();
 }
 
 const std::vector<std::string>& Texture::extensions() {
@@ -177,7 +178,9 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
 namespace {
 // Scales RGBA32 pixels down: each output pixel averages a grid of samples over its footprint,
 // colours weighted by their alpha (transparent pixels lend no colour to an edge).
-void scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
+// Returns true when every output pixel is opaque.
+bool scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
+    bool opaque = true;
     const double fx = static_cast<double>(src->w) / dst->w, fy = static_cast<double>(src->h) / dst->h;
     const int nx = std::clamp(static_cast<int>(std::ceil(fx)), 1, 4),
               ny = std::clamp(static_cast<int>(std::ceil(fy)), 1, 4);
@@ -201,47 +204,94 @@ void scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
             uint8_t* o = out + x * 4;
             if (a == 0) {
                 o[0] = o[1] = o[2] = o[3] = 0;
+                opaque = false;
                 continue;
             }
             o[0] = static_cast<uint8_t>((r + a / 2) / a), o[1] = static_cast<uint8_t>((g + a / 2) / a);
             o[2] = static_cast<uint8_t>((b + a / 2) / a);
             o[3] = static_cast<uint8_t>((a + nx * ny / 2) / (nx * ny));
+            opaque = opaque && o[3] == 255;
         }
     }
+    return opaque;
 }
 }  // namespace
 
-SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, int w, int h) {
-    if (!renderer || w <= 0 || h <= 0 || w >= width() || h >= height()) return nullptr;
-    bool alive = gpuOwner_ == renderer && Renderer::isAlive(renderer, gpuGeneration_);
-    if (sized_ && alive && sizedW_ == w && sizedH_ == h) return sized_;
-    uint64_t frame = Time::frameCount();
-    if (w != askW_ || h != askH_ || askFrame_ + 1 < frame) {
-        askW_ = w, askH_ = h;
-        askSince_ = frame;
-    }
-    askFrame_ = frame;
-    if (frame < askSince_ + 1) return nullptr;  // not yet seen in two frames in a row
-    SDL_Surface* pixels = surface_ ? surface_ : decodeFile();
-    if (!pixels) return nullptr;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (out) scaleDown(pixels, out);
-    if (pixels != surface_) SDL_FreeSurface(pixels);
-    if (!out) return nullptr;
-    if (!alive)
+bool Texture::hasSizedCopy(const SDL_Rect& src, int w, int h) const {
+    for (const auto& p : parts_)
+        if (p.texture && p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) return true;
+    return false;
+}
+
+SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& src, int w, int h, bool* opaque) {
+    if (!renderer || w <= 0 || h <= 0 || w >= src.w || h >= src.h) return nullptr;
+    if (src.x < 0 || src.y < 0 || src.x + src.w > width() || src.y + src.h > height()) return nullptr;
+    if (gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) {
         dropGpu();
-    else if (sized_)
-        SDL_DestroyTexture(sized_);
-    if (gpu_) SDL_DestroyTexture(gpu_);  // made again from the pixels if the size changes
+        gpuOwner_ = renderer;
+        gpuGeneration_ = Renderer::generationOf(renderer);
+    }
+    const uint64_t frame = Time::frameCount();
+    SizedPart* part = nullptr;
+    for (auto& p : parts_)
+        if (p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) part = &p;
+    if (part && part->texture) {
+        part->lastAsk = frame;
+        if (opaque) *opaque = part->opaque;
+        return part->texture;
+    }
+    if (!part) {
+        // Asks that were not repeated are sizes passed by on the way (an animation).
+        std::erase_if(parts_, [&](const SizedPart& p) { return !p.texture && p.lastAsk + 1 < frame; });
+        parts_.push_back({src, w, h, nullptr, false, frame, frame});
+        return nullptr;
+    }
+    if (part->lastAsk + 1 < frame) part->askSince = frame;
+    part->lastAsk = frame;
+    if (frame < part->askSince + 1) return nullptr;  // not yet seen in two frames in a row
+    // A whole picture is decoded for the copy only; a part keeps the pixels a while, for the other
+    // parts of its nine-slice that follow.
+    const bool whole = src.x == 0 && src.y == 0 && src.w == width() && src.h == height();
+    SDL_Surface* pixels = whole && !surface_ ? decodeFile() : surface();
+    if (!pixels) return nullptr;
+    SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, src.w, src.h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    bool allOpaque = false;
+    if (cut && out) {
+        SDL_Rect from = src;
+        SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(pixels, &from, cut, nullptr);
+        allOpaque = scaleDown(cut, out);
+    }
+    if (cut) SDL_FreeSurface(cut);
+    if (pixels != surface_) SDL_FreeSurface(pixels);
+    SDL_Texture* made = out ? SDL_CreateTextureFromSurface(renderer, out) : nullptr;
+    if (out) SDL_FreeSurface(out);
+    if (!made) return nullptr;
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    part->texture = made;
+    part->opaque = allOpaque;
+    if (gpu_) SDL_DestroyTexture(gpu_);  // the full-size texture: made again if it is drawn again
     gpu_ = nullptr;
-    sized_ = SDL_CreateTextureFromSurface(renderer, out);
-    SDL_FreeSurface(out);
-    gpuOwner_ = renderer;
-    gpuGeneration_ = Renderer::generationOf(renderer);
-    if (!sized_) return nullptr;
-    SDL_SetTextureBlendMode(sized_, SDL_BLENDMODE_BLEND);
-    sizedW_ = w, sizedH_ = h;
-    return sized_;
+    // A part of the same picture region at another size is one no longer drawn.
+    constexpr size_t kMaxParts = 12;
+    std::erase_if(parts_, [&](SizedPart& p) {
+        bool stale = &p != part && p.texture && SDL_RectEquals(&p.src, &src);
+        if (stale) SDL_DestroyTexture(p.texture);
+        return stale;
+    });
+    while (parts_.size() > kMaxParts) {
+        auto oldest = std::min_element(parts_.begin(), parts_.end(),
+                                       [](const SizedPart& a, const SizedPart& b) { return a.lastAsk < b.lastAsk; });
+        if (oldest->texture) SDL_DestroyTexture(oldest->texture);
+        parts_.erase(oldest);
+    }
+    for (auto& p : parts_)
+        if (p.texture == made) {
+            if (opaque) *opaque = p.opaque;
+            return made;
+        }
+    return nullptr;
 }
 
 void Texture::markDirty() {

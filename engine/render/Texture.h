@@ -44,13 +44,15 @@ public:
 
     // The renderer's texture for these pixels; created on first use per renderer.
     virtual SDL_Texture* gpuTexture(SDL_Renderer* renderer);
-    // A copy of the whole picture scaled down to w x h pixels, for renderers that draw on the CPU:
-    // copying it 1:1 costs a fraction of scaling the picture each frame, and its pixels do not
-    // depend on a clip. Made once the picture was asked for at that size in two frames in a row,
-    // and kept while it is drawn at that size (a picture whose size animates is scaled as drawn
-    // until it settles); the full-size texture is let go meanwhile. Null: draw gpuTexture() scaled.
-    SDL_Texture* gpuTextureSized(SDL_Renderer* renderer, int w, int h);
-    bool hasSizedCopy(int w, int h) const { return sized_ && sizedW_ == w && sizedH_ == h; }
+    // A copy of the part `src` (pixels of the picture; the whole or a nine-slice part) scaled down
+    // to w x h pixels, for renderers that draw on the CPU: copying it 1:1 costs a fraction of
+    // scaling the picture each frame, and its pixels do not depend on a clip. Made once the part
+    // was asked for at that size in two frames in a row, and kept while it is drawn at that size
+    // (a picture whose size animates is scaled as drawn until it settles); a few parts per picture
+    // are kept, the least recently used let go first. Null: draw gpuTexture() scaled. `opaque`
+    // tells whether every pixel of the copy is opaque (it may be copied without blending).
+    SDL_Texture* gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& src, int w, int h, bool* opaque = nullptr);
+    bool hasSizedCopy(const SDL_Rect& src, int w, int h) const;
     // Call after changing surface pixels.
     void markDirty();
 
@@ -80,10 +82,14 @@ private:
     mutable double pixelsReadAt_ = 0;  // real seconds, for file pixels held for readers
     void dropGpu();
     SDL_Texture* gpu_ = nullptr;
-    SDL_Texture* sized_ = nullptr;  // of gpuOwner_, sizedW_ x sizedH_
-    int sizedW_ = 0, sizedH_ = 0;
-    int askW_ = 0, askH_ = 0;  // the size last asked for, since frame askSince_, last in askFrame_
-    uint64_t askSince_ = 0, askFrame_ = 0;
+    struct SizedPart {
+        SDL_Rect src{};
+        int w = 0, h = 0;
+        SDL_Texture* texture = nullptr;  // of gpuOwner_; null while only asked for
+        bool opaque = false;
+        uint64_t askSince = 0, lastAsk = 0;  // frames
+    };
+    std::vector<SizedPart> parts_;
     SDL_Renderer* gpuOwner_ = nullptr;
     uint64_t gpuGeneration_ = 0;
     float density_ = 1;

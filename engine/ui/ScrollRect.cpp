@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Frame.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -175,6 +176,8 @@ void ScrollRect::endWheel() {
 
 void ScrollRect::onScroll(PointerEventData& e) {
     if (!isActiveAndEnabled() || !content || dragging_) return;
+    // A loop that slept through the pause may not have ended the last gesture yet.
+    if (wheel_ && Time::unscaledTime() - wheelLast_ >= kWheelGestureGap) endWheel();
     float s = std::isfinite(scrollSensitivity) ? scrollSensitivity : 0.0f;
     // Screen pixels of movement: the wheel turned up (away) shows what is above or to the left.
     Vec2 px{0, 0};
@@ -200,6 +203,8 @@ void ScrollRect::onScroll(PointerEventData& e) {
 }
 
 void ScrollRect::wheelStep(float dt) {
+    // Full frame rate to the end of the gesture, so it ends on time even while nothing moves.
+    if (Frame* f = Frame::current()) f->stayAwake();
     Vec2 pos = contentPosition();
     // The content may have changed size since the notch: the target stays inside the edges.
     if (movementType != MovementType::Unrestricted) wheelTarget_ += calculateOffset(wheelTarget_ - pos);

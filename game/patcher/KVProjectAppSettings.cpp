@@ -164,7 +164,9 @@ std::string KVSettingAppInfomation::GetstoreId() {
 std::string KVSettingAppInfomation::GetPatcherUrl() {
     DeviceType type = GetdeviceType();
     bool test = true;
-    auto* app = Kestrova::Util::KVApplication::Instance();
+    // Asking must not start the app's host (and its first-launch step) as a side effect.
+    using Kestrova::Util::KVApplication;
+    auto* app = KVApplication::HasInstance() ? KVApplication::Instance() : nullptr;
     if (app && app->application)
         test = app->application->IsTestMode();
     else

@@ -20,6 +20,8 @@ public:
 class DesktopNotifications : public NotificationService {
 public:
     static constexpr const char* kFileName = "local_notifications.json";
+    // A reminder more than this late when it is delivered is dropped without being shown.
+    static constexpr int64_t kStaleSeconds = 3600;
     void schedule(const LocalNotification& n) override;
     std::vector<LocalNotification> pending() override;
     void deliverDue(int64_t now) override;

@@ -206,6 +206,10 @@ public:
         if (eng::Input::getMouseButtonUp(0)) seen.push_back(f + " mouse up" + at(eng::Input::mousePosition()));
         if (eng::Input::getKeyDown(eng::Key::Escape)) seen.push_back(f + " key escape down");
         if (eng::Input::getKeyUp(eng::Key::Escape)) seen.push_back(f + " key escape up");
+        if (eng::Input::getKeyDown(eng::Key::Digit7)) seen.push_back(f + " key 7 down");
+        if (eng::Input::getKeyDown(eng::Key::Backspace)) seen.push_back(f + " key backspace down");
+        if (eng::Vec2 w = eng::Input::mouseWheel(); !(w == eng::Vec2{0, 0}))
+            seen.push_back(f + " wheel " + std::to_string(static_cast<int>(w.y)) + at(eng::Input::mousePosition()));
     }
 };
 
@@ -339,6 +343,11 @@ TEST_F(InProcessGame, InputArrivesInTheNextFramesInEngineScreenSpace) {
     EXPECT_EQ(click, (json{{"ok", true}, {"frame", 10}, {"x", 784}, {"y", 288}}));
     EXPECT_EQ(request({{"cmd", "tap"}, {"x", 100}, {"y", 100}})["frame"], 12);
     EXPECT_EQ(request({{"cmd", "drag"}, {"from", {0, 0}}, {"to", {100, 0}}, {"frames", 2}})["frame"], 16);
+    request({{"cmd", "mouse"}, {"action", "wheel"}, {"x", 30}, {"y", 700}, {"dy", -2}});
+    request({{"cmd", "key"}, {"key", "7"}});
+    request({{"cmd", "key"}, {"key", "backspace"}});
+    ASSERT_EQ(step(), 17);
+    EXPECT_EQ(request({{"cmd", "key"}, {"key", "77"}})["ok"], false);
     quitGame();
 
     EXPECT_EQ(probe->seen, (std::vector<std::string>{
@@ -346,7 +355,8 @@ TEST_F(InProcessGame, InputArrivesInTheNextFramesInEngineScreenSpace) {
                                "5 mouse down 10 20", "6 mouse up 10 20", "7 key escape down", "8 key escape up",
                                "9 mouse down 784 432", "10 mouse up 784 432",  // click: pressed, then released
                                "11 touch began 100 620", "12 touch ended 100 620", "13 touch began 0 720",
-                               "14 touch moved 50 720", "15 touch moved 100 720", "16 touch ended 100 720"}));
+                               "14 touch moved 50 720", "15 touch moved 100 720", "16 touch ended 100 720",
+                               "17 key 7 down", "17 key backspace down", "17 wheel -2 30 20"}));
 }
 
 TEST_F(InProcessGame, FramesAdvanceOnlyThroughRequestsAndWaitStopsWhenTheObjectShows) {

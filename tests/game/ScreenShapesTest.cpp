@@ -43,9 +43,10 @@ void openScene(const char* scene) {
 TEST(ScreenShapes, BackdropsAreCutToTheScreenNeverStretched) {
     const std::regex backdrop("(^|/)bg(_[a-z]+)?$");
     for (Size size : kSizes) {
+        // One engine per size; each scene replaces the last, as the game's own loads do.
+        testsupport::HeadlessEngine h{{.width = size.w, .height = size.h, .builtInAssets = true}};
         for (const char* scene : kScenes) {
             SCOPED_TRACE(std::string(scene) + " at " + label(size));
-            testsupport::HeadlessEngine h{{.width = size.w, .height = size.h, .builtInAssets = true}};
             openScene(scene);
             h.step(3);
             int seen = 0;

@@ -20,6 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
+#include "game/games/common/ThemeGuard.h"
 #include "game/games/sticker/StickerPuzzle.h"
 #include "game/games/sticker/StickerPuzzleGameManager.h"
 #include "game/games/sticker/StickerRules.h"
@@ -43,6 +44,7 @@ struct StickerTest : ::testing::Test {
     void SetUp() override {
         GameData::reset();
         StickerPuzzleGameManager::ResetForTests();
+        ThemeGuard::ResetLogged();
         Kestrova::Util::KVLanguageManager::resetForTests();
         Kestrova::Util::KVLanguageManager::ContentsLanguage(plat::SystemLanguage::English);
         eng::Trace::captureLog();
@@ -153,13 +155,15 @@ TEST_F(StickerTest, EachBoardOpensWithItsThemesMusicEffectAndAnalytics) {
 }
 
 TEST_F(StickerTest, AnUnusableBoardValuePlaysBoardZeroAndIsLoggedOnce) {
-    for (const char* value : {"", "abc", "18", "-1", "3x", " 3"}) {
+    for (const char* value : {"18", "18", "", "abc", "-1", "3x", " 3", "99999999999"}) {
         SCOPED_TRACE(value);
         open(value);
-        open(value);
         EXPECT_EQ(m->BoardIndex(), 0);
-        EXPECT_EQ(logs(std::string("Sticker board value \"") + value + "\""), 1);
+        EXPECT_EQ(m->m_resType, "1_sea_animal");
     }
+    EXPECT_EQ(logs("sticker: theme value \"18\""), 1) << "once per value";
+    for (const char* value : {"", "abc", "-1", "3x", " 3", "99999999999"})
+        EXPECT_EQ(logs(std::string("sticker: theme value \"") + value + "\""), 1) << value;
     open("17");
     EXPECT_EQ(m->BoardIndex(), 17);
 }

@@ -198,6 +198,11 @@ TEST_F(DialogTest, RemindersReplaceByIdAndShowOnceWhenDue) {
     EXPECT_EQ(shown[0]["text"], "first, again");
     EXPECT_EQ(plat::Toast::current(), "first, again") << "drawn by the engine while the game runs";
     ASSERT_EQ(n.pending().size(), 1u);
+    mark = eng::Trace::lastMark();
+    n.deliverDue(5000 + 2 * 3600);  // the game was not running when it fell due
+    ASSERT_EQ(pftest::traced("notification", mark).size(), 1u);
+    EXPECT_EQ(pftest::traced("notification", mark)[0]["event"], "expired");
+    EXPECT_TRUE(n.pending().empty());
 
     auto file = eng::DataFolder::path() / plat::internal::DesktopNotifications::kFileName;
     eng::Files::writeAtomic(file, "[1, 2");

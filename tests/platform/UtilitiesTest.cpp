@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/data/Preferences.h"
 #include "game/app/KVAndroidApplication.h"
+#include "game/app/KVApplication.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/services/DataTypeUtils.h"
 #include "game/services/DateTimeUtils.h"
@@ -141,5 +142,20 @@ TEST(TimeCheckerTest, ReportsThePreviousRunOnceAndOnlyAboveOneSecond) {
     h.step(30);
     tc->onApplicationFocus(false);
     EXPECT_NEAR(TimeChecker::savedTime(), first + 0.5f, 0.02f) << "the background period does not count";
+    pftest::resetPlatformStatics();
+}
+
+TEST(PlatformRulesTest, VersionFileAddressFollowsTestModeAndDeviceClass) {
+    testsupport::HeadlessEngine h{{.width = 1024, .height = 768, .builtInAssets = true}};
+    // No platform layer yet: logged, and the test address.
+    std::string early = KVSettingAppInfomation::GetPatcherUrl();
+    EXPECT_EQ(early, "http://127.0.0.1:8787/version/puzzleparade_tablet");
+    EXPECT_FALSE(KVApplication::HasInstance()) << "asking does not start the app";
+    KVApplication::Instance()->application = KVAndroidApplication::Instance();
+    EXPECT_EQ(KVSettingAppInfomation::GetPatcherUrl(), "http://127.0.0.1:8787/app/version/puzzleparade_tablet");
+    KVEditorApplication editor;
+    KVApplication::Instance()->application = &editor;
+    EXPECT_EQ(KVSettingAppInfomation::GetPatcherUrl(), "http://127.0.0.1:8787/version/puzzleparade_tablet");
+    KVApplication::Instance()->application = nullptr;
     pftest::resetPlatformStatics();
 }

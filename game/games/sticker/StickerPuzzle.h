@@ -27,7 +27,7 @@ public:
     eng::BoxCollider2D* boxCol = nullptr;
     int SiblingIndex = 0;
     // Its pose in the list: x scale and tilt (degrees). Taken from the transform when created,
-    // unless the template gives them (the board generator places no transform scale or tilt).
+    // unless the template gives them (the board generator sets no transform scale).
     float oldScale = std::numeric_limits<float>::quiet_NaN();
     float oldRotate = std::numeric_limits<float>::quiet_NaN();
     int puzzleIdx = 0;  // the number of its place

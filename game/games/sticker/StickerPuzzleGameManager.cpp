@@ -10,6 +10,8 @@
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
+#include "game/games/common/PuzzleEnding.h"
+#include "game/games/common/ScrollSound.h"
 #include "game/games/sticker/StickerRules.h"
 #include "game/scenes/GameData.h"
 #include "game/services/KVResourceLoader.h"
@@ -158,8 +160,8 @@ eng::Routine StickerPuzzleGameManager::corGameEnd() {
     if (gameLoopIdx >= 3) {
         gameLoopIdx = 0;
         next = sticker::NextBoard(n, true);
-        if (praiseObj) praiseObj->setActive(true);
-        co_await eng::wait::seconds(3.0);
+        PuzzleEndingSteps steps{nullptr, 0, praiseObj, 3.0f, false};
+        co_await PuzzleEnding::Praise(steps);
         eng::Log::info("다음 인덱스로 이동");
         if (praiseObj) praiseObj->setActive(false);
     } else {
@@ -176,11 +178,10 @@ void StickerPuzzleGameManager::BeginDrag() {
 }
 
 void StickerPuzzleGameManager::Drag() {
-    if (!puzzleParent) return;
-    int which = sticker::ScrollSound(oldParantPositionY, puzzleParent->localPosition().y);
-    if (which < 0 || !dragSoundState) return;
-    play(which == 1 ? scrollDownClip : scrollUpClip);
-    dragSoundState = false;
+    // Content carried up (y grows) plays the "down" sound, carried down the "up" sound.
+    if (puzzleParent)
+        ScrollSound::Drag(oldParantPositionY, puzzleParent->localPosition().y, dragSoundState, scrollDownClip,
+                          scrollUpClip);
 }
 
 void StickerPuzzleGameManager::EndDrag() { dragSoundState = true; }
