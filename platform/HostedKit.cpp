@@ -28,6 +28,7 @@ constexpr const char* kToken = "/messaging/token";
 constexpr const char* kTopic = "/messaging/topic";
 constexpr const char* kMessages = "/messaging/messages";
 constexpr const char* kActiveKey = "kit_remote_active";
+constexpr const char* kTokenKey = "kit_push_token";
 constexpr double kMessagePollSeconds = 2.0;
 
 bool isLoopbackUrl(const std::string& url) {
@@ -153,7 +154,9 @@ public:
         onMessage_ = std::move(onMessage);
         if (!token_.empty() || askingToken_) return;
         askingToken_ = true;
-        post(kToken, json{{"install", settings().installId}}.dump(), [this](eng::WebRequest& r) {
+        json ask = {{"install", settings().installId}};
+        if (auto held = eng::Preferences::shared().getString(kTokenKey, ""); !held.empty()) ask["token"] = held;
+        post(kToken, ask.dump(), [this](eng::WebRequest& r) {
             askingToken_ = false;
             json j = json::parse(r.text(), nullptr, false);
             if (r.result() != eng::WebResult::Success || !j.is_object() || !j.contains("token") ||
@@ -162,6 +165,11 @@ public:
                 return;
             }
             token_ = j["token"].get<std::string>();
+            auto& prefs = eng::Preferences::shared();
+            if (prefs.getString(kTokenKey, "") != token_) {
+                prefs.setString(kTokenKey, token_);
+                prefs.save();
+            }
             eng::Log::info("Push token received: " + maskToken(token_));
             if (onToken_) onToken_(token_);
         });

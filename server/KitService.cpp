@@ -85,9 +85,13 @@ public:
             if (faulted(ctx, "push", req, res)) return;
             json j = json::parse(req.body, nullptr, false);
             std::string install = j.is_object() ? j.value("install", "") : "";
-            std::string token = randomToken();
+            // A token this install already holds is handed back, so its topics stay with it.
+            std::string held = j.is_object() && j.contains("token") && j["token"].is_string() ? j["token"] : "";
+            bool known = false;
+            for (auto& [t, who] : ctx.store.values(kTokenNs)) known = known || (t == held && who == install);
+            std::string token = known ? held : randomToken();
             ctx.store.setValue(kTokenNs, token, install);
-            ctx.store.addReceived("push", req.method, req.path, req.body, "token issued");
+            ctx.store.addReceived("push", req.method, req.path, install, known ? "token renewed" : "token issued");
             answer(res, 200, {{"token", token}});
         });
         srv.Post("/kit/messaging/topic", [this, &ctx](const httplib::Request& req, httplib::Response& res) {
