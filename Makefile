@@ -8,12 +8,12 @@ RUN_ARGS ?=
 PREFIX ?= /usr/local
 
 .PHONY: run test check deps assets build build-asan test-plain test-asan test-package bench clean format \
-	screenshots install uninstall package
+	screenshots install uninstall package fuzz fuzz-smoke
 
 run: build
 	./scripts/run-game.sh $(BUILD) $(RUN_ARGS)
 
-test: check test-plain test-asan test-package
+test: check test-plain test-asan test-package fuzz-smoke
 
 # Source rules: no upward include between the tiers, every C++ file formatted.
 check: deps
@@ -60,6 +60,15 @@ package: screenshots
 test-package: screenshots
 	./scripts/test-package.sh $(BUILD)
 
+# Fuzz targets (clang's libFuzzer, build-fuzz): `make fuzz` runs each for FUZZ_SECONDS; the smoke
+# run (part of `make test`) feeds each its seed corpus once. See docs/fuzzing.md.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	JOBS=$(JOBS) ./scripts/fuzz.sh $(FUZZ_SECONDS)
+
+fuzz-smoke: deps
+	JOBS=$(JOBS) ./scripts/fuzz.sh smoke
+
 bench: build
 	./$(BUILD)/pp_bench
 
@@ -67,4 +76,4 @@ format:
 	find engine platform game tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i --style=file
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -97,7 +97,7 @@ def drag(windowed):
             "--first-scene", "GameScene", "--seed", "1", "--data-dir", data]
     proc = subprocess.Popen(args, env=env, cwd=ROOT, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     for line in proc.stderr:
-        if m := re.search(r"Automation listening on 127\.0\.0\.1:(\d+)", line):
+        if m := re.search(r"Automation listening on 127\.0\.0\.1:(\d+) token ([0-9a-f]+)", line):
             break
     else:
         raise SystemExit("the game exited before it listened")
@@ -111,6 +111,8 @@ def drag(windowed):
         if not r.get("ok"):
             raise SystemExit(f"request {req} failed: {r}")
         return r
+
+    request(cmd="hello", token=m.group(2))
 
     def cpu_ns():
         total = 0

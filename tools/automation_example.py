@@ -8,8 +8,8 @@ proc = subprocess.Popen([game, "--headless", "--automation", "0", "--first-scene
 watchdog = threading.Timer(30, proc.kill)  # a game that never listens or never quits is stopped
 watchdog.daemon = True
 watchdog.start()
-for line in proc.stderr:  # the game logs "Automation listening on 127.0.0.1:<port>" once it listens
-    if m := re.search(r"Automation listening on 127\.0\.0\.1:(\d+)", line):
+for line in proc.stderr:  # "Automation listening on 127.0.0.1:<port> token <token>"
+    if m := re.search(r"Automation listening on 127\.0\.0\.1:(\d+) token ([0-9a-f]+)", line):
         break
 else:
     sys.exit("the game exited before it listened")
@@ -20,6 +20,7 @@ def request(**req):
     conn.write(json.dumps(req) + "\n"); conn.flush()
     return json.loads(conn.readline())
 
+request(cmd="hello", token=m.group(2))  # every connection opens with the printed token
 print(request(cmd="step", frames=1))
 for obj in request(cmd="tree")["objects"]:
     print(f'{obj["path"]:40} active={obj["active"]} rect={obj["rect"]} {obj["components"]} {obj["text"]!r}')

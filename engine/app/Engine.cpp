@@ -219,7 +219,7 @@ bool Engine::init() {
     // automation: loopback only; a port that cannot be had fails start-up (scripts wait for it).
     if (config_.automationPort >= 0) {
         impl_->automation = std::make_unique<Automation>(*this);
-        if (!impl_->automation->start(config_.automationPort)) {
+        if (!impl_->automation->start(config_.automationPort, config_.captureDir)) {
             impl_->automation.reset();
             return false;
         }

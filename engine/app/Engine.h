@@ -47,6 +47,7 @@ struct EngineConfig {
     int frames = -1;                   // quit after this many frames (-1: run until quit)
     std::filesystem::path screenshot;  // capture the last frame here
     int automationPort = -1;
+    std::filesystem::path captureDir;  // automation captures only below it (empty: the working folder)
     std::optional<uint64_t> seed;
     double fixedFrameTime = 1.0 / 60.0;                // headless
     int targetFrameRate = 60;                          // window; the limiter sleeps, it never spins

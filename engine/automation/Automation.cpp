@@ -1,11 +1,22 @@
 #include "engine/automation/Automation.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -187,6 +198,72 @@ json traceEvent(const Trace::Event& e) {
     return o;
 }
 
+std::mutex gTokensMutex;
+std::map<int, std::string>& tokens() {
+    static std::map<int, std::string> t;
+    return t;
+}
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f = -1) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd& operator=(Fd&& o) noexcept {
+        std::swap(fd, o.fd);
+        return *this;
+    }
+};
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// `requested` as components below `root`: relative, or absolute and inside root. Empty (with a
+// reason) when it would leave the folder.
+std::vector<std::string> partsBelow(const std::filesystem::path& root, const std::filesystem::path& requested,
+                                    std::string& why) {
+    namespace fs = std::filesystem;
+    fs::path rel = requested;
+    if (requested.is_absolute()) {
+        rel.clear();
+        std::error_code ec;
+        for (const fs::path& base : {root.lexically_normal(), fs::weakly_canonical(root, ec)}) {
+            fs::path r = requested.lexically_normal().lexically_relative(base);
+            if (!r.empty() && *r.begin() != "..") {
+                rel = r;
+                break;
+            }
+        }
+        if (rel.empty()) {
+            why = "outside the output folder " + root.string();
+            return {};
+        }
+    }
+    std::vector<std::string> parts;
+    for (const fs::path& part : rel) {
+        std::string s = part.string();
+        if (s.empty() || s == "." || s == "/") continue;
+        if (s == "..") {
+            why = "\"..\" is not allowed";
+            return {};
+        }
+        parts.push_back(s);
+    }
+    if (parts.empty()) why = "no file name";
+    return parts;
+}
+
 }  // namespace
 
 Automation::Automation(Frame& engine) : engine_(engine), server_(std::make_unique<AutomationServer>()) {}
@@ -194,18 +271,104 @@ Automation::Automation(Frame& engine) : engine_(engine), server_(std::make_uniqu
 Automation::~Automation() {
     if (system_) engine_.removeSystem(system_);
     if (job_) reply(fail("the game is shutting down"));
-    server_->stop();  // writes an answer already given (a "quit" reply) before it returns
+    server_->stop();
+    std::lock_guard lock(gTokensMutex);
+    tokens().erase(server_->port());  // writes an answer already given (a "quit" reply) before it returns
 }
 
-bool Automation::start(int port) {
+bool Automation::start(int port, const std::filesystem::path& outputFolder) {
     std::string error;
+    std::error_code ec;
+    outputFolder_ =
+        std::filesystem::absolute(outputFolder.empty() ? std::filesystem::current_path(ec) : outputFolder, ec);
+    if (ec || outputFolder_.empty()) {
+        Log::error("Automation: no output folder: " + ec.message());
+        return false;
+    }
     if (!server_->start(port, error)) {
         Log::error("Automation: " + error);
         return false;
     }
     system_ = engine_.addSystem(Phase::EndOfFrame, [this] { serveEndOfFrame(); });
-    Log::info("Automation listening on 127.0.0.1:" + std::to_string(server_->port()));
+    {
+        std::lock_guard lock(gTokensMutex);
+        tokens()[server_->port()] = server_->token();
+    }
+    // Straight to stderr, which only the user who started the game reads: the token stays out of
+    // the log sinks and the trace.
+    std::fprintf(stderr, "[log] Automation listening on 127.0.0.1:%d token %s\n", server_->port(),
+                 server_->token().c_str());
+    std::fflush(stderr);
+    Log::info("Automation: captures go below " + outputFolder_.string());
     return true;
+}
+
+std::string Automation::tokenFor(int port) {
+    std::lock_guard lock(gTokensMutex);
+    auto it = tokens().find(port);
+    return it == tokens().end() ? std::string() : it->second;
+}
+
+json Automation::capture(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.size() < 5 || path.compare(path.size() - 4, 4, ".png") != 0 || path.find('\0') != std::string::npos)
+        return fail("\"path\" must name a .png file");
+    std::string why;
+    std::vector<std::string> parts = partsBelow(outputFolder_, fs::path(path), why);
+    if (parts.empty()) return fail("cannot write " + path + ": " + why);
+
+    // Walked one folder at a time from the output folder, never following a link, so nothing
+    // written can land outside it whatever links sit inside.
+    Fd dir(::open(outputFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0) return fail("cannot write " + path + ": output folder: " + std::strerror(errno));
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        const char* name = parts[i].c_str();
+        Fd next(::openat(dir.fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.fd < 0 && errno == ENOENT) {
+            if (::mkdirat(dir.fd, name, 0755) != 0 && errno != EEXIST)
+                return fail("cannot write " + path + ": " + parts[i] + ": " + std::strerror(errno));
+            next = Fd(::openat(dir.fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        }
+        if (next.fd < 0) {
+            bool link = errno == ELOOP || errno == ENOTDIR;
+            return fail("cannot write " + path + ": " + parts[i] +
+                        (link ? ": not a folder (links are not followed)" : std::string(": ") + std::strerror(errno)));
+        }
+        dir = std::move(next);
+    }
+    const std::string& file = parts.back();
+    struct stat st {};
+    if (::fstatat(dir.fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+        return fail("cannot write " + path + ": not a regular file (links are not followed)");
+
+    // Rendered into a private folder, then copied in and renamed over the target: a rename
+    // replaces a link or hard link in its place instead of writing through it.
+    std::error_code ec;
+    std::string scratch = (fs::temp_directory_path(ec) / "pp-capture-XXXXXX").string();
+    if (!::mkdtemp(scratch.data())) return fail("cannot write " + path + ": no scratch folder");
+    fs::path shot = fs::path(scratch) / "frame.png";
+    std::string bytes;
+    bool drawn = engine_.capture(shot);
+    if (drawn) {
+        std::ifstream in(shot, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::remove_all(scratch, ec);
+    if (!drawn || bytes.empty()) return fail("cannot write " + path + ": the frame could not be captured");
+    std::string part = "." + file + ".part" + std::to_string(::getpid());
+    {
+        Fd out(::openat(dir.fd, part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (out.fd < 0 || !writeAll(out.fd, bytes)) {
+            ::unlinkat(dir.fd, part.c_str(), 0);
+            return fail("cannot write " + path + ": " + std::strerror(errno));
+        }
+    }
+    if (::renameat(dir.fd, part.c_str(), dir.fd, file.c_str()) != 0) {
+        std::string reason = std::strerror(errno);
+        ::unlinkat(dir.fd, part.c_str(), 0);
+        return fail("cannot write " + path + ": " + reason);
+    }
+    return {{"ok", true}, {"path", path}, {"frame", engine_.frame()}};
 }
 
 int Automation::port() const { return server_->port(); }
@@ -244,7 +407,27 @@ void Automation::serveEndOfFrame() {
 
 void Automation::reply(const json& answer) {
     // Texts from content may hold invalid UTF-8: replaced, never a reason to throw.
-    server_->answer(answer.dump(-1, ' ', false, json::error_handler_t::replace));
+    std::string line = answer.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (collect_) {
+        *collect_ = std::move(line);
+    } else {
+        server_->answer(std::move(line));
+    }
+}
+
+std::string Automation::serveNow(const std::string& line) {
+    std::optional<std::string> answer;
+    collect_ = &answer;
+    const bool wasDriving = driving_;
+    driving_ = true;  // the frames run here: the end-of-frame hook keeps out of the job
+    serveOne(line);
+    while (job_) {
+        engine_.step();
+        pumpJob();
+    }
+    driving_ = wasDriving;
+    collect_ = nullptr;
+    return answer.value_or(std::string());
 }
 
 void Automation::serveOne(const std::string& line) {
@@ -432,11 +615,7 @@ json Automation::dispatch(const json& req) {
         return {};
     }
     if (cmd == "capture") {
-        std::string path = stringField(req, "path");
-        if (path.size() < 5 || path.compare(path.size() - 4, 4, ".png") != 0 || path.find('\0') != std::string::npos)
-            return fail("\"path\" must name a .png file");
-        if (!engine.capture(path)) return fail("cannot write " + path);
-        return {{"ok", true}, {"path", path}, {"frame", engine.frame()}};
+        return capture(stringField(req, "path"));
     }
     if (cmd == "trace") {
         auto since = static_cast<uint64_t>(intField(req, "since", 0, std::numeric_limits<long long>::max(), 0));

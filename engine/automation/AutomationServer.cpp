@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Frame.h"
 
@@ -21,6 +24,38 @@ constexpr int kSendTimeoutSeconds = 2;
 constexpr size_t kChunk = 64 * 1024;
 
 const char* kTooLong = R"J({"ok":false,"error":"request too long (more than 1 MiB)"})J";
+const char* kWelcome = R"J({"ok":true})J";
+const char* kNoHello =
+    R"J({"ok":false,"error":"say {\"cmd\":\"hello\",\"token\":TOKEN} first (the token is printed with the port)"})J";
+const char* kBadToken = R"J({"ok":false,"error":"wrong token"})J";
+const char* kIdle = R"J({"ok":false,"error":"idle for too long: disconnected"})J";
+
+// 128 random bits as hex; empty when the system has no randomness to give.
+std::string randomToken() {
+    unsigned char bytes[16];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return {};
+        got += static_cast<size_t>(n);
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
+// Compares in a time that does not depend on where the strings first differ.
+bool sameSecret(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
 
 void closeFd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -60,6 +95,12 @@ bool AutomationServer::start(int port, std::string& error) {
     }
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    token_ = randomToken();
+    if (token_.empty()) {
+        error = std::string("no random token: ") + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
         error = std::string("pipe: ") + std::strerror(errno);
@@ -137,14 +178,33 @@ std::optional<std::string> AutomationServer::exchange(std::string line) {
     return a;
 }
 
-bool AutomationServer::waitReadable(int fd) {
+AutomationServer::Wait AutomationServer::waitReadable(int fd, std::chrono::milliseconds timeout) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    using Clock = std::chrono::steady_clock;
+    const bool limited = timeout.count() >= 0;
+    const auto deadline = Clock::now() + timeout;
     while (true) {
-        int n = ::poll(fds, 2, -1);
+        int ms = -1;
+        if (limited) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            ms = left < 0 ? 0 : static_cast<int>(left);
+        }
+        int n = ::poll(fds, 2, ms);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || (fds[1].revents & POLLIN) || stopping()) return false;
-        if (fds[0].revents) return true;  // data, hang-up or error: recv/accept tells which
+        if (n < 0 || (fds[1].revents & POLLIN) || stopping()) return Wait::Stopping;
+        if (fds[0].revents) return Wait::Readable;  // data, hang-up or error: recv/accept tells which
+        if (n == 0) return Wait::TimedOut;
     }
+}
+
+std::string AutomationServer::greet(const std::string& line, bool& welcome) const {
+    nlohmann::json hello = nlohmann::json::parse(line, nullptr, false);
+    welcome = false;
+    if (!hello.is_object() || hello.value("cmd", nlohmann::json()) != "hello") return kNoHello;
+    auto token = hello.find("token");
+    if (token == hello.end() || !token->is_string() || !sameSecret(token->get<std::string>(), token_)) return kBadToken;
+    welcome = true;
+    return kWelcome;
 }
 
 bool AutomationServer::sendLine(int fd, std::string_view line) {
@@ -161,7 +221,7 @@ bool AutomationServer::sendLine(int fd, std::string_view line) {
 }
 
 void AutomationServer::threadMain() {
-    while (waitReadable(listenFd_)) {
+    while (waitReadable(listenFd_, std::chrono::milliseconds(-1)) == Wait::Readable) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;  // the client gave up before we took it, or out of descriptors
         timeval tv{kSendTimeoutSeconds, 0};
@@ -175,7 +235,18 @@ void AutomationServer::serveClient(int fd) {
     std::string buffer;
     bool skipping = false;  // inside a line that was too long: drop bytes up to its newline
     char chunk[kChunk];
-    while (waitReadable(fd)) {
+    bool welcome = false;  // said hello with the right token
+    // Idle is counted from the last whole line: a client trickling bytes of a line is idle too.
+    auto lastLine = std::chrono::steady_clock::now();
+    while (true) {
+        auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastLine);
+        auto limit = welcome ? idleTimeout_ : helloTimeout_;
+        Wait w = waitReadable(fd, idle >= limit ? std::chrono::milliseconds(0) : limit - idle);
+        if (w == Wait::Stopping) return;
+        if (w == Wait::TimedOut) {
+            sendLine(fd, welcome ? kIdle : kNoHello);
+            return;
+        }
         ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return;  // disconnected (a partial last line is dropped)
@@ -193,14 +264,22 @@ void AutomationServer::serveClient(int fd) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             std::optional<std::string> reply;
             if (line.size() > kMaxLine) {
+                if (!welcome) return;
                 reply = kTooLong;
             } else if (line.find_first_not_of(" \t") == std::string::npos) {
+                continue;
+            } else if (!welcome) {
+                // Nothing more is read from a client that did not say hello as its first line.
+                sendLine(fd, greet(line, welcome));
+                if (!welcome) return;
+                lastLine = std::chrono::steady_clock::now();
                 continue;
             } else {
                 reply = exchange(std::move(line));
                 if (!reply) return;  // stopping
             }
             if (!sendLine(fd, *reply)) return;
+            lastLine = std::chrono::steady_clock::now();
         }
         buffer.erase(0, begin);
         if (buffer.size() > kMaxLine) {
@@ -208,6 +287,7 @@ void AutomationServer::serveClient(int fd) {
             buffer.shrink_to_fit();
             skipping = true;
             if (!sendLine(fd, kTooLong)) return;
+            if (!welcome) return;
         }
     }
 }

@@ -9,6 +9,13 @@
 // kMaxLine is answered with an error by the network thread itself and skipped up to its end,
 // without ever holding more than kMaxLine bytes. Nothing a client sends or fails to send blocks
 // the main thread; a client that stops reading is dropped after a send timeout.
+//
+// Only the user who started the game may drive it: start() draws a random token, which the game
+// prints with its port. The first line of every connection must be {"cmd":"hello","token":T};
+// anything else, or a wrong token, is answered with an error and the connection is closed. The
+// network thread checks it, so the main thread never sees a request of an unknown client. A client
+// that sends nothing for the idle timeout (or no hello within the hello timeout) is told so and
+// dropped, so it cannot hold the channel from the next one.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -23,6 +30,8 @@ namespace eng {
 class AutomationServer {
 public:
     static constexpr size_t kMaxLine = size_t(1) << 20;  // bytes, without the newline
+    static constexpr std::chrono::milliseconds kHelloTimeout{5000};
+    static constexpr std::chrono::milliseconds kIdleTimeout{120000};
 
     AutomationServer();
     ~AutomationServer();
@@ -36,6 +45,13 @@ public:
     void stop();
     // The port listened on (after a successful start).
     int port() const { return port_; }
+    // The token a client must present (32 hex digits, after a successful start).
+    const std::string& token() const { return token_; }
+    // Before start(): shorter timeouts, for tests.
+    void setTimeouts(std::chrono::milliseconds hello, std::chrono::milliseconds idle) {
+        helloTimeout_ = hello;
+        idleTimeout_ = idle;
+    }
 
     // Main thread. The request that arrived and waits for its answer, once; empty when none did.
     std::optional<std::string> takeRequest();
@@ -49,14 +65,20 @@ private:
     void serveClient(int fd);
     // Hands a request line to the main thread and waits for its answer; empty when stopping.
     std::optional<std::string> exchange(std::string line);
-    // Waits until fd is readable (true) or stop was asked for (false).
-    bool waitReadable(int fd);
+    enum class Wait { Readable, Stopping, TimedOut };
+    // Waits until fd is readable, stop was asked for, or `timeout` passed (negative: no limit).
+    Wait waitReadable(int fd, std::chrono::milliseconds timeout);
+    // The answer to a line of a client that has not said hello yet; sets `welcome` when it did.
+    std::string greet(const std::string& line, bool& welcome) const;
     static bool sendLine(int fd, std::string_view line);
     bool stopping();
 
     int listenFd_ = -1;
     int wakeRead_ = -1, wakeWrite_ = -1;  // a pipe that wakes the thread's poll() on stop
     int port_ = 0;
+    std::string token_;
+    std::chrono::milliseconds helloTimeout_ = kHelloTimeout;
+    std::chrono::milliseconds idleTimeout_ = kIdleTimeout;
     std::thread thread_;
 
     std::mutex mutex_;

@@ -80,6 +80,12 @@ std::map<Resources::Key, std::shared_ptr<Resource>>& Resources::cache() {
     return c;
 }
 
+void Resources::logMissing(const std::string& path, const std::vector<std::string>& extensions) {
+    std::string tried;
+    for (auto& e : extensions) tried += (tried.empty() ? "" : ", ") + e;
+    Log::warning("Missing resource: " + path + " (no " + tried + " file in the resource folders)");
+}
+
 void Resources::releaseUnused() {
     auto& c = cache();
     for (auto it = c.begin(); it != c.end();) {

@@ -56,6 +56,8 @@ public:
     static bool exists(const std::string& path);
     static std::optional<std::filesystem::path> findFile(const std::string& path,
                                                          const std::vector<std::string>& extensions);
+    // Logs that `path` (of a kind with these extensions) gives no resource.
+    static void logMissing(const std::string& path, const std::vector<std::string>& extensions);
     static void releaseUnused();
     static size_t cachedCount();
     static void clearCache();
@@ -82,9 +84,13 @@ public:
     std::string text_;
 };
 
+// A resource named by content (a picture or sound field): a path that gives nothing is logged, so a
+// misspelt or missing file shows up instead of loading as nothing without a word.
 template <class T>
 std::shared_ptr<T> ResourceFieldLoader::load(const std::string& path) {
-    return Resources::load<T>(path);
+    std::shared_ptr<T> r = Resources::load<T>(path);
+    if (!r && !path.empty()) Resources::logMissing(path, T::extensions());
+    return r;
 }
 
 }  // namespace eng

@@ -49,8 +49,12 @@ bool switchTo(const std::string& name, const Json& data) {
     if (!w) return false;
     w->destroyUnkept();
     ObjectBuilder b("scene " + name);
-    if (data.contains("objects") && data["objects"].is_array())
-        for (auto& d : data["objects"]) b.build(d, nullptr);
+    if (auto objects = data.find("objects"); objects != data.end()) {
+        if (objects->is_array())
+            for (auto& d : *objects) b.build(d, nullptr);
+        else
+            Log::warning("Scene " + name + ": \"objects\" is not a list, so nothing in it is built");
+    }
     st().active = name;
     b.finish();
     Trace::record("scene", {{"name", name}});

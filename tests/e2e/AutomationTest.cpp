@@ -28,8 +28,8 @@ using testsupport::AutomationClient;
 namespace {
 
 std::vector<std::string> gameArgs(const testsupport::TempDir& data) {
-    return {"--headless", "--automation",  "0",         "--data-dir", data.path().string(), "--seed",
-            "1",          "--first-scene", "EngineDemo"};
+    return {"--headless",         "--automation", "0", "--capture-dir", data.path().string(), "--data-dir",
+            data.path().string(), "--seed",       "1", "--first-scene", "EngineDemo"};
 }
 
 // Width and height from a PNG's header; {0, 0} when the file is not a PNG.
@@ -394,4 +394,39 @@ TEST_F(InProcessGame, TraceFlattensEachKindsFieldsAndResumesFromTheMark) {
     EXPECT_EQ(r["events"][0]["kind"], "log");
     EXPECT_EQ(r["events"][0]["level"], "warning");
     EXPECT_EQ(r["events"][0]["text"], "low on stickers");
+}
+
+TEST_F(GameProcess, CapturesStayInTheOutputFolderAndNeverFollowALink) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir outside;
+    auto target = outside.write("target.png", "not to be overwritten");
+    fs::create_directory_symlink(outside.path(), data.path() / "link");
+    fs::create_symlink(target, data.path() / "shot.png");
+    const std::string refused[] = {
+        "../escape.png",
+        "sub/../../escape.png",
+        (outside.path() / "abs.png").string(),
+        (data.path() / ".." / "escape.png").string(),
+        "link/inside.png",
+        "link/deeper/inside.png",
+        "shot.png",
+        "/etc/passwd.png",
+    };
+    for (const std::string& path : refused) {
+        json r = game->request({{"cmd", "capture"}, {"path", path}});
+        EXPECT_EQ(r["ok"], false) << path << " " << r;
+    }
+    EXPECT_FALSE(fs::exists(data.path().parent_path() / "escape.png"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not to be overwritten");
+
+    // Relative paths are below the output folder, parents made; an earlier capture is replaced.
+    for (int i = 0; i < 2; ++i) {
+        json r = game->request({{"cmd", "capture"}, {"path", "shots/a/frame.png"}});
+        ASSERT_EQ(r["ok"], true) << r;
+    }
+    EXPECT_EQ(pngSize(data.path() / "shots/a/frame.png"), (std::pair{1280, 720}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(data.path() / "shots/a"), fs::directory_iterator()), 1)
+        << "no part file left behind";
 }

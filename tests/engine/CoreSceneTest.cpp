@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -146,6 +147,21 @@ TEST_F(SceneTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     EXPECT_EQ(SceneManager::activeSceneName(), "Demo");
     EXPECT_EQ(World::current()->find("Old"), nullptr);
     EXPECT_NE(World::current()->find("Root"), nullptr);
+}
+
+TEST_F(SceneTest, MissingPicturesSoundsAndAnObjectsFieldThatIsNoListAreLoggedWithTheirPath) {
+    h.resources().write("Scenes/Missing.json", R"({"objects":[{"name":"A","components":[
+        {"type":"SpriteRenderer","sprite":"Images/nothere"},{"type":"AudioSource","clip":"Sounds/silence"}]}]})");
+    h.resources().write("Scenes/NotAList.json", R"({"objects":{"name":"A"}})");
+    Resources::rescan();
+    LogCapture log;
+    ASSERT_TRUE(SceneManager::loadNow("Missing"));
+    EXPECT_EQ(World::current()->find("A")->getComponent<SpriteRenderer>()->sprite, nullptr);
+    EXPECT_TRUE(log.contains("Missing resource: Images/nothere")) << "a picture";
+    EXPECT_TRUE(log.contains("Missing resource: Sounds/silence")) << "a sound";
+    ASSERT_TRUE(SceneManager::loadNow("NotAList"));
+    EXPECT_EQ(World::current()->find("A"), nullptr);
+    EXPECT_TRUE(log.contains("Scene NotAList: \"objects\" is not a list")) << "the scene is named";
 }
 
 TEST_F(SceneTest, MissingSceneFailsSafely) {

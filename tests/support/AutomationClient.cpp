@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <regex>
+
+#include "engine/automation/Automation.h"
 
 namespace testsupport {
 
@@ -71,7 +74,7 @@ std::unique_ptr<AutomationClient> AutomationClient::spawn(const std::string& bin
     c->stderrThread_ = std::thread([raw = c.get(), readFd] { raw->readStderr(readFd); });
 
     // The port line; the game may log before it.
-    static const std::regex kListening(R"(Automation listening on 127\.0\.0\.1:(\d+))");
+    static const std::regex kListening(R"(Automation listening on 127\.0\.0\.1:(\d+) token ([0-9a-f]+))");
     auto deadline = Clock::now() + timeout;
     {
         std::unique_lock lock(c->mutex_);
@@ -80,6 +83,7 @@ std::unique_ptr<AutomationClient> AutomationClient::spawn(const std::string& bin
             lock, deadline, [&] { return std::regex_search(c->stderr_, m, kListening) || c->stderrClosed_; });
         if (found && !m.empty()) {
             c->port_ = std::stoi(m[1].str());
+            c->token_ = m[2].str();
         } else {
             if (error)
                 *error = std::string(c->stderrClosed_ ? "the game exited before listening" : "no port line in time") +
@@ -94,6 +98,7 @@ std::unique_ptr<AutomationClient> AutomationClient::spawn(const std::string& bin
 std::unique_ptr<AutomationClient> AutomationClient::connect(int port, std::string* error, Ms timeout) {
     std::unique_ptr<AutomationClient> c(new AutomationClient());
     c->port_ = port;
+    c->token_ = eng::Automation::tokenFor(port);
     if (!c->open(timeout, error)) return nullptr;
     return c;
 }
@@ -151,7 +156,12 @@ bool AutomationClient::open(Ms timeout, std::string* error) {
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
             fd_ = fd;
-            return true;
+            // Every connection opens with the token; its answer is not a request's.
+            json welcome = request({{"cmd", "hello"}, {"token", token_}}, Ms(std::max(msLeft(deadline), 1000)));
+            if (welcome["ok"] == true) return true;
+            disconnect();
+            if (error) *error = "hello refused: " + welcome.dump();
+            return false;
         }
         last = std::string("connect: ") + std::strerror(errno);
         ::close(fd);

@@ -32,11 +32,13 @@ public:
 #endif
 
     // Starts `binary` with `args` (which should hold "--automation 0"), waits for its line
-    // "Automation listening on 127.0.0.1:<port>" on stderr and connects. Null when that fails,
-    // with the reason and the game's stderr in `error`.
+    // "Automation listening on 127.0.0.1:<port> token <token>" on stderr and connects. Null when
+    // that fails, with the reason and the game's stderr in `error`. Every connection (connect,
+    // reconnect) opens with {"cmd":"hello","token":...}, so requests and raw lines need no token.
     static std::unique_ptr<AutomationClient> spawn(const std::string& binary, const std::vector<std::string>& args,
                                                    std::string* error = nullptr, Ms timeout = Ms(30000));
-    // Connects to a game already listening on 127.0.0.1:port (an engine of this process).
+    // Connects to a game already listening on 127.0.0.1:port (an engine of this process, whose
+    // token it asks the channel for).
     static std::unique_ptr<AutomationClient> connect(int port, std::string* error = nullptr, Ms timeout = Ms(5000));
 
     ~AutomationClient();
@@ -72,6 +74,7 @@ private:
 
     int fd_ = -1;
     int port_ = 0;
+    std::string token_;
     std::string in_;  // received bytes not yet returned as a line
 
     pid_t pid_ = -1;
