@@ -6,7 +6,9 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 #include "game/app/KVApplication.h"
+#include "game/scenes/BusinessIcon.h"
 #include "game/telemetry/KVFirebaseManager.h"
 #include "platform/HostedKit.h"
 #include "platform/RecordingHostedKit.h"
@@ -96,6 +98,29 @@ TEST_F(HostedKitTest, RemoteSwitchesFromTheServerReplaceTheDefaultsOnceFetched) 
     ASSERT_TRUE(pftest::pumpUntil(*h, [&] { return fetches() >= before + 2; }));
     h->step(5);
     EXPECT_FALSE(KVFirebaseRemoteConfigManager::GetBooleanValue("business_show"));
+}
+
+TEST_F(HostedKitTest, ASwitchFlippedOnTheServerShowsTheBusinessIconOnTheNextMainMenuEntry) {
+    launch();
+    auto icon = [&]() -> eng::SceneObject* {
+        for (auto* o : h->engine().world().allObjects(true))
+            if (o->getComponent<BusinessIcon>()) return o;
+        return nullptr;
+    };
+    ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
+    h->step(2);
+    ASSERT_NE(icon(), nullptr);
+    EXPECT_FALSE(icon()->activeSelf());
+
+    // Flipped while the menu is open: a fetch brings it, the open menu keeps its icon as it was.
+    ASSERT_TRUE(services.post("/_control/remote-config", {{"key", "business_show"}, {"value", "true"}})["ok"]);
+    KVFirebaseRemoteConfigManager::FetchDataAsync();
+    ASSERT_TRUE(pftest::pumpUntil(*h, [&] { return KVFirebaseRemoteConfigManager::GetBooleanValue("business_show"); }));
+    EXPECT_FALSE(icon()->activeSelf());
+    ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
+    h->step(2);
+    ASSERT_NE(icon(), nullptr);
+    EXPECT_TRUE(icon()->activeSelf());
 }
 
 TEST_F(HostedKitTest, UnavailableKitLeavesNoDefaultsAndTheTesterReportsEvery61Frames) {
