@@ -51,12 +51,12 @@ done
 # 3. unpacked into a scratch root, the installed game starts from its own files
 dpkg-deb -x "$DEB" "$SCRATCH/root"
 G="$SCRATCH/root/usr/bin/puzzle-parade"
-"$G" --headless --frames 60 --data-dir "$SCRATCH/data" --screenshot "$SCRATCH/frame.png" >"$SCRATCH/run.log" 2>&1 \
+"$G" --headless --first-scene MainScene --frames 60 --data-dir "$SCRATCH/data" --screenshot "$SCRATCH/frame.png" >"$SCRATCH/run.log" 2>&1 \
     || { cat "$SCRATCH/run.log"; fail "the installed game did not run"; }
 [ -s "$SCRATCH/frame.png" ] || fail "the installed game drew no frame"
 grep -q "Scene loaded: MainScene" "$SCRATCH/run.log" || fail "the installed game did not reach the main menu"
 rm "$SCRATCH/root/usr/share/puzzle-parade/assets/Scenes/MainScene.json"
-if "$G" --headless --frames 5 --data-dir "$SCRATCH/data" >"$SCRATCH/run2.log" 2>&1; then
+if "$G" --headless --first-scene MainScene --frames 5 --data-dir "$SCRATCH/data" >"$SCRATCH/run2.log" 2>&1; then
     fail "the installed game still started without its own MainScene: it read another tree"
 fi
 echo "test-package: install, package and installed start: 1 passed, 0 failed"
