@@ -16,6 +16,7 @@
 #include "engine/data/Files.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/GameStartup.h"
+#include "game/patcher/KVPatcherModule.h"
 
 namespace {
 
@@ -29,12 +30,13 @@ const char* kUsage =
     "  --assets DIRS         resource folders in lookup order, separated by ':'\n"
     "                        (default $PUZZLE_PARADE_ASSETS, else the installed share folder,\n"
     "                        else the build tree)\n"
-    "  --first-scene NAME    scene to start on (default MainScene)\n"
+    "  --first-scene NAME    scene to start on (default TitleScene)\n"
     "  --frames N            quit after N frames\n"
     "  --screenshot FILE     save the last frame as PNG\n"
     "  --automation PORT     listen for automation requests on 127.0.0.1:PORT\n"
     "  --capture-dir DIR     automation captures go only below DIR (default: the working folder)\n"
     "  --seed N              fix the random numbers\n"
+    "  --offline             act as if there were no network (the start-up checks fail)\n"
     "  --services-url URL    where the local services run (default http://127.0.0.1:8787)\n"
     "  --permission P=S      set a permission as the system settings would: P camera, mic, storage or\n"
     "                        storage-read; S granted, denied or revoked (repeatable)\n"
@@ -70,7 +72,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 int main(int argc, char** argv) {
     eng::EngineConfig cfg;
     cfg.headless = false;
-    cfg.firstScene = "MainScene";
+    cfg.firstScene = "TitleScene";
     game::LaunchOptions launch;
     std::vector<std::string> permissionOptions;
     std::string assetList;
@@ -113,6 +115,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "puzzle-parade: --assets wants one or more folders\n");
                 return 2;
             }
+        } else if (a == "--offline") {
+            Kestrova::Util::Patcher::KVPatcherModule::forceOffline = true;
         } else if (a == "--first-scene") {
             cfg.firstScene = value("--first-scene");
         } else if (a == "--frames") {

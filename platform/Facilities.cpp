@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "platform/DesktopFacilities.h"
+#include "platform/HostedKit.h"
 #include "platform/internal/DesktopServices.h"
 
 extern char** environ;
@@ -138,6 +139,9 @@ void Facilities::install(std::unique_ptr<NotificationService> f) { installed().n
 void Facilities::install(std::unique_ptr<PermissionService> f) { installed().permissions = std::move(f); }
 void Facilities::install(std::unique_ptr<AccountProvider> f) { installed().account = std::move(f); }
 
-void Facilities::reset() { installed() = Installed{}; }
+void Facilities::reset() {
+    installed() = Installed{};
+    HostedKits::reset();
+}
 
 }  // namespace plat

@@ -29,6 +29,12 @@ std::string html(const std::string& s) {
     return out;
 }
 
+}  // namespace
+
+std::string htmlEscape(const std::string& s) { return html(s); }
+
+namespace {
+
 // A body sent as "data=" + JSON reads best with its JSON indented.
 std::string pretty(const std::string& body) {
     const std::string prefix = "data=";
@@ -126,7 +132,7 @@ void mountControl(ServiceContext& ctx, const std::vector<std::unique_ptr<Service
         answer(res, 200, {{"ok", true}, {"events", rows}});
     });
 
-    ctx.server.Get("/", [&ctx, paths](const httplib::Request& req, httplib::Response& res) {
+    ctx.server.Get("/", [&ctx, paths, &services](const httplib::Request& req, httplib::Response& res) {
         if (!fromLoopback(req, res)) return;
         std::string page =
             "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Puzzle Parade local services</title>"
@@ -140,7 +146,9 @@ void mountControl(ServiceContext& ctx, const std::vector<std::unique_ptr<Service
         for (auto& n : faultNames()) page += "<option>" + html(n) + "</option>";
         page += "</select> <button>Set</button></form><table>";
         for (auto& p : paths) page += "<tr><td>" + html(p) + "</td><td>" + faultName(ctx.faults.get(p)) + "</td></tr>";
-        page += "</table><h2>Received</h2>";
+        page += "</table>";
+        for (auto& s : services) page += s->pageSection(ctx);
+        page += "<h2>Received</h2>";
         auto rows = ctx.store.received("", 200);
         if (rows.empty()) page += "<p class=\"note\">Nothing yet.</p>";
         for (auto& r : rows)

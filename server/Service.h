@@ -32,10 +32,16 @@ public:
     // The paths it serves, for the root page and the control endpoint.
     virtual std::vector<std::string> paths() const = 0;
     virtual void mount(ServiceContext& ctx) = 0;
+    // HTML of the service's own section on the root page (all text escaped), or empty.
+    virtual std::string pageSection(ServiceContext&) const { return {}; }
 };
+
+// Text escaped for HTML.
+std::string htmlEscape(const std::string& s);
 
 std::unique_ptr<Service> makeLogService();
 std::unique_ptr<Service> makeStoreService();
+std::unique_ptr<Service> makeKitService();
 std::unique_ptr<Service> makeVersionService();
 
 }  // namespace pps

@@ -54,7 +54,10 @@ Store::Store(const std::filesystem::path& folder) {
                   " body TEXT, note TEXT)") &&
               exec(
                   "CREATE TABLE IF NOT EXISTS event_log (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                  " received_id INTEGER REFERENCES received(id), event TEXT, time TEXT, record TEXT)");
+                  " received_id INTEGER REFERENCES received(id), event TEXT, time TEXT, record TEXT)") &&
+              exec(
+                  "CREATE TABLE IF NOT EXISTS named_value (ns TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
+                  " PRIMARY KEY (ns, key))");
     if (!ok) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -128,9 +131,32 @@ std::vector<EventRow> Store::events() const {
     return rows;
 }
 
+bool Store::setValue(const std::string& ns, const std::string& key, const std::optional<std::string>& value) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    Statement s(db_, value ? "INSERT OR REPLACE INTO named_value (ns, key, value) VALUES (?, ?, ?)"
+                           : "DELETE FROM named_value WHERE ns = ? AND key = ?");
+    if (!s) return false;
+    s.bind(1, ns);
+    s.bind(2, key);
+    if (value) s.bind(3, *value);
+    return s.step() == SQLITE_DONE;
+}
+
+std::vector<std::pair<std::string, std::string>> Store::values(const std::string& ns) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (!db_) return rows;
+    Statement s(db_, "SELECT key, value FROM named_value WHERE ns = ? ORDER BY key ASC");
+    if (!s) return rows;
+    s.bind(1, ns);
+    while (s.step() == SQLITE_ROW) rows.emplace_back(s.text(0), s.text(1));
+    return rows;
+}
+
 void Store::clear() {
     std::lock_guard lock(mutex_);
-    if (db_) exec("DELETE FROM event_log; DELETE FROM received;");
+    if (db_) exec("DELETE FROM event_log; DELETE FROM received; DELETE FROM named_value;");
 }
 
 }  // namespace pps

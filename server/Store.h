@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -54,6 +55,10 @@ public:
     std::vector<ReceivedRow> received(const std::string& service, int limit) const;
     // Oldest first (the order they were sent in).
     std::vector<EventRow> events() const;
+    // Named values kept per namespace (the remote configuration): set replaces, an empty
+    // optional deletes. values() is ordered by key.
+    bool setValue(const std::string& ns, const std::string& key, const std::optional<std::string>& value);
+    std::vector<std::pair<std::string, std::string>> values(const std::string& ns) const;
     void clear();
 
 private:

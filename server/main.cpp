@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<pps::Service>> services;
     services.push_back(pps::makeLogService());
     services.push_back(pps::makeStoreService());
+    services.push_back(pps::makeKitService());
     services.push_back(pps::makeVersionService());
 
     pps::ServiceContext ctx{server, store, faults};

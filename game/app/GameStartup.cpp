@@ -9,6 +9,7 @@
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/permission/KVPermissionDefine.h"
 #include "game/scenes/KVSceneController.h"
+#include "game/telemetry/KVFirebaseManager.h"
 #include "platform/DesktopFacilities.h"
 #include "platform/Facilities.h"
 #include "platform/UrlOpener.h"
@@ -91,6 +92,9 @@ void startUp(const LaunchOptions& options) {
     Kestrova::Util::KVSceneController::Instance();
 }
 
-void afterFirstScene() { Kestrova::Util::KVApplication::InitApplication(); }
+void afterFirstScene() {
+    Kestrova::Util::KVApplication::InitApplication();
+    Kestrova::Util::KVFirebaseManager::InitRuntime();
+}
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "game/telemetry/KVLogSender.h"
 #include "platform/Device.h"
 #include "platform/Facilities.h"
+#include "platform/HostedKit.h"
 
 namespace Kestrova::Util {
 
@@ -29,6 +30,7 @@ void KVApplication::start() {
 }
 
 void KVApplication::update() {
+    plat::HostedKits::kit().pump();
     double now = eng::Time::unscaledTime();
     if (now < nextDeliveryCheck_) return;
     nextDeliveryCheck_ = now + 1.0;

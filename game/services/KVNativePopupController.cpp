@@ -82,10 +82,15 @@ void KVNativePopupController::ShowToast(const std::string& msg, bool isLong) {
 
 void KVNativePopupController::ShowPermissionNotice() {
     if (KVNativeManager::GetCountryCodeFromNative() == "KR") {
-        if (auto t = KVResourceLoader::Load<eng::Template>("Permission/Prefabs/PermissionCanvas")) t->instantiate();
-        return;
+        if (auto t = KVResourceLoader::Load<eng::Template>("Permission/Prefabs/PermissionCanvas")) {
+            t->instantiate();
+            return;
+        }
+        // Without the notice's template the start must still reach the main menu.
+        eng::Log::warning("ShowPermissionNotice: no template Permission/Prefabs/PermissionCanvas; main menu");
     }
-    eng::SceneManager::loadNow("MainScene");
+    // At the end of this frame: the caller may be a routine of an object of the scene that goes.
+    eng::SceneManager::loadScene("MainScene");
 }
 
 }  // namespace Kestrova::Util

@@ -1,45 +1,110 @@
 #include "game/telemetry/KVFirebaseManager.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Log.h"
-#include "engine/core/Trace.h"
+#include "game/patcher/KVProjectAppSettings.h"
+#include "game/telemetry/KVFCMTopicsRegister.h"
+#include "game/telemetry/KVLogSender.h"
+#include "platform/HostedKit.h"
 
 namespace Kestrova::Util {
 
-void KVFirebaseManager::SendEventLog(const std::string& eventKey, const std::optional<AnalyticsParams>& diParms) {
-    nlohmann::json params = nlohmann::json::object();
-    if (diParms)
-        for (const auto& [k, v] : *diParms) std::visit([&](const auto& x) { params[k] = x; }, v);
-    eng::Trace::record("analytics", {{"name", eventKey}, {"params", params}});
-    eng::Log::info("[Analytics] " + eventKey + " " + params.dump());
-}
-
-void KVFirebaseManager::SetScreenView(const std::string& screenName) {
-    eng::Trace::record("analytics", {{"name", "screen_view"}, {"params", {{"screen_name", screenName}}}});
-    eng::Log::info("[Analytics] screen_view " + screenName);
-}
+using EngineEditor::KVProjectAppSettings;
+using EngineEditor::KVSettingAppInfomation;
 
 namespace {
-std::map<std::string, std::string>& defaults() {
-    // The business link points at the maker's page; our build keeps it on loopback.
-    static std::map<std::string, std::string> d = {
+
+// Whether the kit's dependency check said no this launch: then no defaults are installed.
+bool& kitUnavailable() {
+    static bool b = false;
+    return b;
+}
+
+// Built-in defaults, in the order they are installed. The business link points at the maker's
+// page; our build keeps it on loopback.
+const std::vector<std::pair<std::string, std::string>>& builtInDefaults() {
+    static const std::vector<std::pair<std::string, std::string>> d = {
         {"business_show", "false"},
         {"business_target", "http://127.0.0.1:8787/business"},
         {"ludix_crm_value", "1_general_url"},
     };
     return d;
 }
-std::map<std::string, std::string>& active() {
+
+std::map<std::string, std::string>& testValues() {
     static std::map<std::string, std::string> a;
     return a;
 }
+
 std::optional<std::string> lookup(const std::string& key) {
-    if (auto it = active().find(key); it != active().end()) return it->second;
-    if (auto it = defaults().find(key); it != defaults().end()) return it->second;
+    if (auto it = testValues().find(key); it != testValues().end()) return it->second;
+    if (auto v = plat::HostedKits::kit().remoteValue(key)) return v;
+    // Until the kit has answered (or without a start of it: tools, tests) the defaults answer.
+    if (!kitUnavailable())
+        for (auto& [k, v] : builtInDefaults())
+            if (k == key) return v;
     return std::nullopt;
 }
+
+bool amazonBuild() { return KVSettingAppInfomation::GetCurrentAndroidPlatform() == ::AndroidPlatform::Amazon; }
+
 }  // namespace
+
+void KVFirebaseManager::InitRuntime() {
+    kitUnavailable() = false;
+    plat::HostedKits::setDesktopEndpoint(KVProjectAppSettings::servicesOrigin() + "/kit");
+    if (!KVLogSender::isUserDataSetted) KVLogSender::SetUserData();
+    plat::HostedKits::setInstallId(KVLogSender::id);
+    eng::Log::info("[Firebase] starting the hosted services kit");
+    plat::HostedKits::kit().checkDependencies([](const std::string& status) {
+        if (status != "available") {
+            kitUnavailable() = true;
+            eng::Log::error("[Firebase] Could not resolve all dependencies: " + status);
+            return;
+        }
+        firebaseApp = true;
+        auto& kit = plat::HostedKits::kit();
+        kit.setAnalyticsCollection(true);
+        kit.setMessagingHandlers(KVFCMTopicsRegister::OnTokenReceived, KVFCMTopicsRegister::OnMessageReceived);
+        KVFirebaseRemoteConfigManager::SetDefaultConfig();
+        KVFirebaseRemoteConfigManager::FetchDataAsync();
+        kit.setCrashCollection(true);
+    });
+}
+
+void KVFirebaseManager::resetForTests() {
+    kitUnavailable() = false;
+    firebaseApp = false;
+    testValues().clear();
+    KVFCMTopicsRegister::resetForTests();
+    plat::HostedKits::reset();
+}
+
+void KVFirebaseManager::SendEventLog(const std::string& eventKey, const std::optional<AnalyticsParams>& diParms) {
+    if (amazonBuild()) return;
+    std::vector<plat::KitParam> params;
+    if (diParms)
+        for (const auto& [k, v] : *diParms) params.push_back({k, v});
+    plat::HostedKits::kit().logEvent(eventKey, params);
+}
+
+void KVFirebaseManager::SetScreenView(const std::string& screenName) {
+    if (amazonBuild()) return;
+    plat::HostedKits::kit().logEvent("screen_view", {{"screen_name", screenName}});
+}
+
+void KVFirebaseRemoteConfigManager::SetDefaultConfig() {
+    plat::HostedKits::kit().setRemoteDefaults(builtInDefaults());
+    FetchDataAsync();
+}
+
+void KVFirebaseRemoteConfigManager::FetchDataAsync() {
+    eng::Log::info("[Firebase] remote configuration fetch started");
+    plat::HostedKits::kit().fetchRemote([](bool ok) {
+        eng::Log::info(std::string("FetchAsync::IsCompleted:True IsCanceled:False IsFaulted:") +
+                       (ok ? "False" : "True") + " Status:" + (ok ? "RanToCompletion" : "Faulted"));
+        plat::HostedKits::kit().activateRemote();
+    });
+}
 
 int64_t KVFirebaseRemoteConfigManager::GetIntValue(const std::string& key) {
     auto v = lookup(key);
@@ -61,7 +126,16 @@ bool KVFirebaseRemoteConfigManager::GetBooleanValue(const std::string& key) {
 }
 
 void KVFirebaseRemoteConfigManager::ActivateForTests(const std::map<std::string, std::string>& values) {
-    active() = values;
+    testValues() = values;
 }
 
 }  // namespace Kestrova::Util
+
+void KVFirebaseCrashlyticsTester::update() {
+    if (updatesBeforeException <= 0) {
+        updatesBeforeException = 60;
+        plat::HostedKits::kit().reportNonFatal("test exception please ignore");
+    } else {
+        --updatesBeforeException;
+    }
+}

@@ -161,8 +161,9 @@ TEST_F(StickerTest, AnUnusableBoardValuePlaysBoardZeroAndIsLoggedOnce) {
         EXPECT_EQ(m->BoardIndex(), 0);
         EXPECT_EQ(m->m_resType, "1_sea_animal");
     }
-    EXPECT_EQ(logs("sticker: theme value 18 "), 1);
-    EXPECT_EQ(logs("sticker: theme value -1 "), 1) << "every value that is no board number, once";
+    EXPECT_EQ(logs("sticker: theme value \"18\""), 1) << "once per value";
+    for (const char* value : {"", "abc", "-1", "3x", " 3", "99999999999"})
+        EXPECT_EQ(logs(std::string("sticker: theme value \"") + value + "\""), 1) << value;
     open("17");
     EXPECT_EQ(m->BoardIndex(), 17);
 }

@@ -3,14 +3,19 @@
 // notice and forced-update dialogs, and the stored copies.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <chrono>
 
 #include "engine/data/Files.h"
+#include "engine/data/Preferences.h"
+#include "engine/scene/SceneManager.h"
 #include "game/app/KVApplication.h"
 #include "game/patcher/KVPatchDataContainer.h"
 #include "game/patcher/KVPatcherDataParsor.h"
 #include "game/patcher/KVPatcherLocalFileManager.h"
 #include "game/patcher/KVPatcherModule.h"
+#include "game/scenes/TitleScene.h"
 #include "platform/SystemDialog.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/ServicesProcess.h"
@@ -42,6 +47,7 @@ struct PatcherTest : ::testing::Test {
         pftest::resetPlatformStatics();
         KVPatcherModule::resetForTests();
         KVPatchDataContainer::Reset();
+        TitleScene::titleSeconds = 3.0;
     }
     void launch() {
         h.reset();
@@ -245,6 +251,39 @@ TEST_F(PatcherTest, AProbeThatNeverAnswersCountsAsOfflineWithoutBlockingAFrame) 
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_FALSE(KVPatcherModule::IsEnableInternet());
     EXPECT_EQ(plat::SystemDialog::openCount(), 1);  // first start offline
+}
+
+TEST_F(PatcherTest, TheServiceAnswersBothAddressesForPhoneAndTablet) {
+    httplib::Client c("127.0.0.1", services.port());
+    for (const char* path : {"/app/version/someapp_phone", "/app/version/someapp_tablet", "/version/someapp_phone",
+                             "/version/someapp_tablet"}) {
+        auto r = c.Get(path);
+        ASSERT_TRUE(r) << path;
+        EXPECT_EQ(r->status, 200) << path;
+        json j = json::parse(r->body, nullptr, false);
+        EXPECT_EQ(j["listdata"]["url"], services.origin() + "/list/someapp") << path;
+    }
+    auto bad = c.Get("/version/someapp_watch");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 404);
+    EXPECT_EQ(services.post("/_control/version", {{"case", "nonsense"}})["ok"], false);
+}
+
+// The title runs the patch routine, waits, then goes on: to the main menu once the notice was
+// confirmed, and outside Korea also on a first run.
+TEST_F(PatcherTest, TitlePatchesThenOpensTheMainMenu) {
+    for (int confirmed : {1, 0}) {
+        SCOPED_TRACE(confirmed);
+        launch();
+        TitleScene::titleSeconds = 0.2;
+        plat::Device::overrideLocale("en_US.UTF-8");
+        eng::Preferences::shared().setInt(TitleScene::kPermissionNoticeKey, confirmed);
+        ASSERT_TRUE(eng::SceneManager::loadNow("TitleScene"));
+        ASSERT_TRUE(pftest::pumpUntil(*h, [] { return eng::SceneManager::activeSceneName() == "MainScene"; }));
+        EXPECT_TRUE(eng::Files::exists(file("version_data.json")));
+        EXPECT_TRUE(eng::Files::exists(file("list_data.json")));
+        EXPECT_EQ(plat::SystemDialog::openCount(), 0);
+    }
 }
 
 TEST(PatcherVersions, LeadingIntegerOnly) {

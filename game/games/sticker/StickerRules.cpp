@@ -1,19 +1,10 @@
 #include "game/games/sticker/StickerRules.h"
 
-#include <charconv>
-
 #include "game/games/common/ThemeGuard.h"
 
 namespace sticker {
 
-int BoardFromValue(const std::string& value) {
-    int n = -1;
-    const char* b = value.data();
-    const char* e = b + value.size();
-    auto [p, ec] = std::from_chars(b, e, n);
-    if (value.empty() || ec != std::errc() || p != e) n = -1;
-    return ThemeGuard::Index("sticker", n, kBoardCount);
-}
+int BoardFromValue(const std::string& value) { return ThemeGuard::Index("sticker", value, kBoardCount); }
 
 int NextBoard(int board, bool cycleEnds) {
     if (cycleEnds) {

@@ -9,7 +9,7 @@ constexpr int kBoardCount = 18;
 constexpr int kBoardsPerTheme = 3;
 
 // The board a stored board value names: a whole decimal number "0" to "17". Anything else plays
-// board 0 and is reported by the theme value guard (a value that is no number at all as -1).
+// board 0 and is reported, once per value, by the theme value guard.
 int BoardFromValue(const std::string& value);
 
 // The board after `board` when `cycleEnds` (the praise comes): the same position in the next
