@@ -11,10 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     eng::Log::setEcho(false);
     namespace fs = std::filesystem;
-    const fs::path dir = fuzz::scratch() / "prefs";
-    std::error_code ec;
-    fs::remove_all(dir, ec);  // set-aside copies of the last input
-    fs::create_directories(dir);
+    // The reader keeps only its last few set-aside copies, so the folder stays small by itself.
+    static const fs::path dir = [] {
+        fs::path d = fuzz::scratch() / "prefs";
+        fs::create_directories(d);
+        return d;
+    }();
     const fs::path file = dir / eng::Preferences::kFileName;
     {
         std::ofstream out(file, std::ios::binary);

@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
@@ -87,8 +88,16 @@ void Text::draw(DrawList& list) {
         return;
     }
     Rect r = object()->rectLocal();
-    int widthPx = std::max(1, static_cast<int>(std::floor(r.w * ppu + 0.5f)));
-    int heightPx = std::max(1, static_cast<int>(std::floor(r.h * ppu + 0.5f)));
+    // A rect from content may be absurd (negative, huge, not finite): no text, never a wrapped size.
+    constexpr float kMaxTextPx = 8192;
+    float widthF = std::floor(r.w * ppu + 0.5f), heightF = std::floor(r.h * ppu + 0.5f);
+    if (!std::isfinite(widthF) || !std::isfinite(heightF)) {
+        texture_.reset();
+        key_ = {};
+        return;
+    }
+    int widthPx = static_cast<int>(std::clamp(widthF, 1.0f, kMaxTextPx));
+    int heightPx = static_cast<int>(std::clamp(heightF, 1.0f, kMaxTextPx));
     Vec2 align = anchorFractions(alignment);
 
     Key k;
