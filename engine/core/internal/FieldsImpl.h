@@ -1,5 +1,7 @@
 #pragma once
 // Template bodies of Fields; included by Fields.h only.
+#include <cmath>
+#include <limits>
 
 namespace eng {
 
@@ -11,6 +13,27 @@ SceneObject* componentObject(Component* c);
 // A reference at `where` that names no object (`found` null) or an object without the component.
 void warnUnresolved(const std::string& where, const std::string& ref, SceneObject* found);
 }  // namespace fields_detail
+
+// Whether the JSON number `j` can be held by T as it is: a value out of range is refused, never
+// converted (which wraps or is undefined).
+template <class T>
+bool numberFits(const Json& j) {
+    if constexpr (std::is_floating_point_v<T>) {
+        double d = j.get<double>();
+        return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max());
+    } else {
+        using L = std::numeric_limits<T>;
+        if (j.is_number_unsigned()) return j.get<unsigned long long>() <= static_cast<unsigned long long>(L::max());
+        if (j.is_number_integer()) {
+            long long n = j.get<long long>();
+            return n >= static_cast<long long>(L::min()) &&
+                   (n <= 0 || static_cast<unsigned long long>(n) <= static_cast<unsigned long long>(L::max()));
+        }
+        double d = j.get<double>();
+        double hi = std::ldexp(1.0, L::digits);
+        return std::isfinite(d) && d >= (L::is_signed ? -hi : 0.0) && d < hi;
+    }
+}
 
 template <class T>
 bool Fields::readValue(const Json& j, T& value, const std::string& where) {
@@ -26,14 +49,14 @@ bool Fields::readValue(const Json& j, T& value, const std::string& where) {
         warnType(where, "boolean");
         return false;
     } else if constexpr (std::is_enum_v<T>) {
-        if (j.is_number()) {
+        if (j.is_number() && numberFits<int>(j)) {
             value = static_cast<T>(j.get<int>());
             return true;
         }
         warnType(where, "number");
         return false;
     } else if constexpr (std::is_arithmetic_v<T>) {
-        if (j.is_number() || j.is_boolean()) {
+        if (j.is_boolean() || (j.is_number() && numberFits<T>(j))) {
             value = j.get<T>();
             return true;
         }
