@@ -333,10 +333,10 @@ SLOT_Y = (130, 360, 590)
 # ---------------------------------------------------------------- one board
 
 
-def board(theme, spec):
-    line = centreline(spec["path"])
-    count = spec["tiles"]
-    tiles = tiles_of(line, count, spec["cuts"], spec["phase"], spec["amp"])
+def board(theme, plan):
+    line = centreline(plan["path"])
+    count = plan["tiles"]
+    tiles = tiles_of(line, count, plan["cuts"], plan["phase"], plan["amp"])
     check_gaps(theme, tiles)
     out = ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1280 720">',
            '<!-- written by make_boards.py; edit the script, not this file -->']
@@ -350,12 +350,12 @@ def board(theme, spec):
     for i, t in enumerate(tiles):
         shape, _ = EMBLEMS[i]
         out.append('<path d="%s" fill="%s" stroke="%s" stroke-width="5" stroke-linejoin="round"/>'
-                   % (path_d(t["poly"]), spec["hole"], NAVY))
+                   % (path_d(t["poly"]), plan["hole"], NAVY))
         inner = [offset(s, -ROAD_W / 2 + 10) for s in t["centre"]]
         out.append('<path d="%s" fill="none" stroke="#000000" stroke-width="10" opacity="0.18" stroke-linecap="round"/>'
                    % path_d(inner, False))
         mx, my, _ = t["mid"]
-        out.append(emblem(shape, spec["ghost"], mx, my, 1.25, stroke=spec["ghost"], sw=3))
+        out.append(emblem(shape, plan["ghost"], mx, my, 1.25, stroke=plan["ghost"], sw=3))
     out.append("</g>")
     out.append('<g id="bg.slots">' + "".join(slot_panel(theme)) + "</g>")
 
@@ -365,16 +365,16 @@ def board(theme, spec):
         mx, my, ma = t["mid"]
         dash = [offset(s, 0) for s in t["midIn"]] if len(t["midIn"]) > 3 else []
         parts = ['<path d="%s" fill="%s" stroke="%s" stroke-width="5" stroke-linejoin="round"/>'
-                 % (path_d(t["poly"]), spec["road"], NAVY)]
+                 % (path_d(t["poly"]), plan["road"], NAVY)]
         edge = [offset(s, ROAD_W / 2 - 9) for s in t["rightIn"]]
         parts.append('<path d="%s" fill="none" stroke="%s" stroke-width="9" stroke-linecap="round" opacity="0.8"/>'
-                     % (path_d(edge, False), spec["edge"]))
+                     % (path_d(edge, False), plan["edge"]))
         gloss = [offset(s, -ROAD_W / 2 + 9) for s in t["leftIn"]]
         parts.append('<path d="%s" fill="none" stroke="#ffffff" stroke-width="7" stroke-linecap="round" opacity="0.5"/>'
                      % path_d(gloss, False))
         if dash:
             parts.append('<path d="%s" fill="none" stroke="%s" stroke-width="7" stroke-dasharray="16 14" '
-                         'stroke-linecap="round" opacity="0.9"/>' % (path_d(dash, False), spec["dash"]))
+                         'stroke-linecap="round" opacity="0.9"/>' % (path_d(dash, False), plan["dash"]))
         parts.append('<circle cx="%s" cy="%s" r="30" fill="#ffffff" stroke="%s" stroke-width="4"/>'
                      % (f(mx), f(my), NAVY))
         parts.append(emblem(shape, colour, mx, my, 1.0))
@@ -395,8 +395,8 @@ def board(theme, spec):
     for k, y in enumerate(SLOT_Y):
         out.append('<g id="image.shadow_%02d"><ellipse cx="1165" cy="%d" rx="70" ry="62" fill="%s" opacity="0.3"/></g>'
                    % (k + 1, y + 8, NAVY))
-    kx, ky = spec["kit"]
-    tx, ty = spec["tod"]
+    kx, ky = plan["kit"]
+    tx, ty = plan["tod"]
     out.append('<g id="image.kit" data-pp-tag="PPO"><use href="../parts/fox.svg#kit-idle" '
                'transform="translate(%s %s) scale(0.55)"/></g>' % (f(kx - 55), f(ky - 143)))
     out.append('<g id="image.kit_cheer" data-pp-active="false"><use href="../parts/fox.svg#kit-cheer" '
@@ -409,8 +409,8 @@ def board(theme, spec):
     return "\n".join(out) + "\n"
 
 
-def recipe(theme, spec):
-    n = spec["n"]
+def recipe(theme, plan):
+    n = plan["n"]
     return {
         "output": "Prefabs/findroad/Canvas_finding_road_%s" % n,
         "pictures": "Images/findroad/%s" % theme,
@@ -448,11 +448,11 @@ def recipe(theme, spec):
 
 
 def main():
-    for theme, spec in THEMES.items():
+    for theme, plan in THEMES.items():
         with open(os.path.join(HERE, theme + ".svg"), "w", encoding="utf-8") as fh:
-            fh.write(board(theme, spec))
+            fh.write(board(theme, plan))
         with open(os.path.join(HERE, theme + ".recipe.json"), "w", encoding="utf-8") as fh:
-            fh.write(json.dumps(recipe(theme, spec), indent=1) + "\n")
+            fh.write(json.dumps(recipe(theme, plan), indent=1) + "\n")
 
 
 if __name__ == "__main__":

@@ -29,7 +29,7 @@ bool Component::isActiveAndEnabled() const {
 RoutineHandle Component::startRoutine(Routine routine) {
     auto* s = RoutineScheduler::current();
     if (!s || !object_ || !object_->activeInHierarchy() || state_.destroyed) {
-        // As on the original engine: a routine cannot start on an inactive object.
+        // A routine cannot start on an inactive object.
         if (routine.handle) routine.handle.destroy();
         Log::warning(std::string("Routine not started: ") + typeName() + " on an inactive object" +
                      (object_ ? " '" + object_->name() + "'" : ""));

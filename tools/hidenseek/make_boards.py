@@ -463,19 +463,19 @@ def place_group(board, k, name, cover, mode, scale, top):
                 x0, y0, clip, NAVY, clip, creature_use(name, mode, scale, top), cover)
 
 
-def board_svg(board, spec):
+def board_svg(board, plan):
     """The annotated board. The viewBox is the backdrop's; the 1280 x 720 layout sits in its middle."""
     mx, my = (BG_W - 1280) / 2, (BG_H - 720) / 2
     bx, by = 640 + BOARD_POS[0] - PLACE_W / 2, 360 - BOARD_POS[1] - PLACE_H / 2
     out = ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 %d %d" width="%d" height="%d">' % (BG_W, BG_H, BG_W, BG_H),
            '<!-- The %s board: written by tools/hidenseek/make_boards.py. -->' % board,
-           '<g id="bg.backdrop">%s</g>' % background(board, *spec["bg"]),
+           '<g id="bg.backdrop">%s</g>' % background(board, *plan["bg"]),
            '<g id="area.board" transform="translate(%g %g)"><rect id="board.shape" x="%g" y="%g" width="%d" height="%d" fill="none"/></g>' % (
                mx, my, bx, by, PLACE_W, PLACE_H)]
-    for k, (name, top, cover, mode, scale) in enumerate(spec["places"]):
+    for k, (name, top, cover, mode, scale) in enumerate(plan["places"]):
         out.append('<g id="image.place_%02d" data-pp-active="false" transform="translate(%g %g)">%s</g>' % (
             k, mx, my, place_group(board, k, name, cover(top), mode, scale, top)))
-    for k, (name, *_rest) in enumerate(spec["places"]):
+    for k, (name, *_rest) in enumerate(plan["places"]):
         x, y = REST[k]
         cx, cy = mx + 640 + x, my + 360 - y
         out.append('<g id="slot.%s"><rect x="%g" y="%g" width="%d" height="%d" fill="none"/></g>' % (
@@ -539,9 +539,9 @@ def main():
                 {"path": "Images/hidenseek/shadow", "src": "hidenseek/shadow.svg", "size": [130, 28]}]
     write(os.path.join(ROOT, "art/hidenseek/glow.svg"), GLOW)
     write(os.path.join(ROOT, "art/hidenseek/shadow.svg"), SHADOW)
-    for board, spec in BOARDS.items():
-        write(os.path.join(ROOT, "art/hidenseek", board + ".svg"), board_svg(board, spec))
-        write(os.path.join(ROOT, "art/hidenseek", board + ".recipe.json"), json.dumps(recipe(board, spec["places"]), indent=1) + "\n")
+    for board, plan in BOARDS.items():
+        write(os.path.join(ROOT, "art/hidenseek", board + ".svg"), board_svg(board, plan))
+        write(os.path.join(ROOT, "art/hidenseek", board + ".recipe.json"), json.dumps(recipe(board, plan["places"]), indent=1) + "\n")
     write(os.path.join(ROOT, "art/manifests/hidenseek.json"), json.dumps({"pictures": pictures}, indent=1) + "\n")
 
 
