@@ -14,28 +14,14 @@
 
 using json = nlohmann::json;
 using testsupport::AutomationClient;
+using testsupport::centre;
+using testsupport::traceSince;
+using testsupport::treeOf;
 
 namespace {
 
 const char* const kBoards[] = {"sea", "cheetah", "kidscafe", "market", "halloween", "xmas"};
 const char* const kResTypes[] = {"sea_animals", "animals", "kids_palyroom", "market", "halloween", "xmas"};
-
-std::map<std::string, json> treeOf(AutomationClient& game) {
-    json r = game.request({{"cmd", "tree"}});
-    std::map<std::string, json> out;
-    for (auto& o : r["objects"]) out[o["path"]] = o;
-    return out;
-}
-
-json centre(const json& rect) {
-    return {rect[0].get<double>() + rect[2].get<double>() / 2, rect[1].get<double>() + rect[3].get<double>() / 2};
-}
-
-std::vector<json> traceSince(AutomationClient& game, uint64_t& mark) {
-    json r = game.request({{"cmd", "trace"}, {"since", mark}});
-    mark = r["mark"];
-    return r["events"].get<std::vector<json>>();
-}
 
 // Character name by hiding place, from the board's generated template.
 std::map<int, std::string> ownersOf(const std::string& board) {

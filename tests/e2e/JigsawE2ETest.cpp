@@ -14,27 +14,9 @@
 
 using json = nlohmann::json;
 using testsupport::AutomationClient;
-
-namespace {
-
-std::map<std::string, json> treeOf(AutomationClient& game) {
-    json r = game.request({{"cmd", "tree"}});
-    std::map<std::string, json> out;
-    for (auto& o : r["objects"]) out[o["path"]] = o;
-    return out;
-}
-
-json centre(const json& rect) {
-    return {rect[0].get<double>() + rect[2].get<double>() / 2, rect[1].get<double>() + rect[3].get<double>() / 2};
-}
-
-std::vector<json> traceSince(AutomationClient& game, uint64_t& mark) {
-    json r = game.request({{"cmd", "trace"}, {"since", mark}});
-    mark = r["mark"];
-    return r["events"].get<std::vector<json>>();
-}
-
-}  // namespace
+using testsupport::centre;
+using testsupport::traceSince;
+using testsupport::treeOf;
 
 // Played once with a finger and once with the mouse (the menus are clicked with the mouse both times).
 class JigsawE2ETest : public ::testing::TestWithParam<std::string> {};

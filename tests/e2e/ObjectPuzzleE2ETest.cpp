@@ -13,21 +13,10 @@
 
 using json = nlohmann::json;
 using testsupport::AutomationClient;
+using testsupport::traceSince;
+using testsupport::treeOf;
 
 namespace {
-
-std::map<std::string, json> treeOf(AutomationClient& game) {
-    json r = game.request({{"cmd", "tree"}});
-    std::map<std::string, json> out;
-    for (auto& o : r["objects"]) out[o["path"]] = o;
-    return out;
-}
-
-std::vector<json> traceSince(AutomationClient& game, uint64_t& mark) {
-    json r = game.request({{"cmd", "trace"}, {"since", mark}});
-    mark = r["mark"];
-    return r["events"].get<std::vector<json>>();
-}
 
 // Drags every part of the shown object onto its place with the mouse; returns how many went in.
 int playObject(AutomationClient& game) {

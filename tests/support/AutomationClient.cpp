@@ -253,4 +253,21 @@ std::optional<int> AutomationClient::waitForExit(Ms timeout) {
     }
 }
 
+std::map<std::string, nlohmann::json> treeOf(AutomationClient& game) {
+    nlohmann::json r = game.request({{"cmd", "tree"}});
+    std::map<std::string, nlohmann::json> out;
+    for (auto& o : r["objects"]) out[o["path"]] = o;
+    return out;
+}
+
+nlohmann::json centre(const nlohmann::json& rect) {
+    return {rect[0].get<double>() + rect[2].get<double>() / 2, rect[1].get<double>() + rect[3].get<double>() / 2};
+}
+
+std::vector<nlohmann::json> traceSince(AutomationClient& game, uint64_t& mark) {
+    nlohmann::json r = game.request({{"cmd", "trace"}, {"since", mark}});
+    mark = r["mark"];
+    return r["events"].get<std::vector<nlohmann::json>>();
+}
+
 }  // namespace testsupport

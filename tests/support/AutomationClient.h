@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -86,5 +88,12 @@ private:
     std::string stderr_;
     bool stderrClosed_ = false;
 };
+
+// Every loaded object of the game's scene tree by path (the "tree" request).
+std::map<std::string, nlohmann::json> treeOf(AutomationClient& game);
+// The centre [x, y] of a screen rectangle [x, y, w, h] as the tree reports it.
+nlohmann::json centre(const nlohmann::json& rect);
+// The trace events since `mark`; moves `mark` on past them.
+std::vector<nlohmann::json> traceSince(AutomationClient& game, uint64_t& mark);
 
 }  // namespace testsupport
