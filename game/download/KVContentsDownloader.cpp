@@ -107,7 +107,9 @@ void KVContentsDownloader::queue(Request r) {
     requests_.push_back(std::move(r));
     if (!busy_) {
         busy_ = true;
-        corTotallyDownload = startRoutine(pump());
+        eng::RoutineHandle handle = startRoutine(pump());
+        // A request that needs no frame (refused, offline) has been served already.
+        corTotallyDownload = busy_ ? handle : eng::RoutineHandle{};
     }
 }
 
@@ -216,10 +218,12 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
         co_return;
     }
     downloadFileFormat = dlc::extensionOf(contentsInfo.downloadURL);
-    std::string origin = originName(contentsInfo);
-    std::string marker = origin + "_" + contentsInfo.checksum + "_" + downloadCheckSumFileFormat;
+    // Kept here: a check of another record may change the shared fields while this one runs.
+    const std::string contentName = originName(contentsInfo) + downloadFileFormat;
+    const std::string origin = originName(contentsInfo);
+    const std::string marker = origin + "_" + contentsInfo.checksum + "_" + downloadCheckSumFileFormat;
     relist();
-    if (IsAvailableFile(contentsInfo.checksum, GetExistsFileCheckSum(marker), origin + downloadFileFormat)) {
+    if (IsAvailableFile(contentsInfo.checksum, GetExistsFileCheckSum(marker), contentName)) {
         finish(contentsInfo, "skipped", "");
         co_return;
     }
@@ -254,7 +258,7 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
 
     auto job = std::make_shared<CommitJob>();
     job->commit.folder = _downloadPath;
-    job->commit.contentName = origin + downloadFileFormat;
+    job->commit.contentName = contentName;
     job->commit.markerName = marker;
     job->commit.markerPrefix = origin + "_";
     job->commit.body = req->bytes();
@@ -262,10 +266,17 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
     job->commit.checksum = contentsInfo.checksum;
     req.reset();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    workers_.push_back({done, std::thread([job, done] {
-                            job->result = dlc::verifyAndCommit(job->commit);
-                            *done = true;
-                        })});
+    auto work = [job, done] {
+        job->result = dlc::verifyAndCommit(job->commit);
+        *done = true;
+    };
+    try {
+        workers_.push_back({done, std::thread(work)});
+    } catch (const std::exception& e) {
+        // No thread to be had: the frame waits for the write rather than losing the download.
+        eng::Log::warning(std::string("[Download] no worker thread (") + e.what() + "); writing on the main thread");
+        work();
+    }
     std::atomic<bool>* finished = done.get();
     co_await eng::wait::until([finished] { return finished->load(); });
     reapWorkers();
@@ -277,7 +288,7 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
         co_return;
     }
     reportProgress(1.0f);
-    finish(contentsInfo, "downloaded", "");
+    finish(contentsInfo, "downloaded", "", contentName);
 }
 
 void KVContentsDownloader::reportProgress(float value) {
@@ -291,12 +302,13 @@ void KVContentsDownloader::reportProgress(float value) {
     }
 }
 
-void KVContentsDownloader::finish(const KVDLCInfo& info, const std::string& result, const std::string& reason) {
+void KVContentsDownloader::finish(const KVDLCInfo& info, const std::string& result, const std::string& reason,
+                                  const std::string& file) {
     Outcome o{info.nID, info.contentsLanguage, result, reason};
     outcomes_.push_back(o);
     nlohmann::json data = outcomeJson(o);
     data["event"] = result;
-    if (result == "downloaded") data["file"] = originName(info) + downloadFileFormat;
+    if (!file.empty()) data["file"] = file;
     eng::Trace::record("download", std::move(data));
     if (result == "downloaded")
         eng::Log::info("[Download] content " + std::to_string(info.nID) + " " + info.contentsLanguage + " saved");

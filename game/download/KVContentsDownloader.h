@@ -123,7 +123,8 @@ private:
     bool IsAvailableFile(const std::string& checksum, const std::string& checkSumExistsFile,
                          const std::string& fileName);
     void relist();
-    void finish(const KVDLCInfo& info, const std::string& result, const std::string& reason);
+    void finish(const KVDLCInfo& info, const std::string& result, const std::string& reason,
+                const std::string& file = "");
     void reportProgress(float value);
 
     std::deque<Request> requests_;
