@@ -1,6 +1,6 @@
 #pragma once
-// FFmpeg helpers of the video player's sound track. Any thread; nothing
-// here keeps global state beyond the one-time library set-up.
+// FFmpeg helpers of the video player's sound track. Any thread, once the libraries are loaded
+// (engine/video/internal/FfmpegLib.h).
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -29,8 +29,6 @@ struct FrameFree {
     void operator()(AVFrame* f) const;
 };
 
-// Silences the library's own stderr output (we log our own lines); idempotent, thread-safe.
-void ffmpegInit();
 std::string avErrorText(int code);
 
 // Converts decoded frames of any layout, sample format and rate to interleaved S16 at a fixed
