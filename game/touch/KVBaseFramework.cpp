@@ -214,7 +214,31 @@ void KVBaseFramework::checkTapPicked() {
         tapGlow_.reset();
         return;
     }
-    if (!Parents::PlayAids::TapToPlace()) putBackTapPicked();
+    if (!Parents::PlayAids::TapToPlace()) {
+        putBackTapPicked();
+        return;
+    }
+    keepInView(held->object());
+}
+
+void KVBaseFramework::keepInView(eng::SceneObject* o) const {
+    const eng::Vec2 a = toUnits({0, 0}), b = toUnits(eng::Screen::size());
+    const eng::Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+    eng::Vec2 c[4];
+    o->worldCorners(c);
+    eng::Vec2 min = c[0], max = c[0];
+    for (const eng::Vec2& p : c) {
+        min = {std::min(min.x, p.x), std::min(min.y, p.y)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y)};
+    }
+    auto shift = [](float mn, float mx, float l, float h) {
+        if (mx - mn >= h - l) return 0.0f;  // larger than the screen: leave it
+        if (mn < l) return l - mn;
+        if (mx > h) return h - mx;
+        return 0.0f;
+    };
+    const float dx = shift(min.x, max.x, lo.x, hi.x), dy = shift(min.y, max.y, lo.y, hi.y);
+    if (dx != 0 || dy != 0) o->translate({dx, dy, 0});
 }
 
 void KVBaseFramework::TouchEndAction(const eng::Touch& touch) {

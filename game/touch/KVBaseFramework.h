@@ -72,6 +72,8 @@ protected:
     // Top-most enabled pick shape at the point (world units of the picked shapes), or null.
     static eng::Collider2D* pickAt(eng::Vec2 point);
     static eng::Vec2 toWorld(eng::Vec2 screen);
+    // A screen position in this framework's units.
+    virtual eng::Vec2 toUnits(eng::Vec2 screen) const { return toWorld(screen); }
 
 private:
     // True when the touch took over the tap-picked piece (and the begin is handled).
@@ -80,6 +82,8 @@ private:
     bool keepTapPicked(const eng::Touch& touch, eng::Collider2D* held);
     void putBackTapPicked();
     void checkTapPicked();
+    // Moves a tap-picked piece that grew past an edge of the screen back into view.
+    void keepInView(eng::SceneObject* o) const;
 
     eng::Weak<eng::Collider2D> tapPicked_;
     eng::Weak<eng::SceneObject> tapGlow_;
@@ -94,6 +98,9 @@ public:
     void OnTouchDrag(const eng::Touch& touch) override;
     void OnTouchEnd(const eng::Touch& touch) override;
     void TouchEndAction(const eng::Touch& touch) override;
+
+protected:
+    eng::Vec2 toUnits(eng::Vec2 screen) const override { return screen; }
 };
 
 }  // namespace Kestrova::Util

@@ -75,6 +75,17 @@ struct PlayAidsTest : ::testing::Test {
         return out;
     }
     void tap(Vec2 at, int settle = 12) { testsupport::tap(h, at, {.settle = settle}); }
+    // A picked piece that grew past an edge is moved back into view.
+    void expectOnScreen(SceneObject* o) {
+        h.step();
+        auto r = h.engine().screenRectOf(o);
+        ASSERT_TRUE(r);
+        const Vec2 screen = eng::Screen::size();
+        EXPECT_GE(r->x, -0.5f);
+        EXPECT_GE(r->y, -0.5f);
+        EXPECT_LE(r->x + r->w, screen.x + 0.5f);
+        EXPECT_LE(r->y + r->h, screen.y + 0.5f);
+    }
 
     // ---- jigsaw ----
     PuzzleGameManager* jigsaw = nullptr;
@@ -147,6 +158,7 @@ TEST_F(PlayAidsTest, TapToPlacePlaysAWholeJigsawBoardWithTapsOnly) {
         auto glows = glowsUnder(jigsaw->canvas);
         ASSERT_EQ(glows.size(), 1u);
         EXPECT_EQ(glows[0]->siblingIndex() + 1, p->object()->siblingIndex()) << "drawn just behind the piece";
+        expectOnScreen(p->object());
 
         tap(screenOfWorld(p->CorrectPosNow()), 2);
         EXPECT_TRUE(p->isCorrect);
@@ -209,6 +221,7 @@ TEST_F(PlayAidsTest, TapToPlacePlaysAWholeStickerBoardWithTapsOnly) {
         tap(screenOfWorld(s->object()->position()));
         ASSERT_NE(framework()->TapPicked(), nullptr);
         EXPECT_FALSE(glowsUnder(sticker->canvas).empty());
+        expectOnScreen(s->object());
         tap(screenOfRect(placeOf(s->puzzleIdx)->object()), 3);
         ASSERT_TRUE(s->isCorrect);
     }
