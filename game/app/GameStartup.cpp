@@ -6,6 +6,7 @@
 #include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
 #include "game/app/KVApplication.h"
+#include "game/parents/ParentsCommands.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/permission/KVPermissionDefine.h"
 #include "game/scenes/KVSceneController.h"
@@ -90,6 +91,7 @@ void startUp(const LaunchOptions& options) {
         return {{"ok", true}, {"permission", parsed.first}, {"state", parsed.second}};
     });
     Kestrova::Util::KVSceneController::Instance();
+    Kestrova::Parents::startParents();
 }
 
 void afterFirstScene() {
