@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     services.push_back(pps::makeStoreService());
     services.push_back(pps::makeKitService());
     services.push_back(pps::makeVersionService());
+    services.push_back(pps::makeEventService());
 
     pps::ServiceContext ctx{server, store, faults};
     for (auto& s : services) s->mount(ctx);
