@@ -112,6 +112,13 @@ struct Rgb {
 };
 constexpr Rgb rgb(uint32_t hex) { return {float((hex >> 16) & 0xFF), float((hex >> 8) & 0xFF), float(hex & 0xFF)}; }
 
+// Signed distance from (px, py) to a box of half-sizes (hx, hy) centred at the origin.
+float boxDistance(float px, float py, float hx, float hy) {
+    float qx = std::fabs(px) - hx, qy = std::fabs(py) - hy;
+    float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f);
+}
+
 class Canvas {
 public:
     Canvas(int w, int h, Rgb fill) : w_(w), h_(h), px_(size_t(w) * h, fill) {}
@@ -119,10 +126,8 @@ public:
     // Rounded rectangle from (x, y), size (rw, rh), corner radius r.
     void roundRect(float x, float y, float rw, float rh, float r, Rgb c, float alpha = 1) {
         float cx = x + rw / 2, cy = y + rh / 2, hx = rw / 2 - r, hy = rh / 2 - r;
-        paint(x - 1, y - 1, x + rw + 1, y + rh + 1, c, alpha, [=](float px, float py) {
-            float dx = std::max(std::fabs(px - cx) - hx, 0.0f), dy = std::max(std::fabs(py - cy) - hy, 0.0f);
-            return std::sqrt(dx * dx + dy * dy) - r;
-        });
+        paint(x - 1, y - 1, x + rw + 1, y + rh + 1, c, alpha,
+              [=](float px, float py) { return boxDistance(px - cx, py - cy, hx, hy) - r; });
     }
     void circle(float cx, float cy, float r, Rgb c, float alpha = 1) {
         paint(cx - r - 1, cy - r - 1, cx + r + 1, cy + r + 1, c, alpha,
@@ -143,14 +148,30 @@ public:
                   return std::hypot(wx - t * vx, wy - t * vy) - r;
               });
     }
-    // A five-pointed star (a union of five thick strokes from the centre to its points).
+    // A five-pointed star with rounded tips, centred at (cx, cy), outer radius r.
     void star(float cx, float cy, float r, Rgb c) {
-        for (int i = 0; i < 5; ++i) {
-            float a = -1.5707963f + float(i) * 1.2566371f;
-            line(cx, cy, cx + r * std::cos(a), cy + r * std::sin(a), r * 0.2f, c);
+        std::array<std::pair<float, float>, 10> v{};
+        for (int i = 0; i < 10; ++i) {
+            float a = -1.5707963f + float(i) * 0.62831853f, k = (i % 2 ? 0.45f : 1.0f) * (r - 3);
+            v[i] = {cx + k * std::cos(a), cy + k * std::sin(a)};
         }
-        circle(cx, cy, r * 0.42f, c);
+        paint(cx - r - 1, cy - r - 1, cx + r + 1, cy + r + 1, c, 1, [v](float px, float py) {
+            float d = 1e9f;
+            bool inside = false;
+            for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+                auto [ax, ay] = v[j];
+                auto [bx, by] = v[i];
+                float vx = bx - ax, vy = by - ay, wx = px - ax, wy = py - ay;
+                float t = std::clamp((wx * vx + wy * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
+                d = std::min(d, std::hypot(wx - t * vx, wy - t * vy));
+                if ((ay > py) != (by > py) && px < ax + (py - ay) * vx / vy) inside = !inside;
+            }
+            return (inside ? -d : d) - 3;  // 3 px of rounding
+        });
     }
+    // Later shapes are drawn only inside this rounded rectangle (none: everywhere).
+    void clipTo(float x, float y, float rw, float rh, float r) { clip_ = {x, y, rw, rh, r}; }
+    void noClip() { clip_.reset(); }
 
     std::vector<uint8_t> bytes() const {
         std::vector<uint8_t> out;
@@ -170,14 +191,23 @@ private:
         int ix1 = std::min(w_, int(std::ceil(x1))), iy1 = std::min(h_, int(std::ceil(y1)));
         for (int y = iy0; y < iy1; ++y)
             for (int x = ix0; x < ix1; ++x) {
-                float cover = std::clamp(0.5f - sdf(float(x) + 0.5f, float(y) + 0.5f), 0.0f, 1.0f) * alpha;
+                float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
+                float cover = std::clamp(0.5f - sdf(fx, fy), 0.0f, 1.0f) * alpha;
+                if (clip_) cover *= std::clamp(0.5f - clip_->distance(fx, fy), 0.0f, 1.0f);
                 if (cover <= 0) continue;
                 Rgb& p = px_[size_t(y) * w_ + x];
                 p = {p.r + (c.r - p.r) * cover, p.g + (c.g - p.g) * cover, p.b + (c.b - p.b) * cover};
             }
     }
+    struct Clip {
+        float x, y, w, h, r;
+        float distance(float px, float py) const {
+            return boxDistance(px - x - w / 2, py - y - h / 2, w / 2 - r, h / 2 - r) - r;
+        }
+    };
     int w_, h_;
     std::vector<Rgb> px_;
+    std::optional<Clip> clip_;
 };
 
 // The event card: a sky panel, a sun, balloons, confetti, a ribbon and two round-cornered buttons.
@@ -185,7 +215,8 @@ private:
 std::string drawCard(int w, int h, std::array<int, 4> okArea, std::array<int, 4> closeArea) {
     Canvas c(w, h, rgb(0xFFF4DC));
     c.roundRect(14, 14, float(w - 28), float(h - 28), 36, rgb(0x9ED8F5));
-    c.roundRect(14, float(h) * 0.62f, float(w - 28), float(h) * 0.38f - 14, 36, rgb(0x8FD17E));
+    c.clipTo(14, 14, float(w - 28), float(h - 28), 36);
+    c.roundRect(0, float(h) * 0.62f, float(w), float(h) * 0.38f, 0, rgb(0x8FD17E));
     c.ellipse(float(w) * 0.3f, float(h) * 0.64f, float(w) * 0.34f, float(h) * 0.08f, rgb(0x8FD17E));
     c.ellipse(float(w) * 0.78f, float(h) * 0.66f, float(w) * 0.3f, float(h) * 0.07f, rgb(0x7CC46C));
     c.circle(110, 110, 58, rgb(0xFFE06B));
@@ -213,6 +244,7 @@ std::string drawCard(int w, int h, std::array<int, 4> okArea, std::array<int, 4>
     }
     c.star(float(w) * 0.16f, float(h) * 0.78f, 40, rgb(0xFFD23F));
     c.star(float(w) * 0.82f, float(h) * 0.2f, 26, rgb(0xFFFFFF));
+    c.noClip();
     // The OK button: a green pill with a tick, a darker rim below.
     auto [ox, oy, ow, oh] = okArea;
     c.roundRect(float(ox), float(oy + 6), float(ow), float(oh), float(oh) / 2, rgb(0x2E8B57));
