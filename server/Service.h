@@ -46,6 +46,8 @@ std::unique_ptr<Service> makeStoreService();
 std::unique_ptr<Service> makeKitService();
 std::unique_ptr<Service> makeVersionService();
 std::unique_ptr<Service> makeEventService();
+std::unique_ptr<Service> makePagesService();
+std::unique_ptr<Service> makeContentService();
 
 // The event records the version file carries now (chosen through the event service's control
 // endpoint), with picture addresses on `origin`.
