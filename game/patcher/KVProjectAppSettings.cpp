@@ -95,6 +95,7 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
                 sr.read("versionServiceTestUrl", s->versionServiceTestUrl);
                 sr.read("pushServerUrl", s->pushServerUrl);
                 sr.read("storePageUrl", s->storePageUrl);
+                sr.read("pagesUrl", s->pagesUrl);
             } else {
                 eng::Log::warning(r.where + ": member \"servers\" is not an object; using the default addresses");
             }
@@ -111,8 +112,8 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
             }
         }
     }
-    for (std::string* url :
-         {&s->logServerUrl, &s->versionServiceUrl, &s->versionServiceTestUrl, &s->pushServerUrl, &s->storePageUrl})
+    for (std::string* url : {&s->logServerUrl, &s->versionServiceUrl, &s->versionServiceTestUrl, &s->pushServerUrl,
+                             &s->storePageUrl, &s->pagesUrl})
         *url = moved(*url);
     return s;
 }

@@ -53,6 +53,8 @@ public:
     std::string versionServiceTestUrl = std::string(kDefaultServicesOrigin) + "/version";
     std::string pushServerUrl = kDefaultServicesOrigin;
     std::string storePageUrl = std::string(kDefaultServicesOrigin) + "/store";
+    // Base of the privacy policy, terms and app-terms pages (the consent's links add their paths).
+    std::string pagesUrl = kDefaultServicesOrigin;
     // URL schemes of the maker's other apps that count as installed on this machine.
     std::vector<std::string> siblingAppSchemes;
 
