@@ -12,6 +12,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
+#include "game/parents/ParentSettings.h"
 #include "game/parents/ParentsWidgets.h"
 #include "game/parents/PlayTimeKeeper.h"
 #include "game/services/KVSoundManager.h"
@@ -90,8 +91,9 @@ void GoodbyeScreen::update() {
         if (sound->musicFade() != fade) sound->SetMusicFade(fade);
     }
 
+    // With calm motion Kit holds his paw up instead of waving it.
     wave_ += dt;
-    if (wave_ >= kWaveSeconds) {
+    if (wave_ >= kWaveSeconds && !ParentSettings::calmMotion()) {
         wave_ = 0;
         frame_ = 1 - frame_;
         if (eng::SceneObject* kit = object()->find("Kit"))
