@@ -238,12 +238,12 @@ void ParentsPage::buildMain(SceneObject* panel) {
         picture(c, "Images/parents/card", kPink, false, kCardSlice);
         text(box(c, "Label", {0, 0}, {0, 1}, {0, 0.5f}, {24, 0}, {380, -12}), term("parents_section_data"), 28, true,
              TextAnchor::MiddleLeft);
-        text(box(c, "SwitchLabel", {0.5f, 0}, {0.5f, 1}, {1, 0.5f}, {60, 0}, {230, -12}), term("parents_analytics"), 26,
-             false, TextAnchor::MiddleRight);
+        text(box(c, "SwitchLabel", {0.5f, 0}, {0.5f, 1}, {1, 0.5f}, {130, 0}, {300, -12}), term("parents_analytics"),
+             26, false, TextAnchor::MiddleRight);
         toggleSwitch(
-            at(c, "Switch", {0.5f, 0.5f}, {130, 0}, {112, 64}), [] { return !ParentSettings::analyticsOff(); },
+            at(c, "Switch", {0.5f, 0.5f}, {200, 0}, {112, 64}), [] { return !ParentSettings::analyticsOff(); },
             [](bool on) { ParentSettings::setAnalyticsOff(!on); });
-        SceneObject* more = at(c, "DataButton", {1, 0.5f}, {-20, 0}, {330, 80});
+        SceneObject* more = at(c, "DataButton", {1, 0.5f}, {-20, 0}, {300, 80});
         button(
             more, "Images/parents/pill", [this] { ShowData(true); }, kPillSlice);
         text(box(more, "Text", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 4}, {-40, -16}), term("parents_data_button"), 28, true,
