@@ -1,6 +1,7 @@
 #include "game/scenes/MainScene.h"
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
@@ -71,7 +72,7 @@ void MainScene::SetupPuzzlePosition() {
 
 void MainScene::SettingLanguage() {
     auto title = KVResourceLoader::Load<eng::Texture>("Images/main/title");
-    if (!titleImage) return;
+    if (!ENG_ASSERT(titleImage, "the main scene wires titleImage")) return;
     titleImage->sprite = title;
     titleImage->setNativeSize();
 }
