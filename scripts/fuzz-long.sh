@@ -21,6 +21,8 @@ run_one() {
        -artifact_prefix="$OUT/crashes/$name/" -print_final_stats=1 \
        "$OUT/corpus/$name" "fuzz/corpus/$name" >"$OUT/long-$name.log" 2>&1; then
     result=clean
+  elif grep -q 'libFuzzer: run interrupted' "$OUT/long-$name.log"; then
+    result="stopped early (interrupted), clean so far"
   else
     result="CRASH (see $OUT/long-$name.log, input in $OUT/crashes/$name)"
   fi
