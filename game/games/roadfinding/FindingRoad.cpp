@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/app/Engine.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -72,7 +73,7 @@ void FindingRoad::ChoiceObj() {
         choiceIdx.push_back(k);
         choiceObjs.push_back(tile);
     }
-    if (!groupQuizBox) return;
+    if (!ENG_ASSERT(groupQuizBox, "FindingRoad on " + object()->path() + " has no groupQuizBox wired")) return;
     for (auto* area : groupQuizBox->children()) {
         auto* box = area->getComponent<QuizBox>();
         for (auto* tile : choiceObjs) {
@@ -144,7 +145,7 @@ eng::Routine FindingRoad::corIntroAnimRotate() {
 }
 
 void FindingRoad::TouchPuzzlColActivateSetting(int _idx) {
-    if (!groupQuizBox) return;
+    if (!ENG_ASSERT(groupQuizBox, "FindingRoad on " + object()->path() + " has no groupQuizBox wired")) return;
     for (auto* area : groupQuizBox->children())
         if (auto* box = area->getComponent<QuizBox>(); box && box->GetIdx() == _idx) setAreaOn(area, true);
 }
