@@ -62,7 +62,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Puzzle Parade team <team@puzzleparade.e
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PP_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Fonts come through fontconfig, links open with xdg-open.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+# FFmpeg and libcurl are loaded when first used (dlopen), which shlibdeps cannot see.
+set(PP_DLOPEN_DEPENDS ", libcurl4")
+foreach(m avformat avcodec swscale swresample avutil)
+  string(REGEX MATCH "^[0-9]+" _major "${FFMPEG_lib${m}_VERSION}")
+  string(APPEND PP_DLOPEN_DEPENDS ", lib${m}${_major}")
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk${PP_DLOPEN_DEPENDS}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

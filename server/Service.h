@@ -43,5 +43,7 @@ std::unique_ptr<Service> makeLogService();
 std::unique_ptr<Service> makeStoreService();
 std::unique_ptr<Service> makeKitService();
 std::unique_ptr<Service> makeVersionService();
+std::unique_ptr<Service> makePagesService();
+std::unique_ptr<Service> makeContentService();
 
 }  // namespace pps

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "server/ContentService.h"
 #include "server/Faults.h"
 #include "server/Service.h"
 #include "server/Store.h"
@@ -56,20 +57,7 @@ json versionFile(const std::string& which, const std::string& listUrl) {
 }
 
 json contentList(bool empty, const std::string& origin) {
-    json list = json::array();
-    if (!empty) {
-        const char* langs[] = {"EN", "KO"};
-        int id = 101;
-        for (const char* lang : langs) {
-            list.push_back({{"album_item_id", id++},
-                            {"lang", lang},
-                            {"data",
-                             {{"size", 2048},
-                              {"checksum", std::string("c0ffee") + lang},
-                              {"url", origin + "/dlc/album_" + std::to_string(id - 1) + ".zip"}}}});
-        }
-    }
-    return json{{"data", {{"album_list", list}}}};
+    return json{{"data", {{"album_list", empty ? json::array() : contentAlbums(origin)}}}};
 }
 
 class VersionService : public Service {

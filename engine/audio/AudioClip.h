@@ -1,10 +1,12 @@
 #pragma once
-// A decoded sound (OGG or WAV): Resources::load<AudioClip>("Sounds/puzzle").
+// A sound (Ogg Vorbis or WAV): Resources::load<AudioClip>("Sounds/puzzle").
 //
-// The file is decoded once, at load, into signed 16-bit interleaved samples at the file's own
-// rate (1 or 2 channels). A broken or empty file is logged and loads as null. Immutable after
-// load, so sources and backends share it freely; the samples stay valid while any holder keeps
-// the clip. Main thread (like every resource load).
+// A short file is decoded once, at load, into signed 16-bit interleaved samples at the file's own
+// rate (1 or 2 channels). A long one (music: longer than kStreamAfterSeconds) keeps only its
+// encoded bytes and is decoded while it plays (streamed(); samples() is then empty, its length and
+// format are known from the file). A broken or empty file is logged and loads as null. Immutable
+// after load, so sources and backends share it freely; the samples stay valid while any holder
+// keeps the clip. Main thread (like every resource load).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -23,13 +25,21 @@ public:
     static std::shared_ptr<AudioClip> fromSamples(std::string name, int frequency, int channels,
                                                   std::vector<int16_t> interleaved);
 
+    // A streamed clip over encoded Ogg Vorbis bytes of the given format and length (tests).
+    static std::shared_ptr<AudioClip> streamedForTest(std::string name, std::shared_ptr<const std::vector<uint8_t>> ogg,
+                                                      int frequency, int channels, int64_t frames);
+
     // The file's stem ("puzzle" for Sounds/puzzle.ogg); music is told apart by this name.
     const std::string& name() const { return name_; }
     float length() const;  // seconds
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }  // samples per second per channel
-    int64_t sampleFrames() const { return channels_ ? static_cast<int64_t>(samples_.size()) / channels_ : 0; }
+    int64_t sampleFrames() const { return frames_; }
+    // Decoded samples; empty for a streamed clip.
     const std::vector<int16_t>& samples() const { return samples_; }
+    // The encoded file, decoded as it plays; null unless streamed().
+    bool streamed() const { return encoded_ != nullptr; }
+    const std::shared_ptr<const std::vector<uint8_t>>& encoded() const { return encoded_; }
 
     // A backend's converted copy of the samples (device format), made on first play and kept with
     // the clip; only the backend interprets it.
@@ -37,12 +47,18 @@ public:
 
     // Longest sound a file may hold; the rest is cut (a bad file must not exhaust memory).
     static constexpr double kMaxSeconds = 600;
+    // Files longer than this are streamed: decoded whole, a minute of music holds 10 MiB.
+    static constexpr double kStreamAfterSeconds = 8;
+    // Larger files are not read (a bad file must not exhaust memory).
+    static constexpr int64_t kMaxFileBytes = 64LL * 1024 * 1024;
 
 private:
     std::string name_;
     int frequency_ = 0;
     int channels_ = 0;
+    int64_t frames_ = 0;
     std::vector<int16_t> samples_;
+    std::shared_ptr<const std::vector<uint8_t>> encoded_;
     mutable std::shared_ptr<void> backendData_;
 };
 

@@ -4,11 +4,13 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/internal/FfmpegAudio.h"
+#include "engine/audio/internal/OggVorbis.h"
 #include "engine/audio/internal/QuietAlsa.h"
 #include "engine/core/Log.h"
 
@@ -28,6 +30,33 @@ struct DeviceChunk {
     Mix_Chunk chunk{};
 };
 
+// Interleaved S16 of any rate and 1 or 2 channels to the device format, appended to `out`.
+bool convertToDevice(const int16_t* in, int64_t frames, int inFrequency, int inChannels, std::vector<int16_t>& out) {
+    SDL_AudioStream* st = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(inChannels), inFrequency, AUDIO_S16SYS,
+                                             kChannels, kFrequency);
+    if (!st) return false;
+    bool ok = true;
+    const int64_t slice = 1 << 16;
+    auto drain = [&] {
+        while (int avail = SDL_AudioStreamAvailable(st)) {
+            size_t at = out.size();
+            out.resize(at + static_cast<size_t>(avail) / sizeof(int16_t));
+            int got = SDL_AudioStreamGet(st, out.data() + at, avail);
+            out.resize(at + static_cast<size_t>(std::max(got, 0)) / sizeof(int16_t));
+            if (got <= 0) break;
+        }
+    };
+    for (int64_t done = 0; ok && done < frames; done += slice) {
+        int64_t n = std::min(slice, frames - done);
+        ok = SDL_AudioStreamPut(st, in + done * inChannels, static_cast<int>(n * inChannels * 2)) == 0;
+        drain();
+    }
+    if (ok) ok = SDL_AudioStreamFlush(st) == 0;
+    drain();
+    SDL_FreeAudioStream(st);
+    return ok;
+}
+
 std::shared_ptr<DeviceChunk> deviceChunkFor(const std::shared_ptr<AudioClip>& clip) {
     // Only this backend writes the slot, so its type is known.
     auto& slot = clip->backendData();
@@ -43,9 +72,8 @@ std::shared_ptr<DeviceChunk> deviceChunkFor(const std::shared_ptr<AudioClip>& cl
         data = clip->samples().data();
         count = clip->samples().size();
     } else {
-        detail::Resampler rs;
-        if (!rs.convert(clip->samples().data(), clip->sampleFrames(), clip->frequency(), clip->channels(), kFrequency,
-                        kChannels, dc->converted)) {
+        if (!convertToDevice(clip->samples().data(), clip->sampleFrames(), clip->frequency(), clip->channels(),
+                             dc->converted)) {
             Log::warning("Cannot convert sound " + clip->name() + " for the audio device");
             return nullptr;
         }
@@ -60,6 +88,77 @@ std::shared_ptr<DeviceChunk> deviceChunkFor(const std::shared_ptr<AudioClip>& cl
     slot = dc;
     return dc;
 }
+
+// A streamed clip playing on a channel: the channel loops a block of silence, and a channel
+// effect (run by the mixer on the audio thread, before the channel's volume) writes the decoded
+// track over it. The mixer stops calling the effect once Mix_HaltChannel returns; pausing the
+// channel holds the decoder where it is.
+struct StreamedVoice {
+    detail::OggVorbisReader reader;
+    SDL_AudioStream* convert = nullptr;  // file format to the device's; null when they are the same
+    bool loop = false;
+    bool drained = false;            // audio thread only
+    std::atomic<bool> ended{false};  // a track that does not loop has played its last sample
+    int64_t framesLeft = 0;          // of the clip's length (a file longer than the cap is cut)
+    int64_t length = 0;
+    std::vector<int16_t> block;
+
+    ~StreamedVoice() {
+        if (convert) SDL_FreeAudioStream(convert);
+    }
+
+    static Mix_Chunk& silence() {
+        static std::vector<Uint8> zeros(4096 * kChannels * sizeof(int16_t), 0);
+        static Mix_Chunk chunk{0, zeros.data(), static_cast<Uint32>(zeros.size()), MIX_MAX_VOLUME};
+        return chunk;
+    }
+
+    // Decodes up to `frames` frames of the file; at its end a loop starts again.
+    int64_t decode(int16_t* out, int64_t frames) {
+        int64_t done = 0;
+        for (int tries = 0; done < frames && tries < 4; ++tries) {
+            int64_t got =
+                framesLeft > 0 ? reader.read(out + done * reader.channels(), std::min(frames - done, framesLeft)) : 0;
+            if (got > 0) {
+                done += got;
+                framesLeft -= got;
+                tries = 0;
+                continue;
+            }
+            if (!loop || !reader.rewind()) break;
+            framesLeft = length;
+        }
+        return done;
+    }
+
+    static void SDLCALL fill(int /*channel*/, void* stream, int len, void* udata) {
+        auto* v = static_cast<StreamedVoice*>(udata);
+        auto* out = static_cast<int16_t*>(stream);
+        const int64_t want = len / static_cast<int>(sizeof(int16_t) * kChannels);
+        int64_t got = 0;
+        if (!v->convert) {
+            got = v->decode(out, want);
+        } else {
+            const int bytes = len;
+            while (!v->drained && SDL_AudioStreamAvailable(v->convert) < bytes) {
+                v->block.resize(static_cast<size_t>(1024 * v->reader.channels()));
+                int64_t n = v->decode(v->block.data(), 1024);
+                if (n <= 0) {
+                    SDL_AudioStreamFlush(v->convert);
+                    v->drained = true;
+                    break;
+                }
+                SDL_AudioStreamPut(v->convert, v->block.data(), static_cast<int>(n * v->reader.channels() * 2));
+            }
+            int r = SDL_AudioStreamGet(v->convert, stream, bytes);
+            got = r > 0 ? r / static_cast<int>(sizeof(int16_t) * kChannels) : 0;
+        }
+        if (got < want) {
+            std::memset(out + got * kChannels, 0, static_cast<size_t>(want - got) * kChannels * sizeof(int16_t));
+            if (!v->loop) v->ended = true;
+        }
+    }
+};
 
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
@@ -147,6 +246,7 @@ int MixerAudioBackend::freeChannel() {
 }
 
 bool MixerAudioBackend::deviceStart(Voice& v) {
+    if (v.clip->streamed()) return startStreamed(v);
     auto dc = deviceChunkFor(v.clip);
     if (!dc) return false;
     int ch = freeChannel();
@@ -160,6 +260,41 @@ bool MixerAudioBackend::deviceStart(Voice& v) {
         return false;
     }
     slots_[ch] = {v.id, dc};
+    v.channel = ch;
+    return true;
+}
+
+bool MixerAudioBackend::startStreamed(Voice& v) {
+    auto sv = std::make_shared<StreamedVoice>();
+    std::string error;
+    if (!sv->reader.open(v.clip->encoded(), error)) {
+        Log::warning("Cannot play " + v.clip->name() + ": " + error);
+        return false;
+    }
+    if (sv->reader.frequency() != kFrequency || sv->reader.channels() != kChannels) {
+        sv->convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(sv->reader.channels()),
+                                         sv->reader.frequency(), AUDIO_S16SYS, kChannels, kFrequency);
+        if (!sv->convert) {
+            Log::warning("Cannot convert sound " + v.clip->name() + " for the audio device");
+            return false;
+        }
+    }
+    sv->loop = v.loop;
+    sv->length = sv->framesLeft = v.clip->sampleFrames();
+    int ch = freeChannel();
+    if (ch < 0) {
+        Log::warning("No free mixer channel for " + v.clip->name());
+        return false;
+    }
+    Mix_Volume(ch, mixVolume(v.volume));
+    // Registered before the channel plays, so its first block is already the track.
+    if (Mix_RegisterEffect(ch, &StreamedVoice::fill, nullptr, sv.get()) == 0 ||
+        Mix_PlayChannel(ch, &StreamedVoice::silence(), -1) < 0) {
+        Log::warning("Cannot play " + v.clip->name() + ": " + Mix_GetError());
+        Mix_UnregisterAllEffects(ch);
+        return false;
+    }
+    slots_[ch] = {v.id, sv, true};
     v.channel = ch;
     return true;
 }
@@ -182,7 +317,11 @@ void MixerAudioBackend::deviceVolume(Voice& v) {
     if (owns(v)) Mix_Volume(v.channel, mixVolume(v.volume));
 }
 
-bool MixerAudioBackend::deviceEnded(const Voice& v) { return !owns(v) || Mix_Playing(v.channel) == 0; }
+bool MixerAudioBackend::deviceEnded(const Voice& v) {
+    if (!owns(v) || Mix_Playing(v.channel) == 0) return true;
+    const Slot& s = slots_[v.channel];
+    return s.streamed && std::static_pointer_cast<StreamedVoice>(s.chunk)->ended;
+}
 
 int MixerAudioBackend::openStream() {
     if (stream_) {

@@ -1,9 +1,10 @@
 #pragma once
 // The window's backend: SDL_mixer. Every voice (music included) is a chunk on a mixer channel of
 // its own, so any number of sounds overlap and two looping tracks can cross-fade with per-channel
-// volumes; channels are added as needed. The one streamed track (a video's sound) goes through
-// the mixer's music hook, which no voice uses. Device format: 44.1 kHz, S16, stereo; clips of
-// another format are converted once, on their first play.
+// volumes; channels are added as needed. A streamed clip (music) is decoded on the audio thread
+// while its channel plays. The one pushed stream (a video's sound) goes through the mixer's music
+// hook, which no voice uses. Device format: 44.1 kHz, S16, stereo; decoded clips of another format
+// are converted once, on their first play.
 #include <memory>
 #include <vector>
 
@@ -41,9 +42,11 @@ private:
     struct Slot {
         VoiceId voice = 0;
         std::shared_ptr<void> chunk;  // keeps the samples alive while the channel may read them
+        bool streamed = false;        // chunk is the channel's decoder
     };
     struct Stream;
     bool owns(const Voice& v) const;
+    bool startStreamed(Voice& v);
     int freeChannel();
 
     int frequency_ = 44100;

@@ -1,6 +1,5 @@
 #include "engine/net/NetworkThread.h"
 
-#include <curl/curl.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/eventfd.h>
@@ -18,6 +17,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/WebRequest.h"
+#include "engine/net/internal/CurlLib.h"
 #include "engine/net/internal/WebJob.h"
 
 namespace eng {
@@ -94,19 +94,19 @@ struct UrlParts {
     std::string scheme, host, port;
 };
 bool urlParts(const std::string& url, UrlParts& out) {
-    CURLU* u = curl_url();
+    CURLU* u = internal::curl().curl_url();
     if (!u) return false;
-    bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    bool ok = internal::curl().curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
     auto part = [&](CURLUPart which, std::string& into, unsigned flags) {
         char* v = nullptr;
-        if (curl_url_get(u, which, &v, flags) != CURLUE_OK || !v) return false;
+        if (internal::curl().curl_url_get(u, which, &v, flags) != CURLUE_OK || !v) return false;
         into = v;
-        curl_free(v);
+        internal::curl().curl_free(v);
         return true;
     };
     ok = ok && part(CURLUPART_SCHEME, out.scheme, 0) && part(CURLUPART_HOST, out.host, 0) &&
          part(CURLUPART_PORT, out.port, CURLU_DEFAULT_PORT);
-    curl_url_cleanup(u);
+    internal::curl().curl_url_cleanup(u);
     std::transform(out.scheme.begin(), out.scheme.end(), out.scheme.begin(), ::tolower);
     std::transform(out.host.begin(), out.host.end(), out.host.begin(), ::tolower);
     return ok;
@@ -121,7 +121,8 @@ Hop followRedirect(Transfer& t, long status) {
     WebJob& job = *t.job;
     if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return Hop::Done;
     char* location = nullptr;
-    if (curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return Hop::Done;
+    if (internal::curl().curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+        return Hop::Done;
     std::string next = location;
     UrlParts from, to;
     if (!urlParts(job.hopUrl, from) || !urlParts(next, to) || (to.scheme != "http" && to.scheme != "https")) {
@@ -212,12 +213,12 @@ int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, cur
 // Builds the easy handle; false when libcurl refused an option (the job then fails).
 bool setUp(Transfer& t, const std::string& noProxy, const std::string& trusted) {
     WebJob& job = *t.job;
-    CURL* e = curl_easy_init();
+    CURL* e = internal::curl().curl_easy_init();
     if (!e) return false;
     t.easy = e;
     bool ok = true;
     auto set = [&](CURLoption opt, auto value) {
-        if (curl_easy_setopt(e, opt, value) != CURLE_OK) ok = false;
+        if (internal::curl().curl_easy_setopt(e, opt, value) != CURLE_OK) ok = false;
     };
     set(CURLOPT_PRIVATE, static_cast<void*>(&t));
     set(CURLOPT_URL, job.hopUrl.c_str());
@@ -257,17 +258,17 @@ bool setUp(Transfer& t, const std::string& noProxy, const std::string& trusted) 
         if (strcasecmp(name.c_str(), "Content-Type") == 0) hasContentType = true;
         // "Name;" is libcurl's way to send a header with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
-        t.headers = curl_slist_append(t.headers, line.c_str());
+        t.headers = internal::curl().curl_slist_append(t.headers, line.c_str());
     }
     if (job.hopMethod == "POST") {
         set(CURLOPT_POST, 1L);
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.hopHasBody ? job.body.size() : 0));
         set(CURLOPT_POSTFIELDS, job.hopHasBody ? job.body.data() : "");
         if (!hasContentType && !job.contentType.empty())
-            t.headers = curl_slist_append(t.headers, ("Content-Type: " + job.contentType).c_str());
+            t.headers = internal::curl().curl_slist_append(t.headers, ("Content-Type: " + job.contentType).c_str());
         // Waiting for "100 Continue" only costs a round trip (or a second with servers
         // that never send it).
-        t.headers = curl_slist_append(t.headers, "Expect:");
+        t.headers = internal::curl().curl_slist_append(t.headers, "Expect:");
     }
     if (t.headers) set(CURLOPT_HTTPHEADER, t.headers);
     return ok;
@@ -276,7 +277,7 @@ bool setUp(Transfer& t, const std::string& noProxy, const std::string& trusted) 
 void conclude(Transfer& t, CURLcode code) {
     WebJob& job = *t.job;
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    internal::curl().curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     job.responseCode = status;
     switch (code) {
         case CURLE_OK: job.result = status >= 400 ? WebResult::ProtocolError : WebResult::Success; break;
@@ -291,7 +292,7 @@ void conclude(Transfer& t, CURLcode code) {
     } else if (job.result == WebResult::DataError) {
         job.error = "body larger than " + std::to_string(job.maxBytes) + " bytes";
     } else if (code != CURLE_OK && job.error.empty()) {
-        job.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+        job.error = t.errorBuffer[0] ? t.errorBuffer : internal::curl().curl_easy_strerror(code);
     }
     // Only complete answers carry a body; a partial one must not pass for data.
     if (job.result != WebResult::Success && job.result != WebResult::ProtocolError) job.response.clear();
@@ -300,19 +301,17 @@ void conclude(Transfer& t, CURLcode code) {
 
 void release(CURLM* multi, Transfer& t) {
     if (t.easy) {
-        curl_multi_remove_handle(multi, t.easy);
-        curl_easy_cleanup(t.easy);
+        internal::curl().curl_multi_remove_handle(multi, t.easy);
+        internal::curl().curl_easy_cleanup(t.easy);
     }
-    curl_slist_free_all(t.headers);
+    if (t.headers) internal::curl().curl_slist_free_all(t.headers);
     t.easy = nullptr;
     t.headers = nullptr;
 }
 
 void runNetworkThread(std::shared_ptr<Channel> channel) {
-    static std::once_flag curlInit;
-    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     const std::string noProxy = noProxyList();
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = internal::curlLoad() ? internal::curl().curl_multi_init() : nullptr;
     std::unordered_map<WebJob*, std::unique_ptr<Transfer>> transfers;
     std::string trusted;
 
@@ -338,7 +337,8 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
             job->deadlineMs = nowMs() + job->totalTimeoutMs;
             auto t = std::make_unique<Transfer>();
             t->job = job;
-            if (!multi || !setUp(*t, noProxy, trusted) || curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+            if (!multi || !setUp(*t, noProxy, trusted) ||
+                internal::curl().curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
                 release(multi, *t);
                 job->result = WebResult::ConnectionError;
                 job->error = "could not start the request";
@@ -357,18 +357,18 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
 
         if (!transfers.empty()) {
             int running = 0;
-            curl_multi_perform(multi, &running);
+            internal::curl().curl_multi_perform(multi, &running);
             int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            while (CURLMsg* msg = internal::curl().curl_multi_info_read(multi, &queued)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 void* priv = nullptr;
-                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+                internal::curl().curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
                 auto* t = static_cast<Transfer*>(priv);
                 CURLcode code = msg->data.result;  // msg is invalid after remove_handle
                 std::shared_ptr<WebJob> job = t->job;
                 if (code == CURLE_OK && !job->cancelled) {
                     long status = 0;
-                    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+                    internal::curl().curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
                     Hop hop = followRedirect(*t, status);
                     if (hop == Hop::Follow && nowMs() >= job->deadlineMs) {
                         hop = Hop::Refused;
@@ -377,7 +377,9 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
                     }
                     if (hop == Hop::Follow) {
                         release(multi, *t);
-                        if (setUp(*t, noProxy, trusted) && curl_multi_add_handle(multi, t->easy) == CURLM_OK) continue;
+                        if (setUp(*t, noProxy, trusted) &&
+                            internal::curl().curl_multi_add_handle(multi, t->easy) == CURLM_OK)
+                            continue;
                         job->error = "could not follow the redirect";
                         hop = Hop::Refused;
                     }
@@ -403,7 +405,7 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
         curl_waitfd wake{channel->wakeFd, CURL_WAIT_POLLIN, 0};
         int extra = channel->wakeFd >= 0 ? 1 : 0;
         if (multi) {
-            curl_multi_poll(multi, extra ? &wake : nullptr, extra, kPollMs, nullptr);
+            internal::curl().curl_multi_poll(multi, extra ? &wake : nullptr, extra, kPollMs, nullptr);
         } else {
             pollfd p{channel->wakeFd, POLLIN, 0};
             ::poll(&p, extra, kPollMs);
@@ -417,7 +419,7 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
 
     for (auto& [job, t] : transfers) release(multi, *t);
     transfers.clear();
-    if (multi) curl_multi_cleanup(multi);
+    if (multi) internal::curl().curl_multi_cleanup(multi);
     channel->exited.set_value();
 }
 

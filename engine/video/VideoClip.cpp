@@ -4,10 +4,7 @@
 #include <cmath>
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "engine/video/internal/FfmpegLib.h"
 
 #include "engine/audio/internal/FfmpegAudio.h"
 #include "engine/core/Log.h"
@@ -16,10 +13,10 @@ namespace eng {
 
 namespace {
 struct FormatCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+    void operator()(AVFormatContext* f) const { detail::ff().avformat_close_input(&f); }
 };
 struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { detail::ff().av_packet_free(&p); }
 };
 }  // namespace
 
@@ -29,18 +26,18 @@ const std::vector<std::string>& VideoClip::extensions() {
 }
 
 std::shared_ptr<VideoClip> VideoClip::loadFromFile(const std::filesystem::path& file) {
-    detail::ffmpegInit();
     auto fail = [&](const std::string& why) -> std::shared_ptr<VideoClip> {
         Log::warning("Cannot load video " + file.string() + ": " + why);
         return nullptr;
     };
+    if (!detail::ffmpegLoad()) return fail("the video libraries cannot be loaded");
     AVFormatContext* raw = nullptr;
-    int r = avformat_open_input(&raw, file.string().c_str(), nullptr, nullptr);
+    int r = detail::ff().avformat_open_input(&raw, file.string().c_str(), nullptr, nullptr);
     if (r < 0) return fail(detail::avErrorText(r));
     std::unique_ptr<AVFormatContext, FormatCloser> fmt(raw);
-    if ((r = avformat_find_stream_info(fmt.get(), nullptr)) < 0) return fail(detail::avErrorText(r));
+    if ((r = detail::ff().avformat_find_stream_info(fmt.get(), nullptr)) < 0) return fail(detail::avErrorText(r));
     const AVCodec* codec = nullptr;
-    int vi = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    int vi = detail::ff().av_find_best_stream(fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (vi < 0 || !codec) return fail("no decodable picture stream");
     AVStream* vs = fmt->streams[vi];
     const AVCodecParameters* par = vs->codecpar;
@@ -51,7 +48,7 @@ std::shared_ptr<VideoClip> VideoClip::loadFromFile(const std::filesystem::path& 
     clip->file_ = file;
     clip->width_ = par->width;
     clip->height_ = par->height;
-    clip->hasAudio_ = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, vi, nullptr, 0) >= 0;
+    clip->hasAudio_ = detail::ff().av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, vi, nullptr, 0) >= 0;
     AVRational rate = vs->avg_frame_rate.num > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
     clip->frameRate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
     double tb = av_q2d(vs->time_base);
@@ -63,15 +60,15 @@ std::shared_ptr<VideoClip> VideoClip::loadFromFile(const std::filesystem::path& 
         clip->length_ = vs->duration * tb;
     } else {
         // WebM keeps neither: count the picture packets (no decoding; reads the file once).
-        std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
+        std::unique_ptr<AVPacket, PacketFree> pkt(detail::ff().av_packet_alloc());
         int64_t count = 0, end = 0;
-        while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
+        while (detail::ff().av_read_frame(fmt.get(), pkt.get()) >= 0) {
             if (pkt->stream_index == vi) {
                 ++count;
                 int64_t pts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
                 if (pts != AV_NOPTS_VALUE) end = std::max(end, pts - start + std::max<int64_t>(pkt->duration, 0));
             }
-            av_packet_unref(pkt.get());
+            detail::ff().av_packet_unref(pkt.get());
         }
         clip->frameCount_ = count;
         clip->length_ = end * tb;

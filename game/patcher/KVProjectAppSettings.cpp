@@ -95,7 +95,10 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
                 sr.read("versionServiceTestUrl", s->versionServiceTestUrl);
                 sr.read("pushServerUrl", s->pushServerUrl);
                 sr.read("storePageUrl", s->storePageUrl);
-                sr.read("pagesUrl", s->pagesUrl);
+                sr.read("privacyPolicyUrl", s->privacyPolicyUrl);
+                sr.read("termsOfServiceUrl", s->termsOfServiceUrl);
+                sr.read("openSourceLicenseUrl", s->openSourceLicenseUrl);
+                sr.read("appTermsUrl", s->appTermsUrl);
             } else {
                 eng::Log::warning(r.where + ": member \"servers\" is not an object; using the default addresses");
             }
@@ -112,8 +115,9 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
             }
         }
     }
-    for (std::string* url : {&s->logServerUrl, &s->versionServiceUrl, &s->versionServiceTestUrl, &s->pushServerUrl,
-                             &s->storePageUrl, &s->pagesUrl})
+    for (std::string* url :
+         {&s->logServerUrl, &s->versionServiceUrl, &s->versionServiceTestUrl, &s->pushServerUrl, &s->storePageUrl,
+          &s->privacyPolicyUrl, &s->termsOfServiceUrl, &s->openSourceLicenseUrl, &s->appTermsUrl})
         *url = moved(*url);
     return s;
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include <SDL_mixer.h>
@@ -12,6 +13,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/MixerAudioBackend.h"
+#include "engine/audio/internal/OggVorbis.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
@@ -115,6 +117,42 @@ TEST_F(AudioTest, OggDecodesToTheSameFormatAsTheGameAssets) {
     EXPECT_EQ(clip->channels(), 2);
     EXPECT_EQ(clip->frequency(), 44100);
     EXPECT_NEAR(clip->length(), 0.25f, 0.01f);
+}
+
+TEST_F(AudioTest, LongOggIsStreamedAndItsDecoderReadsEveryFrameAgainAfterARewind) {
+    // 10 s, longer than the streaming threshold; encoded with the encoder the art build uses.
+    auto dir = h.resources().path() / "Sounds";
+    h.resources().write("Sounds/tune.wav", wav(22050, 1, 22050 * 10));
+    std::string cmd = "oggenc -Q -o '" + (dir / "tune.ogg").string() + "' '" + (dir / "tune.wav").string() + "'";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no oggenc command";
+    std::filesystem::remove(dir / "tune.wav");
+    Resources::rescan();
+    auto clip = Resources::load<AudioClip>("Sounds/tune");
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(clip->streamed());
+    EXPECT_TRUE(clip->samples().empty()) << "nothing decoded at load";
+    EXPECT_EQ(clip->sampleFrames(), 22050 * 10);
+    EXPECT_EQ(clip->frequency(), 22050);
+    EXPECT_EQ(clip->channels(), 1);
+    EXPECT_FALSE(Resources::load<AudioClip>("Sounds/short")->streamed());
+
+    detail::OggVorbisReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(clip->encoded(), error)) << error;
+    std::vector<int16_t> all(static_cast<size_t>(clip->sampleFrames()) + 1000), again(500);
+    int64_t total = 0;
+    for (int64_t got; (got = reader.read(all.data() + total, 777)) > 0;) total += got;
+    EXPECT_EQ(total, clip->sampleFrames());
+    ASSERT_TRUE(reader.rewind());
+    ASSERT_EQ(reader.read(again.data(), 500), 500);
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), all.begin()));
+    EXPECT_GT(*std::max_element(all.begin(), all.begin() + 2000), 1000) << "the square wave, not silence";
+
+    // On the recorder it keeps time like any clip: a loop plays on past its length.
+    auto* s = source("Sounds/tune", true);
+    s->play();
+    h.step(60 * 11);
+    EXPECT_TRUE(s->isPlaying());
 }
 
 TEST_F(AudioTest, TwoEffectsStartedInOneFramePlayToTheirEndsWhileALoopKeepsPlaying) {
@@ -304,6 +342,32 @@ TEST(MixerAudioBackendTest, ManyVoicesGetChannelsVolumesApplyAndEffectsEnd) {
     EXPECT_TRUE(mixer->isPlaying(loop));
     EXPECT_TRUE(mixer->isAlive(voices[1])) << "a paused voice keeps its channel";
     EXPECT_EQ(mixer->starts().size(), 25u);
+
+    // A streamed track: a short Ogg file taken as streamed plays on its channel to its end, and a
+    // looping one plays on.
+    std::string dir = ::testing::TempDir();
+    std::ofstream(dir + "/beep.wav", std::ios::binary) << wav(44100, 1, 4410);
+    std::string cmd = "oggenc -Q -o '" + dir + "/beep.ogg' '" + dir + "/beep.wav'";
+    if (std::system(cmd.c_str()) == 0) {
+        auto bytes = std::make_shared<std::vector<uint8_t>>();
+        std::ifstream in(dir + "/beep.ogg", std::ios::binary);
+        bytes->assign(std::istreambuf_iterator<char>(in), {});
+        detail::OggVorbisReader probe;
+        std::string error;
+        ASSERT_TRUE(probe.open(bytes, error)) << error;
+        auto tune = AudioClip::streamedForTest("beep", bytes, 44100, 1, probe.totalFrames());
+        VoiceId once = mixer->start(tune, 1.0f, false), loops = mixer->start(tune, 1.0f, true);
+        ASSERT_NE(once, 0u);
+        ASSERT_NE(loops, 0u);
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (mixer->isPlaying(once) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(mixer->isPlaying(once));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(mixer->isPlaying(loops));
+        mixer->stop(loops);
+        EXPECT_FALSE(mixer->isAlive(loops));
+    }
     mixer.reset();
     Log::setEcho(true);
 }

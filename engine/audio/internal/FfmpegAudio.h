@@ -1,6 +1,6 @@
 #pragma once
-// FFmpeg helpers shared by sound clips and the video player's sound track. Any thread; nothing
-// here keeps global state beyond the one-time library set-up.
+// FFmpeg helpers of the video player's sound track. Any thread, once the libraries are loaded
+// (engine/video/internal/FfmpegLib.h).
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -29,21 +29,7 @@ struct FrameFree {
     void operator()(AVFrame* f) const;
 };
 
-// Silences the library's own stderr output (we log our own lines); idempotent, thread-safe.
-void ffmpegInit();
 std::string avErrorText(int code);
-
-// Decoded sound: signed 16-bit, interleaved, at the file's own rate, 1 or 2 channels (more are
-// mixed down to stereo).
-struct DecodedAudio {
-    int frequency = 0;
-    int channels = 0;
-    std::vector<int16_t> samples;
-};
-
-// Decodes the first sound stream of a file, at most `maxSeconds` (the rest is dropped with a
-// warning). False with `error` set when the file holds no decodable sound.
-bool decodeAudioFile(const std::filesystem::path& file, DecodedAudio& out, std::string& error, double maxSeconds);
 
 // Converts decoded frames of any layout, sample format and rate to interleaved S16 at a fixed
 // rate and channel count. Not thread-safe; one per stream.
@@ -56,9 +42,6 @@ public:
 
     // outChannels is 1 or 2. Rebuilds the converter when the input format changes mid-stream.
     bool convert(const AVFrame* frame, int outFrequency, int outChannels, std::vector<int16_t>& appendTo);
-    // Interleaved S16 in, interleaved S16 out.
-    bool convert(const int16_t* in, int64_t frames, int inFrequency, int inChannels, int outFrequency, int outChannels,
-                 std::vector<int16_t>& appendTo);
     // Drains what the converter still holds (end of stream).
     void flush(int outChannels, std::vector<int16_t>& appendTo);
 

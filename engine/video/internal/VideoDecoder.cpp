@@ -4,23 +4,18 @@
 #include <cmath>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "engine/video/internal/FfmpegLib.h"
 
 #include "engine/audio/internal/FfmpegAudio.h"
 #include "engine/core/Log.h"
 
 namespace eng::detail {
 
-void FrameDeleter::operator()(AVFrame* f) const { av_frame_free(&f); }
+void FrameDeleter::operator()(AVFrame* f) const { ff().av_frame_free(&f); }
 
 namespace {
 struct SwsFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
+    void operator()(SwsContext* s) const { ff().sws_freeContext(s); }
 };
 // Frame times are sums of frame steps; a picture stamped exactly at t is due at t.
 constexpr double kTimeSlack = 1e-9;
@@ -28,18 +23,17 @@ constexpr double kTimeSlack = 1e-9;
 constexpr auto kStallLimit = std::chrono::seconds(5);
 
 std::unique_ptr<AVCodecContext, CodecCloser> openDecoder(AVStream* s) {
-    const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
+    const AVCodec* codec = ff().avcodec_find_decoder(s->codecpar->codec_id);
     if (!codec) return nullptr;
-    std::unique_ptr<AVCodecContext, CodecCloser> ctx(avcodec_alloc_context3(codec));
-    if (!ctx || avcodec_parameters_to_context(ctx.get(), s->codecpar) < 0) return nullptr;
+    std::unique_ptr<AVCodecContext, CodecCloser> ctx(ff().avcodec_alloc_context3(codec));
+    if (!ctx || ff().avcodec_parameters_to_context(ctx.get(), s->codecpar) < 0) return nullptr;
     ctx->thread_count = VideoDecoder::kCodecThreads;
-    if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return nullptr;
+    if (ff().avcodec_open2(ctx.get(), codec, nullptr) < 0) return nullptr;
     return ctx;
 }
 }  // namespace
 
 VideoDecoder::VideoDecoder(Options options) : opt_(std::move(options)) {
-    ffmpegInit();
     worker_ = std::thread([this] { run(); });
 }
 
@@ -106,12 +100,13 @@ void VideoDecoder::run() {
         if (failed) failed_ = true;
         changed_.notify_all();
     };
+    if (!ffmpegLoad()) return finish(true, "the video libraries cannot be loaded");
     AVFormatContext* raw = nullptr;
-    int r = avformat_open_input(&raw, opt_.file.string().c_str(), nullptr, nullptr);
+    int r = ff().avformat_open_input(&raw, opt_.file.string().c_str(), nullptr, nullptr);
     if (r < 0) return finish(true, avErrorText(r));
     std::unique_ptr<AVFormatContext, FormatCloser> fmt(raw);
-    if ((r = avformat_find_stream_info(fmt.get(), nullptr)) < 0) return finish(true, avErrorText(r));
-    int vi = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if ((r = ff().avformat_find_stream_info(fmt.get(), nullptr)) < 0) return finish(true, avErrorText(r));
+    int vi = ff().av_find_best_stream(fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (vi < 0) return finish(true, "no picture stream");
     AVStream* vs = fmt->streams[vi];
     auto vctx = openDecoder(vs);
@@ -120,7 +115,7 @@ void VideoDecoder::run() {
     std::unique_ptr<AVCodecContext, CodecCloser> actx;
     int ai = -1;
     if (opt_.backend && opt_.streamId && opt_.format.frequency > 0 && opt_.format.channels > 0) {
-        ai = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, vi, nullptr, 0);
+        ai = ff().av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, vi, nullptr, 0);
         if (ai >= 0) actx = openDecoder(fmt->streams[ai]);
         if (!actx) ai = -1;  // the pictures still play, silently
     }
@@ -134,12 +129,12 @@ void VideoDecoder::run() {
     std::unique_ptr<SwsContext, SwsFree> sws;
     Resampler rs;
     std::vector<int16_t> pcm;
-    std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFree> pkt(ff().av_packet_alloc());
+    FramePtr frame(ff().av_frame_alloc());
 
     // Returns false when stopping.
     auto drainVideo = [&]() -> bool {
-        while (avcodec_receive_frame(vctx.get(), frame.get()) >= 0) {
+        while (ff().avcodec_receive_frame(vctx.get(), frame.get()) >= 0) {
             int64_t ts = frame->best_effort_timestamp;
             double t;
             if (ts == AV_NOPTS_VALUE) {
@@ -156,24 +151,24 @@ void VideoDecoder::run() {
                 t += lapOffset;
             }
             lastTime = t;
-            FramePtr out(av_frame_alloc());
+            FramePtr out(ff().av_frame_alloc());
             if (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) {
-                av_frame_move_ref(out.get(), frame.get());
+                ff().av_frame_move_ref(out.get(), frame.get());
             } else {
                 // Other layouts (4:4:4, 10-bit): into 4:2:0 buffers of our own, padded and aligned,
                 // so the converter's row overrun lands in padding.
                 out->format = AV_PIX_FMT_YUV420P;
                 out->width = frame->width;
                 out->height = frame->height;
-                sws.reset(sws_getCachedContext(sws.release(), frame->width, frame->height,
-                                               static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
-                                               AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
-                if (!sws || av_frame_get_buffer(out.get(), 64) < 0) {
-                    av_frame_unref(frame.get());
+                sws.reset(ff().sws_getCachedContext(
+                    sws.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                    frame->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+                if (!sws || ff().av_frame_get_buffer(out.get(), 64) < 0) {
+                    ff().av_frame_unref(frame.get());
                     continue;
                 }
-                sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, out->data, out->linesize);
-                av_frame_unref(frame.get());
+                ff().sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, out->data, out->linesize);
+                ff().av_frame_unref(frame.get());
             }
             ++lapFrames;
             if (!push(std::move(out), t)) return false;
@@ -181,11 +176,11 @@ void VideoDecoder::run() {
         return true;
     };
     auto drainAudio = [&]() {
-        while (avcodec_receive_frame(actx.get(), frame.get()) >= 0) {
+        while (ff().avcodec_receive_frame(actx.get(), frame.get()) >= 0) {
             pcm.clear();
             if (rs.convert(frame.get(), opt_.format.frequency, opt_.format.channels, pcm) && !pcm.empty())
                 opt_.backend->pushStream(opt_.streamId, pcm.data(), pcm.size() / opt_.format.channels);
-            av_frame_unref(frame.get());
+            ff().av_frame_unref(frame.get());
         }
     };
     auto stopping = [this] {
@@ -194,13 +189,13 @@ void VideoDecoder::run() {
     };
 
     while (!stopping()) {
-        r = av_read_frame(fmt.get(), pkt.get());
+        r = ff().av_read_frame(fmt.get(), pkt.get());
         if (r < 0) {
             // End of the file (or a read error, treated alike): flush what the decoders hold.
-            avcodec_send_packet(vctx.get(), nullptr);
+            ff().avcodec_send_packet(vctx.get(), nullptr);
             if (!drainVideo()) break;
             if (actx) {
-                avcodec_send_packet(actx.get(), nullptr);
+                ff().avcodec_send_packet(actx.get(), nullptr);
                 drainAudio();
                 pcm.clear();
                 rs.flush(opt_.format.channels, pcm);
@@ -209,11 +204,11 @@ void VideoDecoder::run() {
             }
             // A lap without pictures would spin for ever.
             if (!opt_.loop || lapFrames == 0 || opt_.length <= 0) break;
-            if (av_seek_frame(fmt.get(), vi, vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0,
-                              AVSEEK_FLAG_BACKWARD) < 0)
+            if (ff().av_seek_frame(fmt.get(), vi, vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0,
+                                   AVSEEK_FLAG_BACKWARD) < 0)
                 break;
-            avcodec_flush_buffers(vctx.get());
-            if (actx) avcodec_flush_buffers(actx.get());
+            ff().avcodec_flush_buffers(vctx.get());
+            if (actx) ff().avcodec_flush_buffers(actx.get());
             lapOffset += opt_.length;
             lastTime = lapOffset - step;
             lapFrames = 0;
@@ -222,11 +217,11 @@ void VideoDecoder::run() {
         bool ok = true;
         if (pkt->stream_index == vi) {
             // A damaged packet is skipped; the decoder recovers at the next key frame.
-            if (avcodec_send_packet(vctx.get(), pkt.get()) >= 0) ok = drainVideo();
+            if (ff().avcodec_send_packet(vctx.get(), pkt.get()) >= 0) ok = drainVideo();
         } else if (pkt->stream_index == ai) {
-            if (avcodec_send_packet(actx.get(), pkt.get()) >= 0) drainAudio();
+            if (ff().avcodec_send_packet(actx.get(), pkt.get()) >= 0) drainAudio();
         }
-        av_packet_unref(pkt.get());
+        ff().av_packet_unref(pkt.get());
         if (!ok) break;
     }
     bool none;

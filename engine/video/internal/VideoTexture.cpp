@@ -1,8 +1,6 @@
 #include "engine/video/internal/VideoTexture.h"
 
-extern "C" {
-#include <libavutil/frame.h>
-}
+#include "engine/video/internal/FfmpegLib.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
