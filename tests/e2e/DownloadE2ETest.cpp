@@ -3,6 +3,9 @@
 // further ones.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/data/Files.h"
 #include "tests/support/AutomationClient.h"
 #include "tests/support/ServicesProcess.h"
@@ -11,13 +14,16 @@ using nlohmann::json;
 
 namespace {
 
-// Steps the game until `done` holds for the downloader's state, at most `rounds` times 10 frames.
+// Steps the game until `done` holds for the downloader's state, at most `rounds` times 10 frames,
+// letting a few milliseconds of real time pass each round: the answers come at the network's pace,
+// not the headless frames'.
 json stepUntil(testsupport::AutomationClient& game, const std::function<bool(const json&)>& done, int rounds = 300) {
     json state;
     for (int i = 0; i < rounds; ++i) {
         state = game.request({{"cmd", "download"}});
         if (!state["ok"].get<bool>() || done(state)) return state;
         game.request({{"cmd", "step"}, {"frames", 10}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return state;
 }
@@ -38,8 +44,8 @@ TEST(DownloadE2ETest, TheCommandLineAndTheAutomationChannelDownloadPacks) {
     std::string error;
     auto game = testsupport::AutomationClient::spawn(
         testsupport::AutomationClient::gameBinary(),
-        {"--headless", "--automation", "0", "--seed", "1", "--data-dir", data.path().string(), "--services-url",
-         services.origin(), "--download", "en"},
+        {"--headless", "--automation", "0", "--seed", "1", "--first-scene", "TitleScene", "--data-dir",
+         data.path().string(), "--services-url", services.origin(), "--download", "en"},
         &error);
     ASSERT_TRUE(game) << error;
 
