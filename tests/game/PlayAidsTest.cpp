@@ -15,6 +15,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/jigsaw/Puzzle.h"
@@ -203,6 +204,24 @@ TEST_F(PlayAidsTest, ATapElsewhereOrOnAnotherPiecePutsThePickedPieceBack) {
     EXPECT_EQ(fw->TapPicked(), nullptr);
     EXPECT_EQ(b->object()->parent(), jigsaw->puzzleParent);
     EXPECT_TRUE(glowsUnder(jigsaw->canvas).empty());
+
+    // The back button while a piece is picked: nothing stays picked, and the next game's list lays
+    // itself out and scrolls.
+    ParentSettings::setTapToPlace(true);
+    h.step();
+    tap(screenOfWorld(b->object()->position()));
+    ASSERT_EQ(fw->TapPicked(), b->boxCol);
+    jigsaw->BackBtn();
+    h.step(2);
+    EXPECT_EQ(fw->TapPicked(), nullptr);
+    EXPECT_TRUE(glowsUnder(jigsaw->canvas).empty());
+    jigsaw->GameStart();
+    h.step(2);
+    EXPECT_TRUE(jigsaw->scrollRect->vertical);
+    EXPECT_TRUE(jigsaw->puzzleParent->getComponent<eng::LayoutGroup>()->enabled());
+    b = listedPieces()[1];
+    ParentSettings::setTapToPlace(false);
+    h.step();
 
     // Off, a tap on a piece picks nothing: it goes straight back, as it always did.
     tap(screenOfWorld(b->object()->position()));

@@ -319,6 +319,10 @@ void PuzzleGameManager::BackBtn() {
         if (piece && piece->boxCol) piece->boxCol->setEnabled(false);
     }
     pieces.clear();
+    // A piece picked by a tap gets no release of its own when the game is reset under it: the
+    // list lays itself out and scrolls again, as after any release.
+    SetListLayout(true);
+    if (scrollRect) scrollRect->vertical = true;
     GameSetting(puzzlePieceCnt);
 }
 
