@@ -9,6 +9,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Weak.h"
 #include "engine/core/World.h"
 #include "engine/fx/ParticleBurst.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -20,6 +21,9 @@
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/jigsaw/Puzzle.h"
 #include "game/games/jigsaw/PuzzleGameManager.h"
+#include "game/games/objectpuzzle/ObjectPuzzle.h"
+#include "game/games/objectpuzzle/ObjectPuzzleManager.h"
+#include "game/games/objectpuzzle/TargetPuzzle.h"
 #include "game/games/sticker/StickerPuzzle.h"
 #include "game/games/sticker/StickerPuzzleGameManager.h"
 #include "game/games/sticker/StickerTargetPuzzle.h"
@@ -251,6 +255,33 @@ TEST_F(PlayAidsTest, TapToPlacePlaysAWholeStickerBoardWithTapsOnly) {
     sticker = StickerPuzzleGameManager::Instance;
     ASSERT_NE(sticker, nullptr);
     EXPECT_EQ(sticker->BoardIndex(), 5) << "the next board followed as after dragging";
+}
+
+TEST_F(PlayAidsTest, TapToPlacePlaysAWholeObjectPuzzleWithTapsOnly) {
+    ParentSettings::setTapToPlace(true);
+    GameData::ObjectPuzzleIdx = "0";
+    ASSERT_TRUE(eng::SceneManager::loadNow("ObjectPuzzleScene"));
+    h.step(152);  // the intro
+    ObjectPuzzleManager* m = ObjectPuzzleManager::Instance;
+    ASSERT_NE(m, nullptr);
+    // The last part placed ends the object, which may take its parts with it: kept as weak ids.
+    std::vector<std::pair<eng::Weak<ObjectPuzzle>, eng::Weak<SceneObject>>> parts;
+    for (ObjectPuzzle* p : m->objectPuzzleList)
+        parts.emplace_back(p, m->targetPuzzleList[static_cast<size_t>(p->puzzleIdx)]->object());
+    int placed = 0;
+    for (auto& [part, place] : parts) {
+        ObjectPuzzle* p = part.get();
+        ASSERT_TRUE(p && place);
+        tap(screenOfWorld(p->object()->position()));
+        ASSERT_NE(framework()->TapPicked(), nullptr);
+        tap(screenOfRect(place.get()), 3);
+        ++placed;
+        EXPECT_EQ(sounds("Sounds/right"), placed) << "placed by the second tap";
+        if (ObjectPuzzle* still = part.get()) {
+            EXPECT_TRUE(still->isCorrect);
+        }
+    }
+    EXPECT_EQ(sounds("Sounds/wrong"), 0);
 }
 
 // ---- left hand ----
