@@ -3,6 +3,7 @@
 // and its bound, and calm motion (the same timings, gentle effects).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "game/games/objectpuzzle/ObjectPuzzle.h"
 #include "game/games/objectpuzzle/ObjectPuzzleManager.h"
 #include "game/games/objectpuzzle/TargetPuzzle.h"
+#include "game/games/roadfinding/FindingRoad.h"
+#include "game/games/roadfinding/GetDirectionPuzzleGameManager.h"
 #include "game/games/sticker/StickerPuzzle.h"
 #include "game/games/sticker/StickerPuzzleGameManager.h"
 #include "game/games/sticker/StickerTargetPuzzle.h"
@@ -467,6 +470,43 @@ TEST_F(PlayAidsTest, CalmMotionKeepsTheJigsawTimingsAndSoftensItsEffects) {
     EXPECT_EQ(seen[1].praiseAt, seen[0].praiseAt);
     EXPECT_GT(seen[0].nextBoardAt, 0);
     EXPECT_EQ(seen[1].nextBoardAt, seen[0].nextBoardAt);
+}
+
+TEST_F(PlayAidsTest, CalmMotionFadesTheRoadTilesInsteadOfWobblingInTheSameTime) {
+    int introFrames[2] = {0, 0};
+    float alpha = 0;  // the tile picture's own opacity, as the usual play shows it
+    for (int calm = 0; calm < 2; ++calm) {
+        SCOPED_TRACE(calm ? "calm" : "usual");
+        ParentSettings::setCalmMotion(calm == 1);
+        GameData::findRoadPuzzleIdx = "1";
+        ASSERT_TRUE(eng::SceneManager::loadNow("GetDirectionPuzzleScene"));
+        h.step();
+        auto* m = GetDirectionPuzzleGameManager::Instance;
+        ASSERT_TRUE(m && m->findingRoadObj);
+        auto* board = m->findingRoadObj->getComponent<FindingRoad>();
+        ASSERT_NE(board, nullptr);
+        ASSERT_EQ(board->choiceObjs.size(), 3u);
+        eng::Image* picture = board->choiceObjs[0]->getComponentsInChildren<eng::Image>(true).back();
+        if (!calm) alpha = picture->color.a;
+        float turned = 0, faded = alpha;
+        int f = 0;
+        for (; f < 400 && !board->IntroDone(); ++f) {
+            h.step();
+            for (SceneObject* t : board->choiceObjs) turned = std::max(turned, std::fabs(t->localRotation()));
+            faded = std::min(faded, picture->color.a);
+        }
+        ASSERT_TRUE(board->IntroDone());
+        introFrames[calm] = f;
+        if (calm) {
+            EXPECT_EQ(turned, 0.0f) << "no wobble";
+            EXPECT_LT(faded, alpha * 0.75f) << "a gentle fade instead";
+        } else {
+            EXPECT_GT(turned, 15.0f);
+            EXPECT_EQ(faded, alpha);
+        }
+        EXPECT_EQ(picture->color.a, alpha) << "back to its own opacity";
+    }
+    EXPECT_EQ(introFrames[1], introFrames[0]) << "the intro takes as long";
 }
 
 }  // namespace
