@@ -33,7 +33,7 @@ const char* kUsage =
     "  --assets DIRS         resource folders in lookup order, separated by ':'\n"
     "                        (default $PUZZLE_PARADE_ASSETS, else the installed share folder,\n"
     "                        else the build tree)\n"
-    "  --first-scene NAME    scene to start on (default TitleScene)\n"
+    "  --first-scene NAME    scene to start on (default IntroScene)\n"
     "  --frames N            quit after N frames\n"
     "  --screenshot FILE     save the last frame as PNG\n"
     "  --automation PORT     listen for automation requests on 127.0.0.1:PORT\n"
@@ -77,7 +77,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 int main(int argc, char** argv) {
     eng::EngineConfig cfg;
     cfg.headless = false;
-    cfg.firstScene = "TitleScene";
+    cfg.firstScene = "IntroScene";
     game::LaunchOptions launch;
     std::vector<std::string> permissionOptions;
     std::string assetList;

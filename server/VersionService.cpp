@@ -35,10 +35,10 @@ json appInfo(const std::string& notice, int force, const std::string& version) {
     return json{{"notice", notice}, {"force_update", force}, {"version", version}};
 }
 
-json versionFile(const std::string& which, const std::string& listUrl) {
+json versionFile(const std::string& which, const std::string& listUrl, const std::string& origin) {
     json root = {{"app_info", appInfo("", 0, "1.0.0")},
                  {"listdata", {{"url", listUrl}}},
-                 {"event", json::array()},
+                 {"event", eventRecordsFor(origin)},
                  {"notice", ""},
                  {"version", 1}};
     if (which == "notice")
@@ -75,7 +75,7 @@ public:
                 res.set_content("{\"app_info\": {\"version\": \"2\", ", "application/json");
                 return;
             }
-            res.set_content(versionFile(which, origin + "/list/" + app).dump(2) + "\n", "application/json");
+            res.set_content(versionFile(which, origin + "/list/" + app, origin).dump(2) + "\n", "application/json");
         };
         ctx.server.Get(R"(/app/version/([A-Za-z0-9_.-]+)_(phone|tablet))", serveVersion);
         ctx.server.Get(R"(/version/([A-Za-z0-9_.-]+)_(phone|tablet))", serveVersion);

@@ -130,7 +130,11 @@ void Renderer::redrawArea(const DrawList& list, const Rect& area, Color c) {
     if (r.w <= 0 || r.h <= 0) return;
     SDL_RenderSetClipRect(renderer_, &r);
     SDL_SetRenderDrawColor(renderer_, Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b), 255);
+    // An opaque fill replaces what is there: a plain fill, where a blended one costs twenty times
+    // as much in the software renderer for the same pixels.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRect(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     drawItemsIn(list, &r);
 }
 
@@ -294,7 +298,9 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
                 }
             } else {
                 SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+                if (col.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
                 SDL_RenderFillRectF(renderer_, &dst);
+                if (col.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
                 continue;
             }
         }

@@ -155,6 +155,7 @@ float Texture::alphaAt(int x, int y) const {
 
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     if (!renderer) return nullptr;
+    gpuDrawnFrame_ = Time::frameCount();
     if (gpu_ && gpuOwner_ == renderer && Renderer::isAlive(renderer, gpuGeneration_)) return gpu_;
     if (gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) dropGpu();
     // Pixels only on disk go to the renderer without a copy kept here.
@@ -237,6 +238,10 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
         if (p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) part = &p;
     if (part && part->texture) {
         part->lastAsk = frame;
+        if (gpu_ && gpuDrawnFrame_ + 1 < frame) {  // drawn only from copies for a while now
+            SDL_DestroyTexture(gpu_);
+            gpu_ = nullptr;
+        }
         if (opaque) *opaque = part->opaque;
         return part->texture;
     }
@@ -252,7 +257,12 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     // A whole picture is decoded for the copy only; a part keeps the pixels a while, for the other
     // parts of its nine-slice that follow.
     const bool whole = src.x == 0 && src.y == 0 && src.w == width() && src.h == height();
-    SDL_Surface* pixels = whole && !surface_ ? decodeFile() : surface();
+    // A second copy soon after the first (several sizes, or a size that changes now and then)
+    // keeps the pixels too, until they go unread for kIdlePixelSeconds.
+    const double now = Time::realtimeSinceStartup();
+    const bool again = copiedAt_ > 0 && now - copiedAt_ < kIdlePixelSeconds;
+    copiedAt_ = now;
+    SDL_Surface* pixels = whole && !surface_ && !again ? decodeFile() : surface();
     if (!pixels) return nullptr;
     SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, src.w, src.h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -271,12 +281,18 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     part->texture = made;
     part->opaque = allOpaque;
-    if (gpu_) SDL_DestroyTexture(gpu_);  // the full-size texture: made again if it is drawn again
-    gpu_ = nullptr;
-    // A part of the same picture region at another size is one no longer drawn.
+    // The full-size texture goes unless it was drawn in this frame or the last (another instance of
+    // the picture at a size still changing): made again if it is drawn again.
+    if (gpu_ && gpuDrawnFrame_ + 1 < frame) {
+        SDL_DestroyTexture(gpu_);
+        gpu_ = nullptr;
+    }
+    // A part of the same picture region at another size that was not drawn in this frame or the
+    // last is one no longer drawn. Sizes drawn together stay (instances of one picture at several
+    // sizes; a picture moving by fractions of a pixel, one pixel more or less as its edges round).
     constexpr size_t kMaxParts = 12;
     std::erase_if(parts_, [&](SizedPart& p) {
-        bool stale = &p != part && p.texture && SDL_RectEquals(&p.src, &src);
+        bool stale = &p != part && p.texture && SDL_RectEquals(&p.src, &src) && p.lastAsk + 1 < frame;
         if (stale) SDL_DestroyTexture(p.texture);
         return stale;
     });

@@ -90,6 +90,8 @@ private:
         uint64_t askSince = 0, lastAsk = 0;  // frames
     };
     std::vector<SizedPart> parts_;
+    uint64_t gpuDrawnFrame_ = 0;  // the frame gpuTexture() was last asked for
+    double copiedAt_ = 0;         // real seconds of the last sized copy made
     SDL_Renderer* gpuOwner_ = nullptr;
     uint64_t gpuGeneration_ = 0;
     float density_ = 1;

@@ -34,8 +34,10 @@ void buildIndex() {
         if (!fs::is_directory(root, ec)) continue;
         for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            fs::path rel = fs::relative(it->path(), root, ec);
-            if (ec) break;
+            // Lexically: the iterator's paths all start with `root` (fs::relative would resolve
+            // every path component's links, a system call each, for thousands of files).
+            fs::path rel = it->path().lexically_relative(root);
+            if (rel.empty()) continue;
             if (it->is_directory(ec)) {
                 folders().insert(rel.generic_string());
                 continue;

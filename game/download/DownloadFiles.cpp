@@ -96,8 +96,9 @@ bool validChecksum(const std::string& checksum) {
 std::string extensionOf(const std::string& url) {
     std::string path = url;
     if (auto scheme = path.find("://"); scheme != std::string::npos) {
-        auto slash = path.find('/', scheme + 3);
-        path = slash == std::string::npos ? "" : path.substr(slash);
+        // The authority ends at the first "/", "?" or "#"; only a "/" starts a path.
+        auto end = path.find_first_of("/?#", scheme + 3);
+        path = end == std::string::npos || path[end] != '/' ? "" : path.substr(end);
     }
     path = path.substr(0, path.find_first_of("?#"));
     std::string last = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);

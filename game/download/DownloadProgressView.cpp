@@ -79,7 +79,7 @@ DownloadBanner* create() {
     group->interactable = false;
     group->blocksRaycasts = false;
 
-    eng::SceneObject* panel = box("Panel", root, {0.5f, 1}, {0.5f, 1}, {0, -16}, {520, 104});
+    eng::SceneObject* panel = box("Panel", root, {0.5f, 1}, {0.5f, 1}, {0, -16}, {560, 104});
     auto* bg = panel->addComponent<eng::Image>();
     bg->sprite = eng::Resources::load<eng::Texture>("Images/ui/panel/toast");
     if (bg->sprite) {
@@ -90,7 +90,8 @@ DownloadBanner* create() {
     }
     bg->raycastTarget = false;
 
-    eng::SceneObject* textObj = box("Text", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 16}, {470, 44});
+    // The panel's picture has a star at its left: text and bar keep clear of it.
+    eng::SceneObject* textObj = box("Text", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {22, 16}, {440, 44});
     auto* label = textObj->addComponent<eng::Text>();
     label->fontSize = 24;
     label->color = {1, 1, 1, 1};
@@ -100,7 +101,7 @@ DownloadBanner* create() {
     label->bestFitMaxSize = 24;
     label->raycastTarget = false;
 
-    eng::SceneObject* track = box("Track", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -22}, {kBarWidth, 18});
+    eng::SceneObject* track = box("Track", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {22, -22}, {kBarWidth, 18});
     auto* trackImage = track->addComponent<eng::Image>();
     trackImage->color = {1, 1, 1, 0.25f};
     trackImage->raycastTarget = false;

@@ -127,6 +127,7 @@ void KVContentsDownloader::RunDownloadContents(plat::SystemLanguage contentsLang
 }
 
 void KVContentsDownloader::RunDownloadContents(plat::SystemLanguage contentsLanguage, int nContentsID) {
+    SettingDownloadInfo(KVPatchDataContainer::lstDLCInfo(), KVPatcherLocalFileManager::localFolderPath());
     queue({upperCode(contentsLanguage), nContentsID, std::make_shared<bool>(false)});
 }
 

@@ -34,6 +34,10 @@ void showTerm(eng::SceneObject* object, const char* term) {
     if (!text) return;
     text->text = Localization::GetTermTranslation(term);
     text->language = Localization::CurrentLanguageCode();
+    if (text->text.empty()) {  // a language without this text: English rather than a blank
+        text->text = Localization::GetTermTranslation(term, plat::SystemLanguage::English);
+        text->language = "en";
+    }
 }
 
 std::string policyAddress() { return KVSettingAppInfomation::Instance().privacyPolicyUrl; }

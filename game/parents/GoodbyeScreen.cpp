@@ -12,6 +12,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
+#include "game/parents/ParentSettings.h"
 #include "game/parents/ParentsWidgets.h"
 #include "game/parents/PlayTimeKeeper.h"
 #include "game/services/KVSoundManager.h"
@@ -28,7 +29,6 @@ using namespace Widgets;
 using eng::TextAnchor;
 
 constexpr eng::Color kDusk{0xd0 / 255.0f, 0xeb / 255.0f, 1, 1};
-constexpr eng::Color kHill{0xd3 / 255.0f, 0xf9 / 255.0f, 0xd8 / 255.0f, 1};
 constexpr const char* kWave[2] = {"Images/parents/kit_wave_0", "Images/parents/kit_wave_1"};
 
 }  // namespace
@@ -55,9 +55,12 @@ void GoodbyeScreen::awake() {
 
     // The backdrop takes every touch, so nothing below it can be played.
     picture(fill(root, "Backdrop"), "", kDusk, true);
-    picture(box(root, "Hill", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 150}), "", kHill);
+    picture(box(root, "Hills", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 200}), "Images/parents/hills");
     picture(at(root, "Moon", {1, 1}, {-120, -60}, {160, 160}), "Images/parents/moon");
-    eng::SceneObject* kit = at(root, "Kit", {0.5f, 0}, {0, 110}, {230, 260});
+    const eng::Vec2 stars[] = {{0.12f, 0.82f}, {0.24f, 0.68f}, {0.78f, 0.62f}, {0.9f, 0.5f}, {0.06f, 0.55f}};
+    for (eng::Vec2 s : stars)
+        picture(box(root, "Star", s, s, {0.5f, 0.5f}, {0, 0}, {40, 40}), "Images/ui/fx/star", {1, 1, 1, 0.8f});
+    eng::SceneObject* kit = at(root, "Kit", {0.5f, 0}, {0, 64}, {299, 338});
     picture(kit, kWave[0]);
     text(at(root, "Title", {0.5f, 1}, {0, -80}, {900, 100}), term("goodbye_title"), 66, true, TextAnchor::MiddleCenter);
     text(at(root, "Text", {0.5f, 1}, {0, -180}, {900, 80}), term("goodbye_text"), 36, false, TextAnchor::MiddleCenter);
@@ -88,8 +91,9 @@ void GoodbyeScreen::update() {
         if (sound->musicFade() != fade) sound->SetMusicFade(fade);
     }
 
+    // With calm motion Kit holds his paw up instead of waving it.
     wave_ += dt;
-    if (wave_ >= kWaveSeconds) {
+    if (wave_ >= kWaveSeconds && !ParentSettings::calmMotion()) {
         wave_ = 0;
         frame_ = 1 - frame_;
         if (eng::SceneObject* kit = object()->find("Kit"))

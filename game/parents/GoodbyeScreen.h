@@ -1,8 +1,9 @@
 #pragma once
 // The calm screen that ends play when the parents' time limit is reached: Kit waves goodbye under
-// a sleepy moon, the music fades out over kMusicFadeSeconds, and every touch and the back key are
-// ignored, except a press held for kLongPressSeconds anywhere, which opens the parental gate.
-// Passing it asks the PlayTimeKeeper for more time; failing it leaves the screen as it is.
+// a sleepy moon (with calm motion he holds his paw up still), the music fades out over
+// kMusicFadeSeconds, and every touch and the back key are ignored, except a press held for
+// kLongPressSeconds anywhere, which opens the parental gate. Passing it asks the PlayTimeKeeper
+// for more time; failing it leaves the screen as it is.
 //
 // It lives on its own kept object above the game (scene changes underneath do not end it) and
 // below the parents' page. Object names: "Goodbye/Backdrop", "Goodbye/Kit", "Goodbye/Title".

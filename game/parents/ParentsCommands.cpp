@@ -1,6 +1,7 @@
 #include "game/parents/ParentsCommands.h"
 
 #include "engine/automation/Automation.h"
+#include "game/info/KVTBIDInfoPopup.h"
 #include "game/parents/ParentsPage.h"
 #include "game/parents/PlayTimeKeeper.h"
 
@@ -49,6 +50,8 @@ nlohmann::json command(const nlohmann::json& req) {
 
 void startParents() {
     PlayTimeKeeper::Instance();
+    // The information popup is itself behind the parental gate, so its button opens the page.
+    TBID::KVTBIDInfoPopup::onParentsRequested = [] { ParentsPage::Open(); };
     eng::Automation::addCommand("parents", command);
 }
 

@@ -40,6 +40,7 @@ constexpr Vec2 kPanelSize{1240, 700};
 constexpr float kColumnWidth = 580;
 constexpr float kLeftX = 30, kRightX = 630;
 constexpr float kCardHeight = 100;
+constexpr float kSwitchCardHeight = 104;
 
 // A card in a column: its top-left corner at (x, y) from the panel's top-left corner (y down).
 SceneObject* card(SceneObject* parent, const std::string& name, float x, float y, float height, eng::Color tint) {
@@ -60,8 +61,10 @@ void labels(SceneObject* c, const std::string& label, const std::string& hint, f
              TextAnchor::MiddleLeft);
         return;
     }
-    text(box(c, "Label", {0, 1}, {0, 1}, {0, 1}, {24, -10}, {width, 40}), label, 28, true, TextAnchor::MiddleLeft);
-    text(box(c, "Hint", {0, 0}, {0, 0}, {0, 0}, {24, 8}, {width, 44}), hint, 24, false, TextAnchor::UpperLeft);
+    text(box(c, "Label", {0, 1}, {0, 1}, {0, 1}, {24, -8}, {width, 38}), label, 28, true, TextAnchor::MiddleLeft);
+    eng::Text* t =
+        text(box(c, "Hint", {0, 0}, {0, 0}, {0, 0}, {24, 6}, {width, 58}), hint, 24, false, TextAnchor::MiddleLeft);
+    t->lineSpacing = 0.9f;
 }
 
 // Minus, value, plus: the three from `right` units left of the card's right edge.
@@ -177,8 +180,8 @@ void ParentsPage::buildMain(SceneObject* panel) {
     auto volumeRow = [m](const char* name, const char* label, float y, float (*get)(), void (*set)(float),
                          bool (*muted)(), void (*setMuted)(bool)) {
         SceneObject* c = card(m, name, kLeftX, y, kCardHeight, kSky);
-        labels(c, term(label), "", kColumnWidth - 24 - 410);
-        stepper(c, 170, 96, [get, set](int d) {
+        labels(c, term(label), "", kColumnWidth - 24 - 398);
+        stepper(c, 150, 80, [get, set](int d) {
             set(stepVolume(get(), d));
             soundChanged();
         });
@@ -197,13 +200,13 @@ void ParentsPage::buildMain(SceneObject* panel) {
 
     header(m, "TimeHeader", kLeftX, 356, "parents_section_time");
     {
-        SceneObject* c = card(m, "PlayTime", kLeftX, 402, 136, kYellow);
+        SceneObject* c = card(m, "PlayTime", kLeftX, 402, 160, kYellow);
         text(box(c, "Label", {0, 1}, {0, 1}, {0, 1}, {24, -16}, {250, 60}), term("parents_play_time"), 28, true,
              TextAnchor::MiddleLeft);
         SceneObject* controls = box(c, "Controls", {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 72});
         stepper(controls, 20, 130,
                 [](int d) { ParentSettings::setPlayMinutes(nextPlayMinutes(ParentSettings::playMinutes(), d)); });
-        text(box(c, "Hint", {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-48, 52}), term("parents_play_time_hint"), 24, false,
+        text(box(c, "Hint", {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-48, 66}), term("parents_play_time_hint"), 24, false,
              TextAnchor::UpperLeft);
     }
 
@@ -224,23 +227,23 @@ void ParentsPage::buildMain(SceneObject* panel) {
     };
     float y = 136;
     for (const auto& r : rows) {
-        SceneObject* c = card(m, r.name, kRightX, y, kCardHeight, kGreen);
+        SceneObject* c = card(m, r.name, kRightX, y, kSwitchCardHeight, kGreen);
         labels(c, term(r.label), term(r.hint), kColumnWidth - 24 - 150);
         toggleSwitch(at(c, "Switch", {1, 0.5f}, {-20, 0}, {112, 64}), r.get, r.set);
-        y += kCardHeight + 7;
+        y += kSwitchCardHeight + 4;
     }
 
     {
         SceneObject* c = box(m, "Analytics", {0, 1}, {0, 1}, {0, 1}, {kLeftX, -572}, {kPanelSize.x - 2 * kLeftX, 96});
         picture(c, "Images/parents/card", kPink, false, kCardSlice);
-        text(box(c, "Label", {0, 0}, {0, 1}, {0, 0.5f}, {24, 0}, {330, -12}), term("parents_section_data"), 28, true,
+        text(box(c, "Label", {0, 0}, {0, 1}, {0, 0.5f}, {24, 0}, {380, -12}), term("parents_section_data"), 28, true,
              TextAnchor::MiddleLeft);
-        text(box(c, "SwitchLabel", {0.5f, 0}, {0.5f, 1}, {1, 0.5f}, {40, 0}, {300, -12}), term("parents_analytics"), 26,
-             false, TextAnchor::MiddleRight);
+        text(box(c, "SwitchLabel", {0.5f, 0}, {0.5f, 1}, {1, 0.5f}, {130, 0}, {300, -12}), term("parents_analytics"),
+             26, false, TextAnchor::MiddleRight);
         toggleSwitch(
-            at(c, "Switch", {0.5f, 0.5f}, {110, 0}, {112, 64}), [] { return !ParentSettings::analyticsOff(); },
+            at(c, "Switch", {0.5f, 0.5f}, {200, 0}, {112, 64}), [] { return !ParentSettings::analyticsOff(); },
             [](bool on) { ParentSettings::setAnalyticsOff(!on); });
-        SceneObject* more = at(c, "DataButton", {1, 0.5f}, {-20, 0}, {330, 80});
+        SceneObject* more = at(c, "DataButton", {1, 0.5f}, {-20, 0}, {300, 80});
         button(
             more, "Images/parents/pill", [this] { ShowData(true); }, kPillSlice);
         text(box(more, "Text", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 4}, {-40, -16}), term("parents_data_button"), 28, true,
@@ -314,8 +317,7 @@ void ParentsPage::refreshData() {
         if (!line) continue;
         if (i < static_cast<int>(latest.size())) {
             const auto& r = latest[static_cast<size_t>(i)];
-            line->setText(r.time + "  " + kindName(r.kind) + "  " + r.name + "  → " + hostOf(r.where) + "  (" +
-                          stateName(r.state) + ")");
+            line->setText(r.time + "   " + kindName(r.kind) + " · " + r.name + " · " + stateName(r.state));
         } else {
             line->setText(i == 0 ? term("parents_data_none") : "");
         }

@@ -99,6 +99,7 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
                 sr.read("termsOfServiceUrl", s->termsOfServiceUrl);
                 sr.read("openSourceLicenseUrl", s->openSourceLicenseUrl);
                 sr.read("appTermsUrl", s->appTermsUrl);
+                sr.read("pagesUrl", s->pagesUrl);
             } else {
                 eng::Log::warning(r.where + ": member \"servers\" is not an object; using the default addresses");
             }
@@ -117,7 +118,7 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
     }
     for (std::string* url :
          {&s->logServerUrl, &s->versionServiceUrl, &s->versionServiceTestUrl, &s->pushServerUrl, &s->storePageUrl,
-          &s->privacyPolicyUrl, &s->termsOfServiceUrl, &s->openSourceLicenseUrl, &s->appTermsUrl})
+          &s->privacyPolicyUrl, &s->termsOfServiceUrl, &s->openSourceLicenseUrl, &s->appTermsUrl, &s->pagesUrl})
         *url = moved(*url);
     return s;
 }

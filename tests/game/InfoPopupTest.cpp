@@ -7,6 +7,7 @@
 
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
+#include "engine/data/Preferences.h"
 #include "engine/input/Input.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
@@ -87,6 +88,9 @@ struct InfoPopupTest : ::testing::Test {
         int product = 1, found = 0;
         for (int n = plat::ParentalGate::kMinFactor; n <= plat::ParentalGate::kMaxFactor; ++n) {
             std::string word = Localization::GetTermTranslation(plat::ParentalGate::numberTerm(n));
+            if (word.empty())  // the gate reads a term without a text in English
+                word =
+                    Localization::GetTermTranslation(plat::ParentalGate::numberTerm(n), plat::SystemLanguage::English);
             for (size_t at = question.find(word); !word.empty() && at != std::string::npos;
                  at = question.find(word, at + word.size()))
                 product *= n, ++found;
@@ -196,6 +200,17 @@ TEST_F(InfoPopupTest, TheBlankRowChangesNoLanguageButRefreshesTheMenu) {
     EXPECT_EQ(KVLanguageManager::ContentsLanguage(), plat::SystemLanguage::Spanish);
     EXPECT_NE(titlePicture().find("res-es"), std::string::npos) << "the menu's title was loaded again";
     EXPECT_EQ(count("log", "text", "6 id"), 1);
+}
+
+TEST_F(InfoPopupTest, AStoredLanguageOutsideTheSixMarksNoRow) {
+    // An older install may hold any language number.
+    eng::Preferences::shared().setInt("contentsLanguage", static_cast<int>(plat::SystemLanguage::French));
+    KVLanguageManager::contentslLanguage.reset();
+    openPopup();
+    EXPECT_EQ(count("log", "text", "nSelectValue : -1"), 1);
+    EXPECT_EQ(dropdown()->value, 6) << "the blank row";
+    EXPECT_EQ(text(kDropdown + "/Label"), "");
+    EXPECT_EQ(text(kPanel + "/popup_title"), "Settings") << "a language without the popup's texts reads English";
 }
 
 TEST_F(InfoPopupTest, EachPageOpensOnlyAfterItsOwnGateThroughTheLinkOpener) {

@@ -4,20 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "engine/core/World.h"
 #include "engine/data/Preferences.h"
 #include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
+#include "game/info/KVTBIDInfoPopup.h"
 #include "game/parents/OutgoingRecords.h"
 #include "game/parents/ParentSettings.h"
+#include "game/parents/ParentsCommands.h"
 #include "game/parents/ParentsPage.h"
+#include "game/scenes/KVSceneController.h"
 #include "game/services/KVLanguageManager.h"
 #include "game/telemetry/KVFirebaseManager.h"
 #include "game/telemetry/KVLogSender.h"
 #include "game/touch/KVBaseFramework.h"
 #include "platform/HostedKit.h"
+#include "platform/ParentalGate.h"
 #include "tests/support/HeadlessEngine.h"
 
 using Kestrova::Parents::OutgoingRecord;
@@ -194,4 +201,62 @@ TEST(ParentsPageTest, TheDataViewListsTheLatestRecordsAndResetsTheInstallId) {
     EXPECT_EQ(prefs.getString(KVLogSender::kInstallIdKey), KVLogSender::id) << "kept for the next start";
     EXPECT_EQ(prefs.getString(plat::HostedKits::kPushTokenKey, ""), "") << "the old id's push token is dropped";
     EXPECT_EQ(page.textOf("Data/InstallIdCard/InstallId"), "Install id: " + KVLogSender::id.substr(0, 8) + "…");
+}
+
+TEST(ParentsPageTest, TheInformationPopupOpensThePageOnlyBehindTheGate) {
+    testsupport::HeadlessEngine h({.builtInAssets = true});
+    Kestrova::Util::KVLanguageManager::resetForTests();
+    Kestrova::Util::KVLanguageManager::ContentsLanguage(plat::SystemLanguage::English);
+    Kestrova::Util::KVSceneController::Instance();
+    Kestrova::Parents::startParents();
+    ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
+    h.step(2);
+    auto tap = [&h](const std::string& path) {
+        eng::SceneObject* o = h.engine().world().find(path);
+        auto r = o ? h.engine().screenRectOf(o) : std::nullopt;
+        if (!r) return false;
+        eng::Vec2 p{r->center().x, 720 - r->center().y};
+        eng::Input::injectTouch(0, eng::TouchPhase::Began, p);
+        h.step();
+        eng::Input::injectTouch(0, eng::TouchPhase::Ended, p);
+        h.step();
+        return true;
+    };
+    auto pressBack = [&h] {
+        eng::Input::injectKey(eng::Key::Escape, true);
+        h.step();
+        eng::Input::injectKey(eng::Key::Escape, false);
+        h.step(2);
+    };
+    const std::string popup = "PopupLoginInfo_landscape";
+
+    ASSERT_TRUE(tap("Canvas/InfoButton"));
+    ASSERT_TRUE(plat::ParentalGate::isOpen()) << "the way to the page starts at the gate";
+    pressBack();  // the gate refused: no popup, no page
+    EXPECT_EQ(h.engine().world().find(popup), nullptr);
+    EXPECT_FALSE(ParentsPage::IsOpen());
+
+    ASSERT_TRUE(tap("Canvas/InfoButton"));
+    ASSERT_TRUE(plat::ParentalGate::isOpen());
+    std::istringstream in(plat::ParentalGate::questionText());
+    const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4},  {"five", 5}, {"six", 6},
+                                                {"seven", 7}, {"eight", 8}, {"nine", 9}};
+    int product = 1;
+    for (std::string w; in >> w;)
+        if (auto it = numbers.find(w); it != numbers.end()) product *= it->second;
+    for (char c : std::to_string(product)) ASSERT_TRUE(tap(std::string("ParentalGate/Panel/Keys/Key") + c));
+    ASSERT_TRUE(tap("ParentalGate/Panel/OK"));
+    h.step();
+    ASSERT_NE(h.engine().world().find(popup), nullptr);
+    ASSERT_TRUE(tap(popup + "/Panel/ParentsButton"));
+    h.step();
+    ASSERT_TRUE(ParentsPage::IsOpen());
+    EXPECT_FALSE(plat::ParentalGate::isOpen()) << "the popup was the gate's answer; the page asks no more";
+
+    // The back key closes the page alone; the popup is still there below it.
+    pressBack();
+    EXPECT_FALSE(ParentsPage::IsOpen());
+    EXPECT_NE(h.engine().world().find(popup), nullptr);
+    EXPECT_TRUE(KVBaseFramework::isTouchBen) << "the popup's own ban holds";
+    Kestrova::TBID::KVTBIDInfoPopup::onParentsRequested = nullptr;
 }

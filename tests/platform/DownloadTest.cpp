@@ -285,7 +285,10 @@ TEST_F(DownloadTest, TheCheckWantsAMarkerOfTheListedChecksumBesideANonEmptyFile)
         std::vector<std::string> left;
     };
     const Case cases[] = {
-        {"current", {{"12_EN.mp4", "data"}, {"12_EN_ab12_.bin", ""}}, false, {"12_EN.mp4", "12_EN_ab12_.bin"}},
+        {"current, and a killed download's temporary is cleared",
+         {{"12_EN.mp4", "data"}, {"12_EN_ab12_.bin", ""}, {".12_EN.mp4.4242-0.part", "da"}},
+         false,
+         {"12_EN.mp4", "12_EN_ab12_.bin"}},
         {"older checksum", {{"12_EN.mp4", "data"}, {"12_EN_0ld1_.bin", ""}}, true, {}},
         {"empty file", {{"12_EN.mp4", ""}, {"12_EN_ab12_.bin", ""}}, true, {}},
         {"marker alone", {{"12_EN_ab12_.bin", ""}}, true, {}},
@@ -313,10 +316,10 @@ TEST(DownloadNamesTest, OnlySafeTextsBecomeFileNames) {
     EXPECT_TRUE(dlc::validChecksum("ab12CD"));
     for (const char* bad : {"", "../x", "a/b", "a_b", "a.b", "a b"}) EXPECT_FALSE(dlc::validChecksum(bad)) << bad;
     const std::pair<const char*, const char*> exts[] = {
-        {"http://h/v/video.mp4?v=2", ".mp4"},   {"http://h/a/pack.zip", ".zip"},  {"http://h/a.b/c", ".mp4"},
-        {"http://h/a/pack.toolong", ".mp4"},    {"http://h/a/pack.s-h", ".mp4"},  {"http://h/a/pack?x=y.sh", ".mp4"},
-        {"http://h/a/pack.webm#f.sh", ".webm"}, {"http://h.example.org", ".mp4"}, {"http://h/a/pack.", ".mp4"},
-        {"http://h/%2E%2E/x.Ogg", ".Ogg"},
+        {"http://h/v/video.mp4?v=2", ".mp4"},   {"http://h/a/pack.zip", ".zip"},   {"http://h/a.b/c", ".mp4"},
+        {"http://h/a/pack.toolong", ".mp4"},    {"http://h/a/pack.s-h", ".mp4"},   {"http://h/a/pack?x=y.sh", ".mp4"},
+        {"http://h/a/pack.webm#f.sh", ".webm"}, {"http://h.example.org", ".mp4"},  {"http://h?x/y.sh", ".mp4"},
+        {"http://h/a/pack.", ".mp4"},           {"http://h/%2E%2E/x.Ogg", ".Ogg"},
     };
     for (auto& [url, ext] : exts) EXPECT_EQ(dlc::extensionOf(url), ext) << url;
     EXPECT_TRUE(dlc::isSha256(std::string(64, 'A')));
