@@ -1,12 +1,14 @@
 // puzzle-parade: the game's entry point and command line.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/data/Files.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/GameStartup.h"
+#include "game/download/KVContentsDownloader.h"
 #include "game/patcher/KVPatcherModule.h"
 
 namespace {
@@ -30,7 +33,7 @@ const char* kUsage =
     "  --assets DIRS         resource folders in lookup order, separated by ':'\n"
     "                        (default $PUZZLE_PARADE_ASSETS, else the installed share folder,\n"
     "                        else the build tree)\n"
-    "  --first-scene NAME    scene to start on (default TitleScene)\n"
+    "  --first-scene NAME    scene to start on (default IntroScene)\n"
     "  --frames N            quit after N frames\n"
     "  --screenshot FILE     save the last frame as PNG\n"
     "  --automation PORT     listen for automation requests on 127.0.0.1:PORT\n"
@@ -38,6 +41,8 @@ const char* kUsage =
     "  --seed N              fix the random numbers\n"
     "  --offline             act as if there were no network (the start-up checks fail)\n"
     "  --services-url URL    where the local services run (default http://127.0.0.1:8787)\n"
+    "  --download LANG[:ID]  download the content list's packs of a language (ko, en, zh, ja, es, pt),\n"
+    "                        or the one pack of content id ID, once the list is known\n"
     "  --permission P=S      set a permission as the system settings would: P camera, mic, storage or\n"
     "                        storage-read; S granted, denied or revoked (repeatable)\n"
     "  URL                   open the game with a link of its own scheme (puzzleparade://...)\n"
@@ -72,10 +77,11 @@ bool parseSize(const std::string& s, int& w, int& h) {
 int main(int argc, char** argv) {
     eng::EngineConfig cfg;
     cfg.headless = false;
-    cfg.firstScene = "TitleScene";
+    cfg.firstScene = "IntroScene";
     game::LaunchOptions launch;
     std::vector<std::string> permissionOptions;
     std::string assetList;
+    std::string downloadOption;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -155,10 +161,22 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--permission") {
             permissionOptions.push_back(value("--permission"));
+        } else if (a == "--download") {
+            downloadOption = value("--download");
         } else if (!a.empty() && a[0] != '-' && launch.deepLink.empty()) {
             launch.deepLink = a;
         } else {
             std::fprintf(stderr, "puzzle-parade: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+    }
+    plat::SystemLanguage downloadLanguage = plat::SystemLanguage::Unknown;
+    std::optional<int> downloadID;
+    if (!downloadOption.empty() || std::find(argv, argv + argc, std::string("--download")) != argv + argc) {
+        std::string why;
+        if (!Kestrova::Util::KVContentsDownloader::parseDownloadOption(downloadOption, downloadLanguage, downloadID,
+                                                                       why)) {
+            std::fprintf(stderr, "puzzle-parade: %s\n", why.c_str());
             return 2;
         }
     }
@@ -219,6 +237,8 @@ int main(int argc, char** argv) {
             launch.permissions.push_back(parsed);
         }
         game::startUp(launch);
+        if (downloadLanguage != plat::SystemLanguage::Unknown)
+            Kestrova::Util::KVContentsDownloader::requestAtStart(downloadLanguage, downloadID);
         if (!eng::SceneManager::loadNow(cfg.firstScene)) {
             std::fprintf(stderr, "puzzle-parade: no scene named %s\n", cfg.firstScene.c_str());
             SDL_Quit();

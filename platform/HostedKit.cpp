@@ -28,7 +28,7 @@ constexpr const char* kToken = "/messaging/token";
 constexpr const char* kTopic = "/messaging/topic";
 constexpr const char* kMessages = "/messaging/messages";
 constexpr const char* kActiveKey = "kit_remote_active";
-constexpr const char* kTokenKey = "kit_push_token";
+constexpr const char* kTokenKey = HostedKits::kPushTokenKey;
 constexpr double kMessagePollSeconds = 2.0;
 
 bool isLoopbackUrl(const std::string& url) {

@@ -76,6 +76,8 @@ public:
     static const std::string& desktopEndpoint();
     // The id the desktop kit sends with its token request (the install id).
     static void setInstallId(const std::string& id);
+    // The preference key under which the desktop kit keeps its push token across starts.
+    static constexpr const char* kPushTokenKey = "kit_push_token";
 };
 
 // Records one analytics event in the engine trace and the log; every kit calls it.

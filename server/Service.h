@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace httplib {
 class Server;
 }
@@ -43,5 +45,12 @@ std::unique_ptr<Service> makeLogService();
 std::unique_ptr<Service> makeStoreService();
 std::unique_ptr<Service> makeKitService();
 std::unique_ptr<Service> makeVersionService();
+std::unique_ptr<Service> makeEventService();
+std::unique_ptr<Service> makePagesService();
+std::unique_ptr<Service> makeContentService();
+
+// The event records the version file carries now (chosen through the event service's control
+// endpoint), with picture addresses on `origin`.
+nlohmann::ordered_json eventRecordsFor(const std::string& origin);
 
 }  // namespace pps

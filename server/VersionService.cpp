@@ -13,6 +13,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "server/ContentService.h"
 #include "server/Faults.h"
 #include "server/Service.h"
 #include "server/Store.h"
@@ -34,10 +35,10 @@ json appInfo(const std::string& notice, int force, const std::string& version) {
     return json{{"notice", notice}, {"force_update", force}, {"version", version}};
 }
 
-json versionFile(const std::string& which, const std::string& listUrl) {
+json versionFile(const std::string& which, const std::string& listUrl, const std::string& origin) {
     json root = {{"app_info", appInfo("", 0, "1.0.0")},
                  {"listdata", {{"url", listUrl}}},
-                 {"event", json::array()},
+                 {"event", eventRecordsFor(origin)},
                  {"notice", ""},
                  {"version", 1}};
     if (which == "notice")
@@ -56,20 +57,7 @@ json versionFile(const std::string& which, const std::string& listUrl) {
 }
 
 json contentList(bool empty, const std::string& origin) {
-    json list = json::array();
-    if (!empty) {
-        const char* langs[] = {"EN", "KO"};
-        int id = 101;
-        for (const char* lang : langs) {
-            list.push_back({{"album_item_id", id++},
-                            {"lang", lang},
-                            {"data",
-                             {{"size", 2048},
-                              {"checksum", std::string("c0ffee") + lang},
-                              {"url", origin + "/dlc/album_" + std::to_string(id - 1) + ".zip"}}}});
-        }
-    }
-    return json{{"data", {{"album_list", list}}}};
+    return json{{"data", {{"album_list", empty ? json::array() : contentAlbums(origin)}}}};
 }
 
 class VersionService : public Service {
@@ -87,7 +75,7 @@ public:
                 res.set_content("{\"app_info\": {\"version\": \"2\", ", "application/json");
                 return;
             }
-            res.set_content(versionFile(which, origin + "/list/" + app).dump(2) + "\n", "application/json");
+            res.set_content(versionFile(which, origin + "/list/" + app, origin).dump(2) + "\n", "application/json");
         };
         ctx.server.Get(R"(/app/version/([A-Za-z0-9_.-]+)_(phone|tablet))", serveVersion);
         ctx.server.Get(R"(/version/([A-Za-z0-9_.-]+)_(phone|tablet))", serveVersion);

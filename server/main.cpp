@@ -90,6 +90,9 @@ int main(int argc, char** argv) {
     services.push_back(pps::makeStoreService());
     services.push_back(pps::makeKitService());
     services.push_back(pps::makeVersionService());
+    services.push_back(pps::makeEventService());
+    services.push_back(pps::makePagesService());
+    services.push_back(pps::makeContentService());
 
     pps::ServiceContext ctx{server, store, faults};
     for (auto& s : services) s->mount(ctx);

@@ -15,7 +15,7 @@ WORK="$OUT.work"
 mkdir -p "$WORK"
 JOBS=${ASSET_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-for tool in python3 rsvg-convert oggenc espeak-ng g++; do
+for tool in python3 rsvg-convert oggenc espeak-ng g++ ffmpeg; do
   command -v "$tool" >/dev/null || { echo "build-assets: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
 done
 
@@ -29,4 +29,5 @@ wait "$snds" || status=1
 "$HERE/jigsaw/build.sh" "$OUT" || status=1
 "$HERE/objectcut/build.sh" "$OUT" || status=1
 "$HERE/kit/build.sh" "$OUT" || status=1
+"$HERE/intro/build.sh" "$OUT" || status=1
 exit $status

@@ -18,6 +18,14 @@ void Screen::setFullScreen(bool on) {
     if (gHandler) gHandler(on);
 }
 void Screen::setFullScreenHandler(void (*handler)(bool)) { gHandler = handler; }
+float Screen::dpi() {
+    constexpr float kFallback = 96;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return kFallback;
+    float diagonal = 0;
+    if (SDL_GetDisplayDPI(0, &diagonal, nullptr, nullptr) != 0 || !(diagonal > 1 && diagonal < 2000)) return kFallback;
+    return diagonal;
+}
+
 void Screen::setKeepAwake(bool on) {
     if (on)
         SDL_DisableScreenSaver();

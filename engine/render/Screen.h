@@ -13,6 +13,9 @@ public:
     static void setFullScreen(bool on);
     // Keeps the display awake while the game runs (sleep timeout "never").
     static void setKeepAwake(bool on);
+    // Dots per inch of the display the game runs on (diagonal); 96 headless or when the display
+    // does not say.
+    static float dpi();
 
     // Engine only.
     static void setSize(Vec2 s);

@@ -53,7 +53,7 @@ void Dropdown::reflect(Fields& f) {
     f.field("captionText", captionText).field("itemHeight", itemHeight).field("maxVisibleItems", maxVisibleItems);
     f.field("itemTextSize", itemTextSize).field("listColor", listColor).field("itemColor", itemColor);
     f.field("selectedItemColor", selectedItemColor).field("itemTextColor", itemTextColor);
-    f.field("listSprite", listSprite).field("listSlice", listSlice);
+    f.field("listSprite", listSprite).field("listSlice", listSlice).field("listComponents", listComponents);
 }
 
 void Dropdown::awake() {
@@ -229,6 +229,8 @@ void Dropdown::show() {
         t->alignment = TextAnchor::MiddleLeft;
         t->wrap = false;
     }
+    SceneObject* list = list_;  // a component's start-up may close the list again
+    for (const std::string& type : listComponents) list->addComponentByName(type);  // unknown: logged
 }
 
 }  // namespace eng

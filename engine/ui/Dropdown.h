@@ -8,6 +8,9 @@
 // the drop-down.
 // Options may carry a language each (optionLanguages, parallel to options) for their texts'
 // faces; the caption takes the chosen option's language.
+// listComponents names registered component types added to the list object each time it opens
+// (so a scene can react to the list's life: created and enabled on opening, destroyed on
+// closing); an unknown name is logged.
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +42,7 @@ public:
     Color itemTextColor{0.13f, 0.18f, 0.30f, 1};
     std::shared_ptr<Texture> listSprite;
     std::vector<float> listSlice;  // nine-slice insets of listSprite (left, top, right, bottom)
+    std::vector<std::string> listComponents;
     UiEvent<int> onValueChanged;
 
     void reflect(Fields& f) override;

@@ -6,6 +6,8 @@
 #include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
 #include "game/app/KVApplication.h"
+#include "game/download/KVContentsDownloader.h"
+#include "game/parents/ParentsCommands.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/permission/KVPermissionDefine.h"
 #include "game/scenes/KVSceneController.h"
@@ -89,7 +91,9 @@ void startUp(const LaunchOptions& options) {
         plat::Facilities::permissions().setState(parsed.first, parsed.second);
         return {{"ok", true}, {"permission", parsed.first}, {"state", parsed.second}};
     });
+    Kestrova::Util::KVContentsDownloader::addAutomationCommand();
     Kestrova::Util::KVSceneController::Instance();
+    Kestrova::Parents::startParents();
 }
 
 void afterFirstScene() {

@@ -95,6 +95,11 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
                 sr.read("versionServiceTestUrl", s->versionServiceTestUrl);
                 sr.read("pushServerUrl", s->pushServerUrl);
                 sr.read("storePageUrl", s->storePageUrl);
+                sr.read("privacyPolicyUrl", s->privacyPolicyUrl);
+                sr.read("termsOfServiceUrl", s->termsOfServiceUrl);
+                sr.read("openSourceLicenseUrl", s->openSourceLicenseUrl);
+                sr.read("appTermsUrl", s->appTermsUrl);
+                sr.read("pagesUrl", s->pagesUrl);
             } else {
                 eng::Log::warning(r.where + ": member \"servers\" is not an object; using the default addresses");
             }
@@ -112,7 +117,8 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
         }
     }
     for (std::string* url :
-         {&s->logServerUrl, &s->versionServiceUrl, &s->versionServiceTestUrl, &s->pushServerUrl, &s->storePageUrl})
+         {&s->logServerUrl, &s->versionServiceUrl, &s->versionServiceTestUrl, &s->pushServerUrl, &s->storePageUrl,
+          &s->privacyPolicyUrl, &s->termsOfServiceUrl, &s->openSourceLicenseUrl, &s->appTermsUrl, &s->pagesUrl})
         *url = moved(*url);
     return s;
 }

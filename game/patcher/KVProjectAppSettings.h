@@ -53,6 +53,13 @@ public:
     std::string versionServiceTestUrl = std::string(kDefaultServicesOrigin) + "/version";
     std::string pushServerUrl = kDefaultServicesOrigin;
     std::string storePageUrl = std::string(kDefaultServicesOrigin) + "/store";
+    // The pages the information popup links to (opened in the browser with "?lang=<code>").
+    std::string privacyPolicyUrl = std::string(kDefaultServicesOrigin) + "/9397/";
+    std::string termsOfServiceUrl = std::string(kDefaultServicesOrigin) + "/9401/";
+    std::string openSourceLicenseUrl = std::string(kDefaultServicesOrigin) + "/pages/licenses";
+    std::string appTermsUrl = std::string(kDefaultServicesOrigin) + "/pages/app-terms";
+    // Base of the privacy policy, terms and app-terms pages (the consent's links add their paths).
+    std::string pagesUrl = kDefaultServicesOrigin;
     // URL schemes of the maker's other apps that count as installed on this machine.
     std::vector<std::string> siblingAppSchemes;
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -29,6 +30,14 @@ std::vector<std::string> split(const std::string& s, char sep) {
         from = at + 1;
     }
 }
+// A link from the remote switches, or "" (logged) when the link opener would refuse it: a tap
+// then asks no gate for an address that cannot open.
+std::string allowedLink(const std::string& link) {
+    if (link.empty() || plat::UrlOpener::isAllowed(link)) return link;
+    eng::Log::warning("[BusinessIcon] remote link refused: " + link);
+    return "";
+}
+
 }  // namespace
 
 void BusinessIcon::reflect(eng::Fields& f) {
@@ -44,6 +53,10 @@ void BusinessIcon::awake() {
         return;
     }
     if (auto* b = getComponent<eng::Button>()) b->onClick.set([this] { JumpBusinessLink(); });
+    // The business page is the icon's own link; the remote text may name another one.
+    if (_crmLink.empty())
+        _crmLink =
+            allowedLink(KVFirebaseRemoteConfigManager::GetStringValue(KVFirebaseRemoteConfigKey::BUSINESS_ICON_LINK));
     std::vector<std::string> parts =
         split(KVFirebaseRemoteConfigManager::GetStringValue(KVFirebaseRemoteConfigKey::CRM_VALUE), '#');
     if (parts.size() < 2) return;
@@ -53,7 +66,7 @@ void BusinessIcon::awake() {
             crmIcon->sprite = icon;
     }
     _crmFirebaseLog = parts[1];
-    if (parts.size() >= 3) _crmLink = parts[2];
+    if (parts.size() >= 3) _crmLink = allowedLink(parts[2]);
 }
 
 void BusinessIcon::onDestroy() { *alive_ = false; }

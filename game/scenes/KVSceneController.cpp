@@ -153,6 +153,9 @@ eng::Routine KVSceneController::BackKeyRoutine() {
         co_await eng::wait::until([] { return backReleased(); });
         if (_isLoading) continue;
         std::string scene = eng::SceneManager::activeSceneName();
+        // The start-up scenes lead to the main menu by themselves: the back key must not skip the
+        // consent, the patching or the permission notice.
+        if (scene == "IntroScene" || scene == "TitleScene") continue;
         bool closed = Kestrova::Dev::KVPopupManager::RemovePopup();
         if (!closed && scene == "MainScene") {
             co_await eng::wait::nextFrame();

@@ -4,6 +4,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/ui/Image.h"
+#include "game/parents/PlayAids.h"
 #include "game/scenes/MainScene.h"
 #include "game/services/KVSoundManager.h"
 
@@ -19,6 +21,8 @@ void MainBtnUpdatedVersion::reflect(eng::Fields& f) {
 void MainBtnUpdatedVersion::awake() {
     oldScale = object()->localScale().x;
     anim = getComponent<eng::Animator>();
+    // Calm motion: the card holds its first pose instead of bobbing and jumping.
+    if (anim && Kestrova::Parents::PlayAids::CalmMotion()) anim->speed = 0;
     if (deActivatePPO) deActivatePPO->setActive(false);
     if (eng::World* w = eng::World::current()) scaleZone_ = w->find("ScaleZone");
 }
@@ -30,6 +34,24 @@ bool MainBtnUpdatedVersion::isFocusArea(const eng::Collider2D* other) const {
 void MainBtnUpdatedVersion::showFocused(bool on) {
     if (deActivatePPO) deActivatePPO->setActive(on);
     if (deActivateOther) deActivateOther->setActive(on);
+    if (on && deActivateOther && Kestrova::Parents::PlayAids::CalmMotion()) startRoutine(FadeInTwinkles());
+}
+
+eng::Routine MainBtnUpdatedVersion::FadeInTwinkles() {
+    // Calm motion: the sparkles come up softly over 0.4 s instead of at once.
+    if (twinkleAlphas_.empty())
+        for (auto* img : deActivateOther->getComponentsInChildren<eng::Image>(true))
+            twinkleAlphas_.emplace_back(img, img->color.a);
+    for (auto& [img, alpha] : twinkleAlphas_)
+        if (eng::Image* i = img.get()) i->color.a = 0;
+    for (float t = 0;;) {
+        co_await eng::wait::nextFrame();
+        t += eng::Time::deltaTime();
+        const float share = t >= 0.4f ? 1.0f : t / 0.4f;
+        for (auto& [img, alpha] : twinkleAlphas_)
+            if (eng::Image* i = img.get()) i->color.a = alpha * share;
+        if (share >= 1.0f) break;
+    }
 }
 
 void MainBtnUpdatedVersion::onTriggerEnter2D(eng::Collider2D* other) {

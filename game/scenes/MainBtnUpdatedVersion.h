@@ -4,11 +4,16 @@
 // to scaleFector; leaving it, it fires "idle", hides them and shrinks back to the scale it had on
 // creation. Both run at scaleSpeed scale units per second. What a click does is wired by the scene
 // (MainScene's theme-menu buttons).
+#include <utility>
+#include <vector>
+
 #include "engine/core/Component.h"
+#include "engine/core/Weak.h"
 
 namespace eng {
 class Animator;
-}
+class Image;
+}  // namespace eng
 
 class MainBtnUpdatedVersion : public eng::Component {
     ENG_COMPONENT(MainBtnUpdatedVersion)
@@ -33,5 +38,7 @@ private:
     void showFocused(bool on);
     eng::Routine Grow();
     eng::Routine Shrink();
+    eng::Routine FadeInTwinkles();
     eng::SceneObject* scaleZone_ = nullptr;
+    std::vector<std::pair<eng::Weak<eng::Image>, float>> twinkleAlphas_;  // their own opacity
 };

@@ -9,11 +9,13 @@
 #include "engine/ui/Image.h"
 #include "game/eventpopup/EventPopupController.h"
 #include "game/scenes/GameData.h"
+#include "game/services/KVLanguageManager.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/services/KVSoundManager.h"
 #include "game/telemetry/KVFirebaseManager.h"
 #include "platform/AccountService.h"
 
+using Kestrova::Util::KVLanguageManager;
 using Kestrova::Util::KVResourceLoader;
 using Kestrova::Util::KVSoundManager;
 
@@ -70,7 +72,8 @@ void MainScene::SetupPuzzlePosition() {
 }
 
 void MainScene::SettingLanguage() {
-    auto title = KVResourceLoader::Load<eng::Texture>("Images/main/title");
+    // The contents language, so a choice in the information popup renames the menu at once.
+    auto title = KVResourceLoader::Load<eng::Texture>("Images/main/title", KVLanguageManager::ContentsLanguage());
     if (!titleImage) return;
     titleImage->sprite = title;
     titleImage->setNativeSize();

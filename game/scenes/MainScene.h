@@ -47,7 +47,7 @@ public:
     void onDestroy() override;
 
     void SetupPuzzlePosition();
-    // The title picture in the device's language, at its native size.
+    // The title picture in the contents language, at its native size.
     void SettingLanguage();
     void DoSubScene(const std::string& _sceneName);
     void InfoBtn();

@@ -1,3 +1,10 @@
 #include "game/scenes/ParticleManager.h"
 
+#include "game/parents/PlayAids.h"
+
 ENG_REGISTER_COMPONENT(ParticleManager);
+
+void ParticleManager::awake() {
+    // The root wakes before its children, so the bursts are calmed before they first play.
+    if (Kestrova::Parents::PlayAids::CalmMotion()) Kestrova::Parents::PlayAids::CalmBursts(object());
+}

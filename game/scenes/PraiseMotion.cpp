@@ -1,9 +1,14 @@
 #include "game/scenes/PraiseMotion.h"
 
+#include <algorithm>
+
+#include "engine/anim/Animator.h"
 #include "engine/app/Engine.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Time.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
+#include "game/parents/PlayAids.h"
 #include "game/services/KVLanguageManager.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/services/KVSoundManager.h"
@@ -19,7 +24,10 @@ void PraiseMotion::reflect(eng::Fields& f) {
     f.field("endingClip1", endingClip1).field("endingClip2", endingClip2);
 }
 
-void PraiseMotion::awake() { localize(); }
+void PraiseMotion::awake() {
+    localize();
+    for (auto* img : object()->getComponentsInChildren<eng::Image>(true)) alphas_.emplace_back(img, img->color.a);
+}
 
 namespace {
 // The same resource in the contents language, or the original when there is no other variant.
@@ -46,4 +54,26 @@ void PraiseMotion::onEnable() {
     shown_ = second ? 2 : 1;
     KVSoundManager::Instance()->PlaySound(second ? endingClip2 : endingClip1, 1.0f);
     if (kids.size() > static_cast<size_t>(shown_)) kids[static_cast<size_t>(shown_)]->setActive(true);
+    const bool calm = Kestrova::Parents::PlayAids::CalmMotion();
+    for (auto* kid : kids)
+        if (auto* anim = kid->getComponent<eng::Animator>()) {
+            anim->setEnabled(!calm);
+            if (calm) {
+                kid->setLocalScale({1, 1, 1});
+                kid->setLocalRotation(0);
+            }
+        }
+    if (calm) startRoutine(CalmFadeIn());
+}
+
+eng::Routine PraiseMotion::CalmFadeIn() {
+    float t = 0;
+    for (;;) {
+        const float share = std::min(1.0f, t / kCalmFade);
+        for (auto& [img, alpha] : alphas_)
+            if (eng::Image* i = img.get()) i->color.a = alpha * share;
+        if (share >= 1.0f) break;
+        co_await eng::wait::nextFrame();
+        t += eng::Time::deltaTime();
+    }
 }

@@ -6,6 +6,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
+#include "game/app/KVApplication.h"
 #include "game/patcher/KVPatcherModule.h"
 #include "game/services/KVLanguageManager.h"
 #include "game/services/KVNativePopupController.h"
@@ -36,6 +37,11 @@ void TitleScene::start() {
 void TitleScene::TitleInit() { startRoutine(corInit()); }
 
 eng::Routine TitleScene::corInit() {
+    // The version file's address and the event logs depend on the platform layer, which the app's
+    // host attaches in its first frame: patch only once it is there.
+    auto* app = Kestrova::Util::KVApplication::Instance();
+    for (int frames = 0; app && !app->application && frames < kPlatformWaitFrames; ++frames)
+        co_await eng::wait::nextFrame();
     co_await Kestrova::Util::Patcher::KVPatcherModule::KVPatchInit();
     co_await corTitleInit();
 }

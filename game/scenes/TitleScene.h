@@ -19,6 +19,8 @@ public:
     static constexpr const char* kPermissionNoticeKey = "permissionNotice";
     // The pause between the end of patching and the next step (tests shorten it).
     static inline double titleSeconds = 3.0;
+    // At most this many frames are waited for the platform layer before patching.
+    static constexpr int kPlatformWaitFrames = 30;
 
     std::shared_ptr<eng::AudioClip> bgmClip;
     eng::Image* coverImage = nullptr;

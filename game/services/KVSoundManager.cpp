@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/core/Weak.h"
+#include "game/parents/ParentSettings.h"
 #include "game/services/KVResourceLoader.h"
 
 namespace Kestrova::Util {
@@ -15,7 +16,36 @@ void KVSoundManager::awake() {
     memorizedClip.clear();
     audiosPool.clear();
     audioBGMPool.clear();
+    asked_.clear();
+    seenRevision_ = Parents::ParentSettings::revision();
     soundObj = object();
+}
+
+void KVSoundManager::update() {
+    if (Parents::ParentSettings::revision() != seenRevision_) ApplyParentVolumes();
+}
+
+void KVSoundManager::setScaledVolume(eng::AudioSource* source, float volume, bool music) {
+    asked_[source] = {volume, music};
+    const float factor = music ? Parents::ParentSettings::effectiveMusicVolume() * musicFade_
+                               : Parents::ParentSettings::effectiveEffectsVolume();
+    source->setVolume(volume * factor);
+}
+
+void KVSoundManager::ApplyParentVolumes() {
+    seenRevision_ = Parents::ParentSettings::revision();
+    for (auto* s : object()->getComponents<eng::AudioSource>())
+        if (auto it = asked_.find(s); it != asked_.end()) setScaledVolume(s, it->second.volume, it->second.music);
+}
+
+void KVSoundManager::SetMusicFade(float fade) {
+    musicFade_ = fade > 0 ? (fade < 1 ? fade : 1.0f) : 0.0f;
+    ApplyParentVolumes();
+}
+
+float KVSoundManager::requestedVolume(const eng::AudioSource* source) const {
+    auto it = asked_.find(source);
+    return it == asked_.end() ? 1.0f : it->second.volume;
 }
 
 void KVSoundManager::onDestroy() {
@@ -70,7 +100,7 @@ void KVSoundManager::PushToPool(eng::AudioSource* source) {
 eng::Routine KVSoundManager::PlaySoundOnce(Clip clip, float volume) {
     eng::AudioSource* source = PopFromPool();
     source->setClip(clip);
-    source->setVolume(volume);
+    setScaledVolume(source, volume, false);
     source->play();
     while (source->isPlaying() && source->enabled()) co_await eng::wait::nextFrame();
     if (source->enabled()) PushToPool(source);
@@ -84,6 +114,7 @@ eng::AudioSource* KVSoundManager::newMusicSource() {
 }
 
 void KVSoundManager::destroySource(eng::AudioSource* source) {
+    asked_.erase(source);
     source->stop();
     source->setClip(nullptr);
     eng::SceneObject::destroy(source);
@@ -102,6 +133,7 @@ void KVSoundManager::PlayBGM(const Clip& clip) {
     eng::AudioSource* s = newMusicSource();
     s->setClip(clip);
     s->setLoop(true);
+    setScaledVolume(s, 1.0f, true);
     s->play();
     audioBGMPool.push_back(s);
 }
@@ -152,7 +184,7 @@ eng::Routine KVSoundManager::CorSoundFadeInOut(std::string path, bool isBGM) {
     eng::AudioSource* next = newMusicSource();
     next->setClip(clipFor(path));
     next->setLoop(isBGM);
-    next->setVolume(0.0f);
+    setScaledVolume(next, 0.0f, isBGM);
     next->play();
     if (isBGM)
         audioBGMPool.push_back(next);
@@ -162,12 +194,15 @@ eng::Routine KVSoundManager::CorSoundFadeInOut(std::string path, bool isBGM) {
     eng::Weak<eng::AudioSource> out = previous, in = next;
     float t = 0.0f;
     do {
-        if (auto* p = out.get()) p->setVolume(1.0f - t);
-        if (auto* n = in.get()) n->setVolume(t);
+        if (auto* p = out.get()) setScaledVolume(p, 1.0f - t, true);
+        if (auto* n = in.get()) setScaledVolume(n, t, isBGM);
         t += eng::Time::deltaTime();
         co_await eng::wait::nextFrame();
     } while (t <= 1.0f);
-    if (auto* p = out.get()) eng::SceneObject::destroy(p);
+    if (auto* p = out.get()) {
+        asked_.erase(p);
+        eng::SceneObject::destroy(p);
+    }
     co_await eng::wait::nextFrame();
 }
 

@@ -11,6 +11,7 @@
 #include "game/app/KVApplication.h"
 #include "game/app/KVNativeManager.h"
 #include "game/app/Version.h"
+#include "game/parents/OutgoingRecords.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/telemetry/KVLogSender.h"
 
@@ -133,6 +134,13 @@ eng::Routine postRecord(std::string url, std::string body) {
     req->setMaxBytes(64 * 1024);
     req->send();
     while (!req->isDone()) co_await eng::wait::nextFrame();
+    {
+        using Kestrova::Parents::OutgoingRecord;
+        Kestrova::Parents::OutgoingRecords::add(
+            OutgoingRecord::Kind::Push,
+            req->result() == eng::WebResult::Success ? OutgoingRecord::State::Sent : OutgoingRecord::State::NotSent,
+            "registration", url);
+    }
     if (req->result() == eng::WebResult::Success)
         eng::Log::info("Complete : " + std::to_string(req->responseCode()) +
                        "Respon : Content-Type: " + req->responseHeader("Content-Type"));

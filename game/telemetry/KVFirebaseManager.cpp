@@ -1,6 +1,8 @@
 #include "game/telemetry/KVFirebaseManager.h"
 
 #include "engine/core/Log.h"
+#include "game/parents/OutgoingRecords.h"
+#include "game/parents/ParentSettings.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/telemetry/KVFCMTopicsRegister.h"
 #include "game/telemetry/KVLogSender.h"
@@ -47,6 +49,16 @@ std::optional<std::string> lookup(const std::string& key) {
 
 bool amazonBuild() { return KVSettingAppInfomation::GetCurrentAndroidPlatform() == ::AndroidPlatform::Amazon; }
 
+// Hands one event to the kit, unless the parents turned analytics off: then it is dropped here,
+// before the kit (and so before any queue, the trace or the network) sees it.
+void logToKit(const std::string& name, const std::vector<plat::KitParam>& params) {
+    using Parents::OutgoingRecord;
+    if (Parents::ParentSettings::analyticsOff()) return;
+    plat::HostedKits::kit().logEvent(name, params);
+    Parents::OutgoingRecords::add(OutgoingRecord::Kind::Analytics, OutgoingRecord::State::Queued, name,
+                                  plat::HostedKits::desktopEndpoint() + "/analytics");
+}
+
 }  // namespace
 
 void KVFirebaseManager::InitRuntime() {
@@ -84,12 +96,12 @@ void KVFirebaseManager::SendEventLog(const std::string& eventKey, const std::opt
     std::vector<plat::KitParam> params;
     if (diParms)
         for (const auto& [k, v] : *diParms) params.push_back({k, v});
-    plat::HostedKits::kit().logEvent(eventKey, params);
+    logToKit(eventKey, params);
 }
 
 void KVFirebaseManager::SetScreenView(const std::string& screenName) {
     if (amazonBuild()) return;
-    plat::HostedKits::kit().logEvent("screen_view", {{"screen_name", screenName}});
+    logToKit("screen_view", {{"screen_name", screenName}});
 }
 
 void KVFirebaseRemoteConfigManager::SetDefaultConfig() {

@@ -23,6 +23,8 @@ public:
     static inline bool firebaseApp = false;
     // Forgets this launch's start of the kit (tests; a new engine).
     static void resetForTests();
+    // Analytics events and screen views; with the parents' analytics switch off they are dropped
+    // before the kit sees them (the event log of KVLogSender is not affected).
     static void SendEventLog(const std::string& eventKey, const std::optional<AnalyticsParams>& diParms = std::nullopt);
     static void SetScreenView(const std::string& screenName);
 };

@@ -11,8 +11,10 @@
 #include "engine/net/WebRequest.h"
 #include "game/app/KVNativeManager.h"
 #include "game/app/Version.h"
+#include "game/parents/OutgoingRecords.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/services/TimeChecker.h"
+#include "platform/HostedKit.h"
 
 namespace Kestrova::Util {
 
@@ -264,8 +266,26 @@ eng::Routine KVLogSender::SendEventLog(std::vector<KVEventLog> eventLogList) {
         stored.insert(stored.end(), eventLogList.begin(), eventLogList.end());
         writeStored(std::move(stored));
     }
+    {
+        using Parents::OutgoingRecord;
+        const auto state = delivered ? OutgoingRecord::State::Sent : OutgoingRecord::State::Kept;
+        for (auto& e : all) Parents::OutgoingRecords::add(OutgoingRecord::Kind::EventLog, state, e.name, url());
+    }
     eng::Trace::record("eventlog_send",
                        {{"events", all.size()}, {"delivered", delivered}, {"status", req->responseCode()}});
+}
+
+std::string KVLogSender::ResetInstallId() {
+    if (!isUserDataSetted) SetUserData();
+    id = randomInstallId();
+    auto& prefs = eng::Preferences::shared();
+    prefs.setString(kInstallIdKey, id);
+    // The push token was handed out for the old id; the next start asks for one with the new id.
+    prefs.deleteKey(plat::HostedKits::kPushTokenKey);
+    prefs.save();
+    plat::HostedKits::setInstallId(id);
+    eng::Log::info("Install id reset");
+    return id;
 }
 
 void KVLogSender::resetForTests() {

@@ -41,6 +41,9 @@ public:
     static eng::Routine SendEventLog(KVEventLog eventLog);
     static eng::Routine SendEventLog(std::vector<KVEventLog> eventLogList);
     static void SetUserData();
+    // Draws a new random install id, stores it and hands it to the hosted kit; the stored push
+    // token of the old id is dropped, so the next start registers afresh. Returns the new id.
+    static std::string ResetInstallId();
 
     // The log server address after the https rule.
     static std::string url();

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include <cmath>
+
 #include "engine/core/Routine.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "game/parents/PlayAids.h"
 #include "game/touch/KVBaseInteractive.h"
 #include "game/touch/StaticRoutineRunner.h"
 #include "platform/SystemDialog.h"
@@ -28,6 +31,8 @@ void KVBaseFramework::awake() {
 }
 
 void KVBaseFramework::onDestroy() {
+    tapPicked_.reset();
+    tapGlow_.reset();
     touchObjs.clear();
     hits.fill({});
     hit.reset();
@@ -41,6 +46,7 @@ void KVBaseFramework::update() {
     }
     // A system dialog or prompt is modal: the game below holds still.
     if (plat::SystemDialog::isModalOpen()) return;
+    if (tapPicked_) checkTapPicked();
     InputTouch();
 }
 
@@ -79,6 +85,18 @@ void KVBaseFramework::TouchBen(float time) {
     StaticRoutineRunner::DoRoutine(liftBan(time));
 }
 
+namespace {
+KVBaseInteractive* interactiveOf(const eng::Collider2D* c) {
+    eng::SceneObject* o = c ? c->object() : nullptr;
+    return o ? o->getComponent<KVBaseInteractive>() : nullptr;
+}
+KVBaseInteractive* interactiveOf(const eng::Weak<eng::Collider2D>* s) { return interactiveOf(s ? s->get() : nullptr); }
+bool tapPlaceable(const eng::Collider2D* c) {
+    KVBaseInteractive* i = interactiveOf(c);
+    return i && c->enabled() && c->object()->activeInHierarchy() && i->CanTapPlace();
+}
+}  // namespace
+
 eng::Weak<eng::Collider2D>* KVBaseFramework::slot(int fingerId) {
     if (fingerId < 0 || fingerId >= kSlots) return nullptr;
     return &hits[static_cast<size_t>(fingerId)];
@@ -93,6 +111,9 @@ eng::Collider2D* KVBaseFramework::pickAt(eng::Vec2 point) { return eng::Physics2
 
 void KVBaseFramework::registerBegin(const eng::Touch& touch, eng::Vec2 point) {
     eng::Collider2D* picked = pickAt(point);
+    beganAt_ = touch.position;
+    carrying_ = false;
+    if (tapPicked_ && carryTapPicked(touch, point, picked)) return;
     hit = picked;
     eng::Weak<eng::Collider2D>* s = slot(touch.fingerId);
     if (!s) return;  // finger ids beyond the table hold nothing
@@ -112,14 +133,6 @@ void KVBaseFramework::OnTouchBegin(const eng::Touch& touch) {
     curTouchPos = toWorld(touch.position);
     registerBegin(touch, curTouchPos);
 }
-
-namespace {
-KVBaseInteractive* interactiveOf(const eng::Weak<eng::Collider2D>* s) {
-    eng::Collider2D* c = s ? s->get() : nullptr;
-    eng::SceneObject* o = c ? c->object() : nullptr;
-    return o ? o->getComponent<KVBaseInteractive>() : nullptr;
-}
-}  // namespace
 
 void KVBaseFramework::TouchBeginAction(const eng::Touch& touch) {
     if (auto* i = interactiveOf(slot(touch.fingerId))) i->TouchBegenEvent();
@@ -143,8 +156,89 @@ void KVBaseFramework::OnTouchEnd(const eng::Touch& touch) {
     eng::Collider2D* held = s ? s->get() : nullptr;
     if (!held) return;
     eng::Weak<eng::SceneObject> obj = held->object();
+    if (keepTapPicked(touch, held)) {
+        std::erase(touchObjs, obj);
+        return;
+    }
+    carrying_ = false;
     TouchEndAction(touch);
     std::erase(touchObjs, obj);
+}
+
+eng::Collider2D* KVBaseFramework::TapPicked() const { return tapPicked_.get(); }
+
+bool KVBaseFramework::keepTapPicked(const eng::Touch& touch, eng::Collider2D* held) {
+    if (carrying_ || !Parents::PlayAids::TapToPlace() || !tapPlaceable(held)) return false;
+    const eng::Vec2 d = touch.position - beganAt_;
+    if (std::sqrt(d.x * d.x + d.y * d.y) > kTapSlop * eng::Screen::size().y) return false;
+    tapPicked_ = held;
+    if (auto* glow = Parents::SoftGlow::Mark(held->object())) tapGlow_ = glow->object();
+    return true;
+}
+
+bool KVBaseFramework::carryTapPicked(const eng::Touch& touch, eng::Vec2 point, eng::Collider2D* picked) {
+    eng::Collider2D* held = tapPicked_.get();
+    if (!held) return false;
+    if (picked && picked != held && tapPlaceable(picked)) {
+        putBackTapPicked();
+        return false;
+    }
+    eng::Weak<eng::Collider2D>* s = slot(touch.fingerId);
+    if (!s) return false;
+    tapPicked_.reset();
+    eng::SceneObject::destroy(tapGlow_.get());
+    tapGlow_.reset();
+    hit = held;
+    *s = held;
+    touchObjs.emplace_back(held->object());
+    carrying_ = true;
+    curTouchPos = point;
+    TouchDragAction(touch);
+    return true;
+}
+
+void KVBaseFramework::putBackTapPicked() {
+    eng::Collider2D* held = tapPicked_.get();
+    tapPicked_.reset();
+    eng::SceneObject::destroy(tapGlow_.get());
+    tapGlow_.reset();
+    if (auto* i = interactiveOf(held)) i->TouchEndedEvent();
+}
+
+void KVBaseFramework::checkTapPicked() {
+    eng::Collider2D* held = tapPicked_.get();
+    // Placed, hidden or gone by the game's own doing: nothing is picked any more.
+    if (!held || !held->enabled() || !held->object()->activeInHierarchy()) {
+        tapPicked_.reset();
+        eng::SceneObject::destroy(tapGlow_.get());
+        tapGlow_.reset();
+        return;
+    }
+    if (!Parents::PlayAids::TapToPlace()) {
+        putBackTapPicked();
+        return;
+    }
+    keepInView(held->object());
+}
+
+void KVBaseFramework::keepInView(eng::SceneObject* o) const {
+    const eng::Vec2 a = toUnits({0, 0}), b = toUnits(eng::Screen::size());
+    const eng::Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+    eng::Vec2 c[4];
+    o->worldCorners(c);
+    eng::Vec2 min = c[0], max = c[0];
+    for (const eng::Vec2& p : c) {
+        min = {std::min(min.x, p.x), std::min(min.y, p.y)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y)};
+    }
+    auto shift = [](float mn, float mx, float l, float h) {
+        if (mx - mn >= h - l) return 0.0f;  // larger than the screen: leave it
+        if (mn < l) return l - mn;
+        if (mx > h) return h - mx;
+        return 0.0f;
+    };
+    const float dx = shift(min.x, max.x, lo.x, hi.x), dy = shift(min.y, max.y, lo.y, hi.y);
+    if (dx != 0 || dy != 0) o->translate({dx, dy, 0});
 }
 
 void KVBaseFramework::TouchEndAction(const eng::Touch& touch) {

@@ -55,6 +55,15 @@ public:
     virtual void OnTouchEnd(const eng::Touch& touch);
     virtual void TouchEndAction(const eng::Touch& touch);
 
+    // Tap to place (a parents' choice, off by default): a touch that ends where it began on a
+    // piece that allows it (KVBaseInteractive::CanTapPlace) keeps the piece picked, lifted and
+    // glowing, without its end call. The next touch carries that piece: it moves to the finger at
+    // once and its end is the piece's drop, judged as any drop. A touch that begins on another
+    // such piece puts the picked one back first (its end call where it lies) and picks as usual.
+    // Switching the choice off puts a picked piece back.
+    static constexpr float kTapSlop = 0.04f;  // of the screen's height: how far a tap may wander
+    eng::Collider2D* TapPicked() const;
+
 protected:
     // The slot of a finger; ids outside the table share no slot (null).
     eng::Weak<eng::Collider2D>* slot(int fingerId);
@@ -63,6 +72,23 @@ protected:
     // Top-most enabled pick shape at the point (world units of the picked shapes), or null.
     static eng::Collider2D* pickAt(eng::Vec2 point);
     static eng::Vec2 toWorld(eng::Vec2 screen);
+    // A screen position in this framework's units.
+    virtual eng::Vec2 toUnits(eng::Vec2 screen) const { return toWorld(screen); }
+
+private:
+    // True when the touch took over the tap-picked piece (and the begin is handled).
+    bool carryTapPicked(const eng::Touch& touch, eng::Vec2 point, eng::Collider2D* picked);
+    // True when the ending touch was a tap that picked its piece (and no end call is due).
+    bool keepTapPicked(const eng::Touch& touch, eng::Collider2D* held);
+    void putBackTapPicked();
+    void checkTapPicked();
+    // Moves a tap-picked piece that grew past an edge of the screen back into view.
+    void keepInView(eng::SceneObject* o) const;
+
+    eng::Weak<eng::Collider2D> tapPicked_;
+    eng::Weak<eng::SceneObject> tapGlow_;
+    eng::Vec2 beganAt_{};    // screen pixels where the handled touch began
+    bool carrying_ = false;  // the handled touch carries a tap-picked piece
 };
 
 class KVPuzzleFunFramework : public KVBaseFramework {
@@ -72,6 +98,9 @@ public:
     void OnTouchDrag(const eng::Touch& touch) override;
     void OnTouchEnd(const eng::Touch& touch) override;
     void TouchEndAction(const eng::Touch& touch) override;
+
+protected:
+    eng::Vec2 toUnits(eng::Vec2 screen) const override { return screen; }
 };
 
 }  // namespace Kestrova::Util

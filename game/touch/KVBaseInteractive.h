@@ -32,6 +32,9 @@ public:
     virtual void TouchMovedEvent();
     virtual void TouchEndedEvent() {}
     virtual void DoParticle() {}
+    // Whether a tap may pick this object up and a second tap put it down (the parents' tap to
+    // place): true for pieces whose release is judged by where they are let go.
+    virtual bool CanTapPlace() const { return false; }
     virtual void DoSound();
     virtual void DoAnim();
     void InteractiveBen();

@@ -83,8 +83,8 @@ TEST_F(LinkIconTest, HiddenWhileTheSwitchIsOffWhateverTheValue) {
     }
 }
 
-TEST_F(LinkIconTest, AValueWithoutPartsKeepsTheScenePictureAndOpensNothing) {
-    loadWith({{"business_show", "true"}});
+TEST_F(LinkIconTest, AValueWithoutPartsKeepsTheScenePictureAndOpensNothingWithoutABusinessPage) {
+    loadWith({{"business_show", "true"}, {"business_target", ""}});
     ASSERT_TRUE(icon()->activeSelf());
     auto* b = icon()->getComponent<BusinessIcon>();
     EXPECT_EQ(b->_crmLink, "");
@@ -94,6 +94,33 @@ TEST_F(LinkIconTest, AValueWithoutPartsKeepsTheScenePictureAndOpensNothing) {
     EXPECT_EQ(crmEvents(mark), (std::vector<std::string>{"crm_tap:", "crm_tap_kidslock:"}));
     EXPECT_FALSE(plat::ParentalGate::isOpen()) << "no address: nothing to ask for";
     EXPECT_TRUE(opened(mark).empty());
+}
+
+TEST_F(LinkIconTest, TheBusinessPageIsTheLinkUnlessTheValueNamesOneAndRefusedSchemesAreDropped) {
+    struct Case {
+        const char* target;
+        const char* crm;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"https://127.0.0.1:8787/business", "1_general_url", "https://127.0.0.1:8787/business"},
+        {"https://127.0.0.1:8787/business", "1_general_url#main#http://127.0.0.1:8787/other",
+         "http://127.0.0.1:8787/other"},
+        {"https://127.0.0.1:8787/business", "1_general_url#main", "https://127.0.0.1:8787/business"},
+        {"javascript:alert(1)", "1_general_url", ""},
+        {"file:///etc/passwd", "1_general_url", ""},
+        {"https://127.0.0.1:8787/business", "1_general_url#main#sh -c reboot", ""},
+    };
+    for (const Case& c : cases) {
+        loadWith({{"business_show", "true"}, {"business_target", c.target}, {"ludix_crm_value", c.crm}});
+        EXPECT_EQ(icon()->getComponent<BusinessIcon>()->_crmLink, c.link) << c.target << " " << c.crm;
+    }
+    // Without a value from the server the built-in business page answers.
+    KVFirebaseRemoteConfigManager::ActivateForTests({});
+    loadWith({{"business_show", "true"}});
+    EXPECT_EQ(icon()->getComponent<BusinessIcon>()->_crmLink,
+              KVFirebaseRemoteConfigManager::GetStringValue("business_target"));
+    EXPECT_FALSE(icon()->getComponent<BusinessIcon>()->_crmLink.empty());
 }
 
 TEST_F(LinkIconTest, ALinkOpensOnlyBehindAPassedGate) {

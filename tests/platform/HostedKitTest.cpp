@@ -113,7 +113,9 @@ TEST_F(HostedKitTest, ASwitchFlippedOnTheServerShowsTheBusinessIconOnTheNextMain
     EXPECT_FALSE(icon()->activeSelf());
 
     // Flipped while the menu is open: a fetch brings it, the open menu keeps its icon as it was.
+    const std::string page = services.origin() + "/business-page";
     ASSERT_TRUE(services.post("/_control/remote-config", {{"key", "business_show"}, {"value", "true"}})["ok"]);
+    ASSERT_TRUE(services.post("/_control/remote-config", {{"key", "business_target"}, {"value", page}})["ok"]);
     KVFirebaseRemoteConfigManager::FetchDataAsync();
     ASSERT_TRUE(pftest::pumpUntil(*h, [&] { return KVFirebaseRemoteConfigManager::GetBooleanValue("business_show"); }));
     EXPECT_FALSE(icon()->activeSelf());
@@ -121,6 +123,7 @@ TEST_F(HostedKitTest, ASwitchFlippedOnTheServerShowsTheBusinessIconOnTheNextMain
     h->step(2);
     ASSERT_NE(icon(), nullptr);
     EXPECT_TRUE(icon()->activeSelf());
+    EXPECT_EQ(icon()->getComponent<BusinessIcon>()->_crmLink, page) << "the server's business page is the link";
 }
 
 TEST_F(HostedKitTest, UnavailableKitLeavesNoDefaultsAndTheTesterReportsEvery61Frames) {

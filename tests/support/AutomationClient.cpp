@@ -12,10 +12,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 
 #include "engine/automation/Automation.h"
+#include "engine/data/Preferences.h"
 
 namespace testsupport {
 
@@ -31,11 +34,31 @@ int msLeft(Clock::time_point deadline) {
 
 json clientError(const std::string& what) { return {{"ok", false}, {"error", "client: " + what}}; }
 
+// PP_E2E_PREFS ("key=int,key=int") into the data folder named by "--data-dir", if both are given.
+void writeEnvironmentPrefs(const std::vector<std::string>& args) {
+    const char* spec = std::getenv("PP_E2E_PREFS");
+    if (!spec || !*spec) return;
+    auto at = std::find(args.begin(), args.end(), "--data-dir");
+    if (at == args.end() || std::next(at) == args.end()) return;
+    eng::Preferences prefs(std::filesystem::path(*std::next(at)) / eng::Preferences::kFileName);
+    std::string all = spec;
+    for (size_t start = 0; start <= all.size();) {
+        size_t end = all.find(',', start);
+        if (end == std::string::npos) end = all.size();
+        std::string item = all.substr(start, end - start);
+        size_t eq = item.find('=');
+        if (eq != std::string::npos && eq > 0) prefs.setInt(item.substr(0, eq), std::atoi(item.c_str() + eq + 1));
+        start = end + 1;
+    }
+    prefs.save();
+}
+
 }  // namespace
 
 std::unique_ptr<AutomationClient> AutomationClient::spawn(const std::string& binary,
                                                           const std::vector<std::string>& args, std::string* error,
                                                           Ms timeout) {
+    writeEnvironmentPrefs(args);
     std::unique_ptr<AutomationClient> c(new AutomationClient());
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {

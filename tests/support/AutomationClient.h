@@ -37,6 +37,9 @@ public:
     // "Automation listening on 127.0.0.1:<port> token <token>" on stderr and connects. Null when
     // that fails, with the reason and the game's stderr in `error`. Every connection (connect,
     // reconnect) opens with {"cmd":"hello","token":...}, so requests and raw lines need no token.
+    // With PP_E2E_PREFS set in the environment ("key=int,key=int", e.g.
+    // "parents_calm_motion=1") those preferences are written into the "--data-dir" folder first,
+    // so the same plays can run again with a parents' choice switched on.
     static std::unique_ptr<AutomationClient> spawn(const std::string& binary, const std::vector<std::string>& args,
                                                    std::string* error = nullptr, Ms timeout = Ms(30000));
     // Connects to a game already listening on 127.0.0.1:port (an engine of this process, whose

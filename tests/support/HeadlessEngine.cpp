@@ -37,7 +37,7 @@ HeadlessEngine::HeadlessEngine(HeadlessOptions o) {
     cfg.width = o.width;
     cfg.height = o.height;
     cfg.seed = o.seed;
-    cfg.dataDir = data_.path();
+    cfg.dataDir = o.dataDir.empty() ? data_.path() : o.dataDir;
     cfg.resourceRoots = {resources_.path()};
     if (o.builtInAssets) {
         cfg.resourceRoots.push_back(PP_SOURCE_ASSETS_DIR);

@@ -26,6 +26,7 @@ struct HeadlessOptions {
     int width = 1280, height = 720;
     bool builtInAssets = false;  // also search the game's assets and generated tree
     uint64_t seed = 1;
+    std::filesystem::path dataDir;  // empty: a private temporary folder; else kept, as over relaunches
 };
 
 class HeadlessEngine {

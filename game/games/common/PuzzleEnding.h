@@ -11,7 +11,10 @@
 //   | shows | blocker (if any)  | praise, blocker hidden     | praise hidden if hidePraise |
 //
 // The caller moves on to the next theme when Praise ends. Run both on the manager: they stop
-// with its object.
+// with its object. onFinished (when set) is called as Praise ends: a puzzle has been played to
+// its end (the play-time limit waits for that moment).
+#include <functional>
+
 #include "engine/core/Component.h"
 
 namespace eng {
@@ -32,4 +35,5 @@ public:
     static constexpr float kMostWait = 4;
     static eng::Routine WaitForEnd(eng::Animator* anim, float most = kMostWait);
     static eng::Routine Praise(PuzzleEndingSteps steps);
+    static inline std::function<void()> onFinished;
 };

@@ -12,9 +12,12 @@
 #include "engine/ui/ScrollRect.h"
 #include "game/games/jigsaw/PuzzleGameManager.h"
 #include "game/games/jigsaw/PuzzlePieceImage.h"
+#include "game/parents/PlayAids.h"
 #include "game/services/KVSoundManager.h"
 #include "game/touch/KVBaseFramework.h"
 
+using Kestrova::Parents::PlayAids;
+using Kestrova::Parents::SoftGlow;
 using Kestrova::Util::KVBaseFramework;
 using Kestrova::Util::KVSoundManager;
 
@@ -59,11 +62,46 @@ void Puzzle::onEnable() {
         img->sprite = puzzlePicture;
 }
 
-void Puzzle::update() { CorrectPosNow(); }
+void Puzzle::update() {
+    CorrectPosNow();
+    if (placeGlow_ || misses_ >= PlayAids::kMissesBeforeHelp) updatePlaceGlow();
+}
+
+float Puzzle::SnapDistance() const {
+    PuzzleGameManager* m = PuzzleGameManager::Instance;
+    const float usual = m ? m->correctDistance : 0.7f;
+    return PlayAids::HelpingHand() ? usual * PlayAids::HelpFactor(misses_) : usual;
+}
+
+void Puzzle::updatePlaceGlow() {
+    PuzzleGameManager* m = PuzzleGameManager::Instance;
+    const bool wanted = m && m->canvas && PlayAids::HelpingHand() && misses_ >= PlayAids::kMissesBeforeHelp &&
+                        !isCorrect && boxCol && boxCol->enabled() && object()->activeInHierarchy();
+    eng::SceneObject* glow = placeGlow_.get();
+    if (!wanted) {
+        if (glow) eng::SceneObject::destroy(glow);
+        placeGlow_.reset();
+        return;
+    }
+    if (!glow) {
+        // A free glow on the board, drawn above the faint picture and below the pieces.
+        auto* g = SoftGlow::Mark(nullptr, m->canvas);
+        if (!g) return;
+        glow = g->object();
+        placeGlow_ = glow;
+        if (m->choicePuzzle && m->choicePuzzle->parent() == m->canvas)
+            glow->setSiblingIndex(m->choicePuzzle->siblingIndex());
+    }
+    const eng::Vec2 size = object()->rectSize();
+    glow->setRectSize({size.x * 1.3f, size.y * 1.3f});
+    glow->setPosition(CorrectPosNow());
+    glow->setRotation(0);
+}
 
 void Puzzle::onDestroy() { puzzlePicture.reset(); }
 
 void Puzzle::SetRotatePuzzle(float angle) {
+    misses_ = 0;  // a new game
     rotateAngle = angle;
     object()->setLocalRotation(angle);
     isCorrect = false;
@@ -72,6 +110,7 @@ void Puzzle::SetRotatePuzzle(float angle) {
 void Puzzle::TouchBegenEvent() {
     PuzzleGameManager* m = PuzzleGameManager::Instance;
     SiblingIndex = object()->siblingIndex();
+    pickedAt_ = object()->position();
     if (!scaleRoutine || !isRoutineRunning(scaleRoutine)) scaleRoutine = startRoutine(corPuzzlePickAnim());
     KVBaseInteractive::TouchBegenEvent();
     if (!m) return;
@@ -118,7 +157,7 @@ void Puzzle::TouchMovedEvent() {
     eng::Vec3 p = object()->position();
     eng::Vec3 target = CorrectPosNow();
     float dx = p.x - target.x, dy = p.y - target.y;
-    if (std::sqrt(dx * dx + dy * dy) < m->correctDistance) {
+    if (std::sqrt(dx * dx + dy * dy) < SnapDistance()) {
         PuzzleCorrect();
         m->SetListLayout(true);
     }
@@ -148,6 +187,11 @@ void Puzzle::TouchEndedEvent() {
         if (m->scrollRect) m->scrollRect->vertical = true;
     }
     if (isCorrect) return;
+    if (m) {
+        const eng::Vec3 p = object()->position();
+        const float dx = p.x - pickedAt_.x, dy = p.y - pickedAt_.y;
+        if (std::sqrt(dx * dx + dy * dy) > m->correctDistance) ++misses_;
+    }
     if (scaleRoutine) {
         stopRoutine(scaleRoutine);
         scaleRoutine = {};

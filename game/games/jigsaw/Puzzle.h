@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/core/Weak.h"
 #include "game/touch/KVBaseInteractive.h"
 
 namespace eng {
@@ -50,7 +51,17 @@ public:
     // correctPos brought up to date with the layout's current placement.
     eng::Vec3 CorrectPosNow();
 
+    bool CanTapPlace() const override { return !isCorrect; }
+    // Drops carried away from the list that did not place the piece, this game (the helping hand).
+    int Misses() const { return misses_; }
+    // The snap distance for this piece now: the manager's, grown by the helping hand.
+    float SnapDistance() const;
+
 private:
     eng::SceneObject* home_ = nullptr;  // the layout the piece belongs to
     eng::Vec3 homeLocal_{};             // its place in the layout's local units
+    eng::Vec3 pickedAt_{};              // where the current touch lifted it (world units)
+    int misses_ = 0;
+    eng::Weak<eng::SceneObject> placeGlow_;  // the helping hand's glow on its place
+    void updatePlaceGlow();
 };

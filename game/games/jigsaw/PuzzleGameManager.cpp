@@ -19,6 +19,7 @@
 #include "game/games/common/ScrollSound.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/jigsaw/Puzzle.h"
+#include "game/parents/PlayAids.h"
 #include "game/scenes/GameData.h"
 #include "game/scenes/KVSceneController.h"
 #include "game/services/KVResourceLoader.h"
@@ -72,7 +73,21 @@ void PuzzleGameManager::reflect(eng::Fields& f) {
     f.field("curCorrectCnt", curCorrectCnt);
 }
 
-void PuzzleGameManager::awake() { BindControls(); }
+void PuzzleGameManager::awake() {
+    BindControls();
+    if (puzzleParent)
+        if (auto* g = puzzleParent->getComponent<eng::LayoutGroup>()) listPaddingLeft_ = g->paddingLeft;
+    if (Kestrova::Parents::PlayAids::LeftHand()) MirrorForLeftHand();
+}
+
+void PuzzleGameManager::MirrorForLeftHand() {
+    leftHand_ = true;
+    using Kestrova::Parents::PlayAids;
+    for (eng::SceneObject* o : {BgSelect, scrollShadow, choice, homeBtn, backBtn, glowObj, canvas})
+        PlayAids::MirrorX(o);
+    if (scrollRect) PlayAids::MirrorX(scrollRect->object());
+    if (hintBtn) PlayAids::MirrorX(hintBtn->object());
+}
 
 void PuzzleGameManager::BindControls() {
     auto onClick = [](eng::SceneObject* o, auto fn) {
@@ -232,6 +247,11 @@ void PuzzleGameManager::GameStart() {
         g->paddingTop = static_cast<float>(top);
         g->paddingRight = static_cast<float>(right);
         g->spacing = spacing;
+        // Mirrored: the same offset from the list's centre, to the other side.
+        if (leftHand_) {
+            g->paddingLeft = static_cast<float>(right);
+            g->paddingRight = listPaddingLeft_;
+        }
     }
     float n = static_cast<float>(pieces.size());
     float t0 = static_cast<float>(top);
@@ -299,6 +319,10 @@ void PuzzleGameManager::BackBtn() {
         if (piece && piece->boxCol) piece->boxCol->setEnabled(false);
     }
     pieces.clear();
+    // A piece picked by a tap gets no release of its own when the game is reset under it: the
+    // list lays itself out and scrolls again, as after any release.
+    SetListLayout(true);
+    if (scrollRect) scrollRect->vertical = true;
     GameSetting(puzzlePieceCnt);
 }
 

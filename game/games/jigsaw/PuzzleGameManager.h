@@ -120,5 +120,10 @@ public:
 private:
     eng::Routine EndingRoutine();
     void BindControls();
+    // Left hand (a parents' choice): the tray, the list and the piece-count chooser on the left,
+    // the buttons on the right, the board moved over by as much.
+    void MirrorForLeftHand();
     bool ending_ = false;
+    bool leftHand_ = false;
+    float listPaddingLeft_ = 0;  // the scene's left padding of the list
 };

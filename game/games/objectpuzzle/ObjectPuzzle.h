@@ -45,6 +45,7 @@ public:
     void TouchBegenEvent() override;
     void TouchMovedEvent() override;
     void TouchEndedEvent() override;
+    bool CanTapPlace() const override { return !isCorrect; }
     void onTriggerEnter2D(eng::Collider2D* other) override;
     void onTriggerStay2D(eng::Collider2D* other) override;
 

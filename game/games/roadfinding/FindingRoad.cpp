@@ -14,6 +14,7 @@
 #include "game/games/roadfinding/GetDirectionPuzzleGameManager.h"
 #include "game/games/roadfinding/QuizBox.h"
 #include "game/games/roadfinding/TilePuzzle.h"
+#include "game/parents/PlayAids.h"
 #include "game/services/KVSoundManager.h"
 
 ENG_REGISTER_COMPONENT(FindingRoad);
@@ -117,15 +118,28 @@ eng::Routine FindingRoad::corIntroAnim() {
 
 eng::Routine FindingRoad::corIntroAnimRotate() {
     const float limit = 6 * std::numbers::pi_v<float>;
+    // Calm motion: the same phase and length, the tiles fading gently instead of turning.
+    const bool calm = Kestrova::Parents::PlayAids::CalmMotion();
+    std::vector<std::pair<eng::Image*, float>> faded;
+    if (calm)
+        for (auto* t : choiceObjs)
+            for (auto* img : t->getComponentsInChildren<eng::Image>(true)) faded.emplace_back(img, img->color.a);
     float x = 0;
     while (x < limit) {
         for (auto* t : choiceObjs) {
-            t->setLocalRotation(20 * std::sin(x));
+            if (calm) {
+                const float a = 1 - 0.35f * std::abs(std::sin(x));
+                for (auto& [img, alpha] : faded)
+                    if (img->object() == t || img->object()->isChildOf(t)) img->color.a = alpha * a;
+            } else {
+                t->setLocalRotation(20 * std::sin(x));
+            }
             x += 5 * eng::Time::deltaTime();
         }
         if (choiceObjs.empty()) break;
         co_await eng::wait::nextFrame();
     }
+    for (auto& [img, alpha] : faded) img->color.a = alpha;
     for (auto* t : choiceObjs) t->setLocalRotation(0);
 }
 

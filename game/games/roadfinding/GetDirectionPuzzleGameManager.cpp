@@ -14,6 +14,7 @@
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/roadfinding/FindingRoad.h"
 #include "game/games/roadfinding/TilePuzzle.h"
+#include "game/parents/ParentSettings.h"
 #include "game/scenes/GameData.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/services/KVSoundManager.h"
@@ -152,6 +153,7 @@ eng::Routine GetDirectionPuzzleGameManager::corGameEnd() {
     co_await eng::wait::seconds(0.2);
     if (m_endingSource && fxEnding) {
         m_endingSource->setClip(fxEnding);
+        m_endingSource->setVolume(Kestrova::Parents::ParentSettings::effectiveEffectsVolume());
         m_endingSource->play();
     }
     co_await PuzzleEnding::WaitForEnd(animPPO);

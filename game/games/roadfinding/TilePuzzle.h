@@ -43,6 +43,7 @@ public:
     void TouchBegenEvent() override;
     void TouchMovedEvent() override;
     void TouchEndedEvent() override;
+    bool CanTapPlace() const override { return isSelected; }
     void onTriggerEnter2D(eng::Collider2D* other) override;
     void onTriggerExit2D(eng::Collider2D* other) override;
 

@@ -8,8 +8,10 @@
 #include "engine/ui/Image.h"
 #include "game/games/sticker/StickerPuzzleGameManager.h"
 #include "game/games/sticker/StickerTargetPuzzle.h"
+#include "game/parents/PlayAids.h"
 #include "game/services/KVSoundManager.h"
 
+using Kestrova::Parents::PlayAids;
 using Kestrova::Util::KVSoundManager;
 
 ENG_REGISTER_COMPONENT(StickerPuzzle);
@@ -44,6 +46,7 @@ void StickerPuzzle::TouchBegenEvent() {
     StickerPuzzleGameManager* m = StickerPuzzleGameManager::Instance;
     isTouched = true;
     SiblingIndex = object()->siblingIndex();
+    pickedAt_ = object()->position();
     if (!scaleRoutine || !isRoutineRunning(scaleRoutine)) scaleRoutine = startRoutine(corPuzzlePickAnim());
     KVBaseInteractive::TouchBegenEvent();
     if (!m) return;
@@ -89,6 +92,7 @@ eng::Routine StickerPuzzle::corTouchEndedEvent() {
     StickerPuzzleGameManager* m = StickerPuzzleGameManager::Instance;
     stopPickAnim();
     if (!m) co_return;
+    helpAfterMiss();
     m->SetListFrozen(false);
     if (m->puzzleParent) {
         object()->setParent(m->puzzleParent, false);
@@ -113,11 +117,33 @@ void StickerPuzzle::DoCorrect(eng::Collider2D* other) {
         m->SetListFrozen(false);
     }
     if (auto* img = other->object()->getComponent<eng::Image>()) img->color = {1, 1, 1, 1};
+    if (auto* place = other->object()->getComponent<StickerTargetPuzzle>()) place->SetGlow(false);
     isCorrect = true;
     stopPickAnim();
     if (boxCol) boxCol->setEnabled(false);
     if (auto* img = getComponent<eng::Image>()) img->color = {1, 1, 1, 0};
     if (m) m->DoCorrect(height, other->object());
+}
+
+StickerTargetPuzzle* StickerPuzzle::findPlace() const {
+    StickerPuzzleGameManager* m = StickerPuzzleGameManager::Instance;
+    if (!m || !m->canvas) return nullptr;
+    for (auto* place : m->canvas->getComponentsInChildren<StickerTargetPuzzle>(true))
+        if (place->puzzleIdx == puzzleIdx) return place;
+    return nullptr;
+}
+
+void StickerPuzzle::helpAfterMiss() {
+    // A miss is a drop carried out of the column (a put-back in place is none).
+    const eng::Vec3 p = object()->position();
+    const float dx = p.x - pickedAt_.x, dy = p.y - pickedAt_.y;
+    if (std::sqrt(dx * dx + dy * dy) <= 0.7f) return;
+    ++misses_;
+    if (!PlayAids::HelpingHand() || misses_ < PlayAids::kMissesBeforeHelp) return;
+    if (StickerTargetPuzzle* place = findPlace()) {
+        place->SetCatchShare(0.5f * PlayAids::HelpFactor(misses_));
+        place->SetGlow(true);
+    }
 }
 
 void StickerPuzzle::stopPickAnim() {

@@ -19,6 +19,7 @@
 namespace eng {
 class BoxCollider2D;
 }
+class StickerTargetPuzzle;
 
 class StickerPuzzle : public Kestrova::Util::KVBaseInteractive {
     ENG_COMPONENT(StickerPuzzle)
@@ -45,10 +46,19 @@ public:
     void TouchEndedEvent() override;
     void onTriggerStay2D(eng::Collider2D* other) override;
 
+    bool CanTapPlace() const override { return !isCorrect; }
+    // Drops carried away from the column that did not stick, this board (the helping hand).
+    int Misses() const { return misses_; }
+
     eng::Routine corPuzzlePickAnim();
     eng::Routine corTouchEndedEvent();
     void DoCorrect(eng::Collider2D* other);
 
 private:
     void stopPickAnim();
+    // The helping hand: after enough misses its place catches more and glows.
+    void helpAfterMiss();
+    StickerTargetPuzzle* findPlace() const;
+    eng::Vec3 pickedAt_{};
+    int misses_ = 0;
 };

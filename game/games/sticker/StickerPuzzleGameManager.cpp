@@ -13,6 +13,7 @@
 #include "game/games/common/PuzzleEnding.h"
 #include "game/games/common/ScrollSound.h"
 #include "game/games/sticker/StickerRules.h"
+#include "game/parents/PlayAids.h"
 #include "game/scenes/GameData.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/services/KVSoundManager.h"
@@ -88,6 +89,7 @@ void StickerPuzzleGameManager::PuzzleInit() {
     if (canvas)
         if (auto* c = canvas->getComponent<eng::Canvas>()) c->renderMode = eng::RenderMode::ScreenSpaceCamera;
 
+    if (canvas && Kestrova::Parents::PlayAids::LeftHand()) MirrorForLeftHand();
     puzzleParent = findBelow(canvas, "PuzzleParent");
     eng::SceneObject* view = findBelow(canvas, "Scroll View");
     scrollRect = view ? view->getComponent<eng::ScrollRect>() : nullptr;
@@ -106,6 +108,27 @@ void StickerPuzzleGameManager::PuzzleInit() {
     KVFirebaseManager::SendEventLog(
         "game_play",
         Kestrova::Util::AnalyticsParams{{"gameType", std::string("StickerPuzzle")}, {"resType", m_resType}});
+}
+
+void StickerPuzzleGameManager::MirrorForLeftHand() {
+    // The home button keeps its corner; the column runs below it, so no sticker hides under it.
+    constexpr float kHomeRoom = 170;
+    for (eng::SceneObject* o : canvas->children()) {
+        const std::string& name = o->name();
+        if (name == "Home") continue;
+        if (name == "Tray" || name == "Scroll View") {
+            Kestrova::Parents::PlayAids::MirrorX(o);
+            if (name == "Scroll View") {
+                eng::RectData& r = o->rect();
+                r.sizeDelta.y -= kHomeRoom;
+                r.anchoredPosition.y -= kHomeRoom * (1.0f - r.pivot.y);
+            }
+            continue;
+        }
+        // The backdrop and the board with its places.
+        eng::Vec3 p = o->localPosition();
+        o->setLocalPosition({p.x + kLeftHandShift, p.y, p.z});
+    }
 }
 
 void StickerPuzzleGameManager::start() {

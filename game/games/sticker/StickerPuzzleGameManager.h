@@ -91,6 +91,11 @@ public:
     // Back to the start-of-run statics (tests).
     static void ResetForTests();
 
+    // Left hand (a parents' choice): the column on the left, below the home button, and the board
+    // moved over so that no place lies under the column.
+    static constexpr float kLeftHandShift = 220;  // board units
+    void MirrorForLeftHand();
+
 private:
     int m_board = 0;
     bool ending_ = false;

@@ -1,6 +1,9 @@
 #include "game/games/sticker/StickerTargetPuzzle.h"
 
+#include <algorithm>
+
 #include "engine/physics/BoxCollider2D.h"
+#include "game/parents/PlayAids.h"
 
 ENG_REGISTER_COMPONENT(StickerTargetPuzzle);
 
@@ -16,10 +19,26 @@ void StickerTargetPuzzle::awake() {
 
 void StickerTargetPuzzle::start() {
     if (!boxCol) return;
-    eng::Vec2 s = object()->rectSize();
     boxCol->autoSizeFromRect = false;
-    boxCol->size = {s.x * 0.5f, s.y * 0.5f};
+    SetCatchShare(share_);
     boxCol->offset = object()->rectLocal().center();
     boxCol->isTrigger = true;
     boxCol->setEnabled(true);
+}
+
+void StickerTargetPuzzle::SetCatchShare(float share) {
+    share_ = std::clamp(share, 0.0f, 1.0f);
+    if (!boxCol) return;
+    eng::Vec2 s = object()->rectSize();
+    boxCol->size = {s.x * share_, s.y * share_};
+}
+
+void StickerTargetPuzzle::SetGlow(bool on) {
+    if (on == static_cast<bool>(glow_)) return;
+    if (on) {
+        if (auto* g = Kestrova::Parents::SoftGlow::Mark(object())) glow_ = g->object();
+    } else {
+        eng::SceneObject::destroy(glow_.get());
+        glow_.reset();
+    }
 }

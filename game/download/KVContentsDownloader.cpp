@@ -1,0 +1,469 @@
+#include "game/download/KVContentsDownloader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+
+#include "engine/automation/Automation.h"
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/data/Files.h"
+#include "engine/net/WebRequest.h"
+#include "engine/scene/SceneManager.h"
+#include "game/app/KVAndroidApplication.h"
+#include "game/app/KVApplication.h"
+#include "game/download/DownloadFiles.h"
+#include "game/download/DownloadProgressView.h"
+#include "game/patcher/KVPatcherLocalFileManager.h"
+#include "game/patcher/KVPatcherModule.h"
+#include "game/services/KVLanguageManager.h"
+#include "game/services/Localization.h"
+#include "platform/Facilities.h"
+
+namespace Kestrova::Util {
+
+ENG_REGISTER_COMPONENT(KVContentsDownloader);
+
+using Patcher::KVPatchDataContainer;
+using Patcher::KVPatcherLocalFileManager;
+using Patcher::KVPatcherModule;
+
+namespace {
+
+std::string upperCode(plat::SystemLanguage language) {
+    std::string code = KVLanguageManager::GetLanguageCode(language);
+    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return code;
+}
+
+std::string originName(const Patcher::KVDLCInfo& info) {
+    return std::to_string(info.nID) + "_" + info.contentsLanguage;
+}
+
+// Why the record's texts cannot become file names; "" when they can.
+std::string unsafeName(const Patcher::KVDLCInfo& info) {
+    if (!dlc::validLanguage(info.contentsLanguage)) return "language is not two or three capital letters";
+    if (!dlc::validChecksum(info.checksum)) return "checksum is not letters and digits";
+    return "";
+}
+
+// Shared by a worker thread and the routine waiting for it; the worker may outlive the wait.
+struct CommitJob {
+    dlc::Commit commit;
+    std::string result;  // written before the worker's done flag
+};
+
+nlohmann::json outcomeJson(const KVContentsDownloader::Outcome& o) {
+    return {{"id", o.id}, {"lang", o.lang}, {"result", o.result}, {"reason", o.reason}};
+}
+
+}  // namespace
+
+void KVContentsDownloader::awake() {
+    SingletonComponent<KVContentsDownloader>::awake();
+    SettingDownloadInfo(KVPatchDataContainer::lstDLCInfo(), KVPatcherLocalFileManager::localFolderPath());
+}
+
+void KVContentsDownloader::reapWorkers() {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (*it->done) {
+            it->thread.join();
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void KVContentsDownloader::onDestroy() {
+    // A write in progress is finished rather than cut off (it is renamed into place whole).
+    for (auto& w : workers_) w.thread.join();
+    workers_.clear();
+    SingletonComponent<KVContentsDownloader>::onDestroy();
+}
+
+void KVContentsDownloader::SettingDownloadInfo(const std::optional<std::vector<KVDLCInfo>>& contents,
+                                               const std::filesystem::path& downPath) {
+    lstContents = contents;
+    std::filesystem::path folder = downPath / downloadFolderName;
+    _downloadPath = folder.string();
+    std::string why;
+    if (!dlc::prepareFolder(folder, why)) eng::Log::warning("[Download] " + why);
+    // Left by a download that was killed; no other writer runs while none is busy.
+    if (!busy_) dlc::removeTemporaries(folder);
+    relist();
+}
+
+void KVContentsDownloader::relist() {
+    lstExistsFileNames.clear();
+    std::string why;
+    if (!dlc::prepareFolder(_downloadPath, why)) return;
+    lstExistsFileNames = eng::Files::list(_downloadPath);
+}
+
+void KVContentsDownloader::queue(Request r) {
+    eng::Trace::record("download",
+                       {{"event", "queued"}, {"lang", r.lang}, {"id", r.id ? nlohmann::json(*r.id) : nullptr}});
+    requests_.push_back(std::move(r));
+    if (!busy_) {
+        busy_ = true;
+        eng::RoutineHandle handle = startRoutine(pump());
+        // A request that needs no frame (refused, offline) has been served already.
+        corTotallyDownload = busy_ ? handle : eng::RoutineHandle{};
+    }
+}
+
+void KVContentsDownloader::RunDownloadContents(plat::SystemLanguage contentsLanguage) {
+    if (!lstContents || lstContents->empty()) {
+        // The content list may have arrived since the last listing.
+        SettingDownloadInfo(KVPatchDataContainer::lstDLCInfo(), KVPatcherLocalFileManager::localFolderPath());
+        if (!lstContents || lstContents->empty()) {
+            eng::Log::info("Empty download list");
+            eng::Trace::record("download", {{"event", "empty"}});
+            return;
+        }
+    }
+    queue({upperCode(contentsLanguage), std::nullopt, std::make_shared<bool>(false)});
+}
+
+void KVContentsDownloader::RunDownloadContents(plat::SystemLanguage contentsLanguage, int nContentsID) {
+    SettingDownloadInfo(KVPatchDataContainer::lstDLCInfo(), KVPatcherLocalFileManager::localFolderPath());
+    queue({upperCode(contentsLanguage), nContentsID, std::make_shared<bool>(false)});
+}
+
+eng::Routine KVContentsDownloader::RunDownloadContetnsAsync(plat::SystemLanguage contentsLanguage) {
+    auto ended = std::make_shared<bool>(false);
+    queue({upperCode(contentsLanguage), std::nullopt, ended});
+    bool* e = ended.get();
+    co_await eng::wait::until([e] { return *e; });
+}
+
+eng::Routine KVContentsDownloader::RunDownloadContetnsAsync(plat::SystemLanguage contentsLanguage, int nContentsID) {
+    auto ended = std::make_shared<bool>(false);
+    queue({upperCode(contentsLanguage), nContentsID, ended});
+    bool* e = ended.get();
+    co_await eng::wait::until([e] { return *e; });
+}
+
+// Serves the requests in order, one at a time. Each whole-language request refreshes the
+// records from the content list when it starts, so it sees the list of that moment.
+eng::Routine KVContentsDownloader::pump() {
+    while (!requests_.empty()) {
+        current_ = requests_.front();
+        requests_.pop_front();
+        downloadLang = current_.lang;
+        if (!current_.id) {
+            SettingDownloadInfo(KVPatchDataContainer::lstDLCInfo(), KVPatcherLocalFileManager::localFolderPath());
+            eng::Routine all = CorTotallyDownloadProgress();
+            co_await all;
+        } else {
+            std::optional<KVDLCInfo> found;
+            if (lstContents)
+                for (const auto& r : *lstContents)
+                    if (r.nID == *current_.id && r.contentsLanguage == downloadLang) {
+                        found = r;
+                        break;
+                    }
+            if (found) {
+                fileIndex_ = 1;
+                fileCount_ = 1;
+                eng::Routine once = CorOnceDownloadProgress(*found);
+                co_await once;
+            } else {
+                eng::Log::warning("[Download] no content " + std::to_string(*current_.id) + " in " + downloadLang);
+                eng::Trace::record("download", {{"event", "missing"}, {"id", *current_.id}, {"lang", downloadLang}});
+            }
+        }
+        *current_.ended = true;
+        eng::Trace::record("download", {{"event", "ended"}, {"lang", current_.lang}});
+    }
+    busy_ = false;
+    progress_ = 0;
+    fileIndex_ = fileCount_ = 0;
+    corTotallyDownload = {};
+    DownloadProgressView::hide();
+}
+
+eng::Routine KVContentsDownloader::CorTotallyDownloadProgress() {
+    std::vector<KVDLCInfo> mine;
+    if (lstContents)
+        for (const auto& r : *lstContents)
+            if (r.contentsLanguage == downloadLang) mine.push_back(r);
+    fileCount_ = static_cast<int>(mine.size());
+    for (size_t i = 0; i < mine.size(); ++i) {
+        fileIndex_ = static_cast<int>(i) + 1;
+        downloadFileFormat = dlc::extensionOf(mine[i].downloadURL);
+        eng::Routine one = CorContentsDownloadProgress(mine[i]);
+        co_await one;
+    }
+}
+
+eng::Routine KVContentsDownloader::CorOnceDownloadProgress(KVDLCInfo contentsInfo) {
+    eng::Routine one = CorContentsDownloadProgress(contentsInfo);
+    co_await one;
+}
+
+eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo contentsInfo) {
+    progress_ = 0;
+    tracedProgress_ = -1;
+    if (std::string why = unsafeName(contentsInfo); !why.empty()) {
+        eng::Log::warning("[Download] content " + std::to_string(contentsInfo.nID) + " refused: " + why);
+        finish(contentsInfo, "refused", why);
+        co_return;
+    }
+    // A fresh probe for each file: a long run may lose (or regain) the network on the way.
+    eng::Routine probe = KVPatcherModule::ProbeNetwork();
+    co_await probe;
+    if (!CheckDownloadEnv(contentsInfo)) {
+        finish(contentsInfo, "failed", strDownloadFaildReason);
+        co_return;
+    }
+    downloadFileFormat = dlc::extensionOf(contentsInfo.downloadURL);
+    // Kept here: a check of another record may change the shared fields while this one runs.
+    const std::string contentName = originName(contentsInfo) + downloadFileFormat;
+    const std::string origin = originName(contentsInfo);
+    const std::string marker = origin + "_" + contentsInfo.checksum + "_" + downloadCheckSumFileFormat;
+    relist();
+    if (IsAvailableFile(contentsInfo.checksum, GetExistsFileCheckSum(marker), contentName)) {
+        finish(contentsInfo, "skipped", "");
+        co_return;
+    }
+    if (contentsInfo.fileSize > kMaxDownloadBytes) {
+        finish(contentsInfo, "failed", "larger than " + std::to_string(kMaxDownloadBytes) + " bytes");
+        co_return;
+    }
+
+    eng::Trace::record("download", {{"event", "start"},
+                                    {"id", contentsInfo.nID},
+                                    {"lang", contentsInfo.contentsLanguage},
+                                    {"url", contentsInfo.downloadURL}});
+    DownloadProgressView::show(fileIndex_, fileCount_, 0);
+    auto req = eng::WebRequest::get(contentsInfo.downloadURL);
+    req->setTimeouts(connectSeconds, totalSeconds);
+    // A body longer than the record says fails as soon as it passes that size.
+    req->setMaxBytes(static_cast<std::int64_t>(contentsInfo.fileSize > 0 ? contentsInfo.fileSize : kMaxDownloadBytes));
+    req->send();
+    while (!req->isDone()) {
+        reportProgress(req->downloadProgress());
+        co_await eng::wait::nextFrame();
+    }
+    if (req->result() != eng::WebResult::Success) {
+        std::string error = std::string(eng::webResultName(req->result())) +
+                            (req->responseCode() ? " " + std::to_string(req->responseCode()) : "") +
+                            (req->error().empty() ? "" : ": " + req->error());
+        eng::Log::error("[Error]Download error :" + error);
+        finish(contentsInfo, "failed", error);
+        co_yield "download_error";
+        co_return;
+    }
+
+    auto job = std::make_shared<CommitJob>();
+    job->commit.folder = _downloadPath;
+    job->commit.contentName = contentName;
+    job->commit.markerName = marker;
+    job->commit.markerPrefix = origin + "_";
+    job->commit.body = req->bytes();
+    job->commit.expectedSize = contentsInfo.fileSize;
+    job->commit.checksum = contentsInfo.checksum;
+    req.reset();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto work = [job, done] {
+        job->result = dlc::verifyAndCommit(job->commit);
+        *done = true;
+    };
+    try {
+        workers_.push_back({done, std::thread(work)});
+    } catch (const std::exception& e) {
+        // No thread to be had: the frame waits for the write rather than losing the download.
+        eng::Log::warning(std::string("[Download] no worker thread (") + e.what() + "); writing on the main thread");
+        work();
+    }
+    std::atomic<bool>* finished = done.get();
+    co_await eng::wait::until([finished] { return finished->load(); });
+    reapWorkers();
+    relist();
+    if (!job->result.empty()) {
+        eng::Log::error("[Error]Download error :" + job->result);
+        finish(contentsInfo, "failed", job->result);
+        co_yield "download_error";
+        co_return;
+    }
+    reportProgress(1.0f);
+    finish(contentsInfo, "downloaded", "", contentName);
+}
+
+void KVContentsDownloader::reportProgress(float value) {
+    progress_ = value;
+    if (onChangeProgressValue) onChangeProgressValue(value);
+    DownloadProgressView::show(fileIndex_, fileCount_, value);
+    // The trace gets a line per tenth, not per frame.
+    if (value >= 1.0f || value - tracedProgress_ >= 0.1f) {
+        tracedProgress_ = value;
+        eng::Trace::record("download", {{"event", "progress"}, {"value", value}});
+    }
+}
+
+void KVContentsDownloader::finish(const KVDLCInfo& info, const std::string& result, const std::string& reason,
+                                  const std::string& file) {
+    Outcome o{info.nID, info.contentsLanguage, result, reason};
+    outcomes_.push_back(o);
+    nlohmann::json data = outcomeJson(o);
+    data["event"] = result;
+    if (!file.empty()) data["file"] = file;
+    eng::Trace::record("download", std::move(data));
+    if (result == "downloaded")
+        eng::Log::info("[Download] content " + std::to_string(info.nID) + " " + info.contentsLanguage + " saved");
+}
+
+bool KVContentsDownloader::CheckDownloadEnv(const KVDLCInfo& contentsInfo) {
+    strDownloadFaildReason = "";
+    if (!KVPatcherModule::IsEnableInternet()) {
+        strDownloadFaildReason = Localization::GetTermTranslation("network_not_connected");
+        return false;
+    }
+    bool enough = false;
+    KVApplication* host = KVApplication::HasInstance() ? KVApplication::Instance() : nullptr;
+    if (host && host->application) {
+        enough = host->application->CheckAvailableStorageSpace(contentsInfo.fileSize);
+    } else {
+        auto free = plat::Facilities::device().freeBytes(_downloadPath);
+        enough = free && KVAndroidApplication::EnoughSpace(contentsInfo.fileSize, *free);
+    }
+    if (!enough) {
+        strDownloadFaildReason = Localization::GetTermTranslation("external_storage_exceed_for_download");
+        return false;
+    }
+    return true;
+}
+
+bool KVContentsDownloader::IsDownloadRequestFile(int nContentsID, plat::SystemLanguage contentsLanguage) {
+    downloadLang = upperCode(contentsLanguage);
+    if (!lstContents) return false;
+    for (const auto& record : *lstContents) {
+        if (record.nID != nContentsID || record.contentsLanguage != downloadLang) continue;
+        // A record whose texts cannot name a file is never available, and names nothing to remove.
+        if (!unsafeName(record).empty()) return true;
+        downloadFileFormat = dlc::extensionOf(record.downloadURL);
+        std::string origin = originName(record);
+        std::string stored = GetExistsFileCheckSum(origin + "_" + record.checksum + "_" + downloadCheckSumFileFormat);
+        if (!IsAvailableFile(record.checksum, stored, origin + downloadFileFormat)) {
+            DeleteExistsFile(origin, stored);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string KVContentsDownloader::GetExistsFileCheckSum(const std::string& fileName) {
+    auto first = fileName.find('_');
+    auto second = first == std::string::npos ? std::string::npos : fileName.find('_', first + 1);
+    if (second == std::string::npos) return "";
+    std::string prefix = fileName.substr(0, second + 1);
+    const std::string suffix = "_" + downloadCheckSumFileFormat;
+    for (const std::string& name : lstExistsFileNames) {
+        if (name.rfind(prefix, 0) != 0 || name.size() <= prefix.size() + suffix.size()) continue;
+        if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+        std::string checksum = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (dlc::validChecksum(checksum)) return checksum;
+    }
+    return "";
+}
+
+void KVContentsDownloader::DeleteExistsFile(const std::string& originFileName, const std::string& checkSumExistsFile) {
+    if (checkSumExistsFile.empty()) return;
+    std::filesystem::path folder = _downloadPath;
+    eng::Files::remove(folder / (originFileName + "_" + checkSumExistsFile + "_" + downloadCheckSumFileFormat));
+    eng::Files::remove(folder / (originFileName + downloadFileFormat));
+    eng::Trace::record("download",
+                       {{"event", "removed"}, {"origin", originFileName}, {"checksum", checkSumExistsFile}});
+}
+
+bool KVContentsDownloader::IsVaildFile(const std::string& sourceCheckSum,
+                                       const std::string& destinationCheckSum) const {
+    return sourceCheckSum == destinationCheckSum;
+}
+
+bool KVContentsDownloader::IsAvailableFile(const std::string& checksum, const std::string& checkSumExistsFile,
+                                           const std::string& fileName) {
+    // A marker counts only beside a non-empty content file.
+    if (!dlc::isNonEmptyFile(_downloadPath, fileName)) return false;
+    return IsVaildFile(checksum, checkSumExistsFile);
+}
+
+void KVContentsDownloader::update() {
+    if (!pendingStart_) return;
+    // The title step fills the content list; without one, the main menu says the step is over.
+    if (!KVPatchDataContainer::lstDLCInfo() && eng::SceneManager::activeSceneName() != "MainScene") return;
+    auto [language, id] = *pendingStart_;
+    pendingStart_.reset();
+    if (id)
+        RunDownloadContents(language, *id);
+    else
+        RunDownloadContents(language);
+}
+
+void KVContentsDownloader::requestAtStart(plat::SystemLanguage language, std::optional<int> contentsID) {
+    pendingStart_ = std::make_pair(language, contentsID);
+    Instance();
+}
+
+bool KVContentsDownloader::parseDownloadOption(const std::string& text, plat::SystemLanguage& language,
+                                               std::optional<int>& contentsID, std::string& why) {
+    why = "--download wants LANG or LANG:ID, LANG one of ko, en, zh, ja, es, pt and ID a content id";
+    auto colon = text.find(':');
+    std::string code = text.substr(0, colon);
+    language = plat::languageFromCode(code);
+    if (code.empty() || !KVLanguageManager::IsUsableLanguage(language)) return false;
+    contentsID.reset();
+    if (colon != std::string::npos) {
+        std::string digits = text.substr(colon + 1);
+        if (digits.empty() || digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        contentsID = std::stoi(digits);
+    }
+    why.clear();
+    return true;
+}
+
+void KVContentsDownloader::addAutomationCommand() {
+    // {"cmd":"download","language":"en"}            every record of the language
+    // {"cmd":"download","language":"en","id":101}   one record
+    // {"cmd":"download","check":true,"language":"en","id":101}   IsDownloadRequestFile
+    // {"cmd":"download"}                            the state only
+    eng::Automation::addCommand("download", [](const nlohmann::json& req) -> nlohmann::json {
+        auto* d = Instance();
+        if (!d) return {{"ok", false}, {"error", "no downloader"}};
+        auto lang = req.find("language");
+        auto id = req.find("id");
+        if (lang != req.end() && !lang->is_string()) return {{"ok", false}, {"error", "\"language\" must be a string"}};
+        if (id != req.end() &&
+            (!id->is_number_integer() || id->get<int64_t>() < INT32_MIN || id->get<int64_t>() > INT32_MAX))
+            return {{"ok", false}, {"error", "\"id\" must be a whole number"}};
+        bool check = req.value("check", false);
+        if (lang != req.end()) {
+            plat::SystemLanguage l = plat::languageFromCode(lang->get<std::string>());
+            if (!KVLanguageManager::IsUsableLanguage(l))
+                return {{"ok", false}, {"error", "unknown language (ko, en, zh, ja, es, pt)"}};
+            if (check) {
+                if (id == req.end()) return {{"ok", false}, {"error", "a check wants an \"id\""}};
+                return {{"ok", true}, {"needed", d->IsDownloadRequestFile(id->get<int>(), l)}};
+            }
+            if (id != req.end())
+                d->RunDownloadContents(l, id->get<int>());
+            else
+                d->RunDownloadContents(l);
+        }
+        nlohmann::json outcomes = nlohmann::json::array();
+        for (auto& o : d->outcomes()) outcomes.push_back(outcomeJson(o));
+        return {{"ok", true},
+                {"busy", d->isBusy()},
+                {"progress", d->currentProgress()},
+                {"reason", d->GetDownloadFaildReason()},
+                {"folder", downloadPath()},
+                {"files", d->lstExistsFileNames},
+                {"outcomes", outcomes}};
+    });
+}
+
+}  // namespace Kestrova::Util

@@ -1,0 +1,25 @@
+#include "game/info/DropdownTriggerActive.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/info/KVTBIDInfoPopup.h"
+
+namespace Kestrova::Util {
+
+ENG_REGISTER_COMPONENT(DropdownTriggerActive);
+
+void DropdownTriggerActive::awake() {
+    auto* world = eng::World::current();
+    infoPopup = world ? world->findObjectOfType<Kestrova::TBID::KVTBIDInfoPopup>() : nullptr;
+    if (!infoPopup) eng::Log::warning("DropdownTriggerActive " + object()->path() + ": no information popup open");
+}
+
+void DropdownTriggerActive::onEnable() {
+    if (auto* popup = infoPopup.get()) popup->ChangeDropdownArrowStatus(true);
+}
+
+void DropdownTriggerActive::onDestroy() {
+    if (auto* popup = infoPopup.get()) popup->ChangeDropdownArrowStatus(false);
+}
+
+}  // namespace Kestrova::Util

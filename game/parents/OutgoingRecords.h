@@ -1,0 +1,37 @@
+#pragma once
+// The game's own journal of what it sent or queued to leave this device, for the parents' page:
+// the last kKept records of this run, newest last. Written by the senders themselves (event log,
+// analytics, push registration) at the moment they hand a record on, so the page shows what
+// actually went out, not what might. Kept in memory only. Main thread.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace Kestrova::Parents {
+
+struct OutgoingRecord {
+    enum class Kind { EventLog, Analytics, Push };
+    enum class State {
+        Queued,   // handed to the sender's queue (analytics: the kit sends it in order)
+        Sent,     // the receiver answered that it has it
+        Kept,     // not delivered; kept on this device and sent again later
+        NotSent,  // not delivered and not kept
+    };
+    Kind kind = Kind::EventLog;
+    State state = State::Queued;
+    std::string name;   // the event's name ("start_app", "game_play", "registration")
+    std::string where;  // the address it went to
+    std::string time;   // local time "HH:MM:SS"
+};
+
+class OutgoingRecords {
+public:
+    static constexpr std::size_t kKept = 30;
+    static void add(OutgoingRecord::Kind kind, OutgoingRecord::State state, const std::string& name,
+                    const std::string& where);
+    // The newest `count` records, newest first.
+    static std::vector<OutgoingRecord> latest(std::size_t count);
+    static void clear();
+};
+
+}  // namespace Kestrova::Parents

@@ -1,0 +1,101 @@
+#include "game/parents/ParentsWidgets.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/services/Localization.h"
+
+namespace Kestrova::Parents::Widgets {
+
+namespace {
+constexpr const char* kSwitchOn = "Images/parents/switch_on";
+constexpr const char* kSwitchOff = "Images/parents/switch_off";
+}  // namespace
+
+eng::SceneObject* box(eng::SceneObject* parent, const std::string& name, eng::Vec2 anchorMin, eng::Vec2 anchorMax,
+                      eng::Vec2 pivot, eng::Vec2 position, eng::Vec2 size) {
+    eng::SceneObject* o = eng::SceneObject::create(name, parent);
+    if (!o) return nullptr;
+    eng::RectData& r = o->rect();
+    r.anchorMin = anchorMin;
+    r.anchorMax = anchorMax;
+    r.pivot = pivot;
+    r.anchoredPosition = position;
+    r.sizeDelta = size;
+    return o;
+}
+
+eng::SceneObject* at(eng::SceneObject* parent, const std::string& name, eng::Vec2 where, eng::Vec2 position,
+                     eng::Vec2 size) {
+    return box(parent, name, where, where, where, position, size);
+}
+
+eng::SceneObject* fill(eng::SceneObject* parent, const std::string& name) {
+    return box(parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+}
+
+void picture(eng::SceneObject* obj, const std::string& path, eng::Color color, bool catchesTouches,
+             std::vector<float> slice) {
+    if (!obj) return;
+    auto* img = obj->addComponent<eng::Image>();
+    if (!path.empty()) img->sprite = eng::Resources::load<eng::Texture>(path);
+    if (!slice.empty()) {
+        img->type = eng::ImageType::Sliced;
+        img->slice = std::move(slice);
+    }
+    img->color = color;
+    img->raycastTarget = catchesTouches;
+}
+
+eng::Text* text(eng::SceneObject* obj, const std::string& content, float size, bool bold, eng::TextAnchor align,
+                eng::Color color) {
+    if (!obj) return nullptr;
+    auto* t = obj->addComponent<eng::Text>();
+    t->text = content;
+    t->fontSize = size;
+    t->bold = bold;
+    t->alignment = align;
+    t->color = color;
+    t->language = Util::Localization::CurrentLanguageCode();
+    t->wrap = true;
+    t->bestFit = true;
+    t->bestFitMinSize = 20;
+    t->bestFitMaxSize = size;
+    t->raycastTarget = false;
+    return t;
+}
+
+void button(eng::SceneObject* obj, const std::string& path, std::function<void()> onClick, std::vector<float> slice) {
+    if (!obj) return;
+    picture(obj, path, kWhite, true, std::move(slice));
+    auto* b = obj->addComponent<eng::Button>();
+    b->onClick.set([onClick = std::move(onClick)] {
+        if (onClick) onClick();
+    });
+}
+
+void showSwitch(eng::SceneObject* obj, bool on) {
+    if (!obj) return;
+    if (auto* img = obj->getComponent<eng::Image>())
+        img->sprite = eng::Resources::load<eng::Texture>(on ? kSwitchOn : kSwitchOff);
+}
+
+void toggleSwitch(eng::SceneObject* obj, std::function<bool()> get, std::function<void(bool)> set) {
+    if (!obj || !get || !set) return;
+    button(obj, get() ? kSwitchOn : kSwitchOff, [obj, get, set] {
+        set(!get());
+        showSwitch(obj, get());
+    });
+}
+
+std::string term(const std::string& key, const std::string& arg) {
+    std::string s = Util::Localization::GetTermTranslation(key);
+    if (s.empty()) s = key;
+    if (auto p = s.find("{0}"); p != std::string::npos) s.replace(p, 3, arg);
+    return s;
+}
+
+}  // namespace Kestrova::Parents::Widgets

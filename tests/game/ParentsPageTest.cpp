@@ -1,0 +1,262 @@
+// The parents' page through the real engine: every choice is on screen and reachable by touch at
+// 4:3, 16:9 and 19.5:9, each control writes its setting, the page is modal, and the data view
+// shows the game's own records and resets the install id.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/data/Preferences.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Text.h"
+#include "game/info/KVTBIDInfoPopup.h"
+#include "game/parents/OutgoingRecords.h"
+#include "game/parents/ParentSettings.h"
+#include "game/parents/ParentsCommands.h"
+#include "game/parents/ParentsPage.h"
+#include "game/scenes/KVSceneController.h"
+#include "game/services/KVLanguageManager.h"
+#include "game/telemetry/KVFirebaseManager.h"
+#include "game/telemetry/KVLogSender.h"
+#include "game/touch/KVBaseFramework.h"
+#include "platform/HostedKit.h"
+#include "platform/ParentalGate.h"
+#include "tests/support/HeadlessEngine.h"
+
+using Kestrova::Parents::OutgoingRecord;
+using Kestrova::Parents::OutgoingRecords;
+using Kestrova::Parents::ParentSettings;
+using Kestrova::Parents::ParentsPage;
+using Kestrova::Util::KVBaseFramework;
+using Kestrova::Util::KVLogSender;
+
+namespace {
+
+struct Page {
+    testsupport::HeadlessEngine h;
+    int width, height;
+    explicit Page(int w = 1280, int hgt = 720)
+        : h({.width = w, .height = hgt, .builtInAssets = true}), width(w), height(hgt) {
+        Kestrova::Util::KVLanguageManager::resetForTests();
+        Kestrova::Util::KVLanguageManager::ContentsLanguage(plat::SystemLanguage::English);
+        ParentSettings::resetAll();
+        ParentsPage::Open();
+        h.step(2);
+    }
+    ~Page() {
+        ParentSettings::resetAll();
+        KVLogSender::resetForTests();
+        KVBaseFramework::isTouchBen = false;
+    }
+    eng::SceneObject* find(const std::string& below) {
+        return h.engine().world().find(below.empty() ? std::string("ParentsPage/Panel") : "ParentsPage/Panel/" + below);
+    }
+    std::optional<eng::Rect> rectOf(const std::string& below) {
+        eng::SceneObject* o = find(below);
+        return o ? h.engine().screenRectOf(o) : std::nullopt;
+    }
+    std::string textOf(const std::string& below) {
+        eng::SceneObject* o = find(below);
+        auto* t = o ? o->getComponent<eng::Text>() : nullptr;
+        return t ? t->text : "<none>";
+    }
+    // A finger taps the centre of the object, as a screenshot shows it.
+    bool tap(const std::string& below) {
+        auto r = rectOf(below);
+        if (!r) return false;
+        eng::Vec2 p{r->center().x, static_cast<float>(height) - r->center().y};
+        eng::Input::injectTouch(0, eng::TouchPhase::Began, p);
+        h.step();
+        eng::Input::injectTouch(0, eng::TouchPhase::Ended, p);
+        h.step();
+        return true;
+    }
+};
+
+struct ControlCase {
+    const char* control;
+    std::function<bool()> changed;  // the setting moved as the control says
+    const char* shows;              // the text beside it afterwards, or null
+    const char* valuePath;
+};
+
+const ControlCase kControls[] = {
+    {"Main/Music/Minus", [] { return ParentSettings::musicVolume() == 0.9f; }, "90 %", "Main/Music/Value"},
+    {"Main/Music/Plus", [] { return ParentSettings::musicVolume() == 1.0f; }, "100 %", "Main/Music/Value"},
+    {"Main/Music/Switch", [] { return ParentSettings::musicMuted(); }, nullptr, nullptr},
+    {"Main/Effects/Minus", [] { return ParentSettings::effectsVolume() == 0.9f; }, "90 %", "Main/Effects/Value"},
+    {"Main/Effects/Switch", [] { return ParentSettings::effectsMuted(); }, nullptr, nullptr},
+    {"Main/PlayTime/Controls/Plus", [] { return ParentSettings::playMinutes() == 10; }, "10 min",
+     "Main/PlayTime/Controls/Value"},
+    {"Main/PlayTime/Controls/Minus", [] { return ParentSettings::playMinutes() == 0; }, "Off",
+     "Main/PlayTime/Controls/Value"},
+    {"Main/CalmMotion/Switch", [] { return ParentSettings::calmMotion(); }, nullptr, nullptr},
+    {"Main/LeftHand/Switch", [] { return ParentSettings::leftHand(); }, nullptr, nullptr},
+    {"Main/TapToPlace/Switch", [] { return ParentSettings::tapToPlace(); }, nullptr, nullptr},
+    {"Main/HelpingHand/Switch", [] { return ParentSettings::helpingHand(); }, nullptr, nullptr},
+    {"Main/Analytics/Switch", [] { return ParentSettings::analyticsOff(); }, nullptr, nullptr},
+};
+
+bool inside(const eng::Rect& inner, const eng::Rect& outer) {
+    return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.x + inner.w <= outer.x + outer.w + 0.5f &&
+           inner.y + inner.h <= outer.y + outer.h + 0.5f;
+}
+
+}  // namespace
+
+TEST(ParentsPageTest, EveryControlIsOnScreenAndWritesItsSettingAtEachShape) {
+    const std::pair<int, int> shapes[] = {{1024, 768}, {1280, 720}, {1560, 720}};
+    for (auto [w, hgt] : shapes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+        Page page(w, hgt);
+        const eng::Rect screen{0, 0, static_cast<float>(w), static_cast<float>(hgt)};
+        auto panel = page.rectOf("");
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(inside(*panel, screen));
+        EXPECT_EQ(page.textOf("Title"), "For parents");
+        for (const auto& c : kControls) {
+            SCOPED_TRACE(c.control);
+            auto r = page.rectOf(c.control);
+            ASSERT_TRUE(r);
+            EXPECT_TRUE(inside(*r, *panel)) << "within the page";
+            EXPECT_GE(std::min(r->w, r->h), 56 * std::min(w / 1280.0f, hgt / 720.0f) - 0.5f) << "big enough to hit";
+            // Each case starts from the state the one before left, as a parent would go down the list.
+            ASSERT_TRUE(page.tap(c.control));
+            EXPECT_TRUE(c.changed());
+            if (c.shows) {
+                EXPECT_EQ(page.textOf(c.valuePath), c.shows);
+            }
+        }
+    }
+}
+
+TEST(ParentsPageTest, SwitchesShowSettingsChangedElsewhereAndTheBackKeyClosesThePage) {
+    Page page;
+    EXPECT_TRUE(KVBaseFramework::isTouchBen) << "nothing below the page takes a touch";
+    ParentSettings::setTapToPlace(true);
+    ParentSettings::setEffectsVolume(0.35f);
+    page.h.step();
+    EXPECT_EQ(page.textOf("Main/Effects/Value"), "35 %");
+    ASSERT_TRUE(page.tap("Main/Effects/Minus"));
+    EXPECT_FLOAT_EQ(ParentSettings::effectsVolume(), 0.3f) << "a step down lands on the tens";
+    ASSERT_TRUE(page.tap("Main/TapToPlace/Switch"));
+    EXPECT_FALSE(ParentSettings::tapToPlace()) << "the switch showed the outside change, so one tap turns it off";
+
+    bool closed = false;
+    ParentsPage::onClosed = [&closed] { closed = true; };
+    eng::Input::injectKey(eng::Key::Escape, true);
+    page.h.step();
+    eng::Input::injectKey(eng::Key::Escape, false);
+    page.h.step(2);
+    ParentsPage::onClosed = nullptr;
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(ParentsPage::IsOpen());
+    EXPECT_FALSE(KVBaseFramework::isTouchBen) << "the ban from before the page is back";
+}
+
+TEST(ParentsPageTest, PlayTimeStepsRunOffThenTenToSixtyInFives) {
+    struct Step {
+        int from, direction, to;
+    };
+    for (Step s : {Step{0, +1, 10}, Step{10, +1, 15}, Step{55, +1, 60}, Step{60, +1, 60}, Step{12, +1, 15},
+                   Step{0, -1, 0}, Step{10, -1, 0}, Step{15, -1, 10}, Step{12, -1, 10}, Step{60, -1, 55}})
+        EXPECT_EQ(ParentsPage::nextPlayMinutes(s.from, s.direction), s.to) << s.from << " " << s.direction;
+}
+
+TEST(ParentsPageTest, TheDataViewListsTheLatestRecordsAndResetsTheInstallId) {
+    Page page;
+    OutgoingRecords::clear();
+    ASSERT_TRUE(page.tap("Main/Analytics/DataButton"));
+    ASSERT_TRUE(ParentsPage::Current()->showingData());
+    EXPECT_EQ(page.textOf("Data/Records/Line0"), "Nothing has been sent since the game started.");
+    for (const char* where : {"Data/EventLog/Text", "Data/AnalyticsInfo/Text", "Data/PushInfo/Text"})
+        EXPECT_NE(page.textOf(where).find("127.0.0.1"), std::string::npos) << where << ": names where it goes";
+
+    // What the senders record shows, newest first; analytics switched off adds nothing.
+    Kestrova::Util::KVFirebaseManager::SendEventLog("game_play");
+    OutgoingRecords::add(OutgoingRecord::Kind::EventLog, OutgoingRecord::State::Kept, "start_app",
+                         "http://127.0.0.1:8787/q.php");
+    ParentSettings::setAnalyticsOff(true);
+    Kestrova::Util::KVFirebaseManager::SendEventLog("show_hint");
+    ASSERT_TRUE(page.tap("Data/Back"));
+    ASSERT_TRUE(page.tap("Main/Analytics/DataButton"));
+    const std::string first = page.textOf("Data/Records/Line0"), second = page.textOf("Data/Records/Line1");
+    EXPECT_NE(first.find("start_app"), std::string::npos) << first;
+    EXPECT_NE(first.find("kept to resend"), std::string::npos) << first;
+    EXPECT_NE(second.find("game_play"), std::string::npos) << second;
+    EXPECT_NE(second.find("queued"), std::string::npos) << second;
+    EXPECT_EQ(page.textOf("Data/Records/Line2"), "");
+
+    KVLogSender::SetUserData();
+    const std::string before = KVLogSender::id;
+    auto& prefs = eng::Preferences::shared();
+    prefs.setString(plat::HostedKits::kPushTokenKey, "0123456789abcdef0123456789abcdef01234567");
+    ASSERT_TRUE(page.tap("Data/InstallIdCard/ResetId"));
+    EXPECT_NE(KVLogSender::id, before);
+    EXPECT_EQ(KVLogSender::id.size(), 32u);
+    EXPECT_EQ(prefs.getString(KVLogSender::kInstallIdKey), KVLogSender::id) << "kept for the next start";
+    EXPECT_EQ(prefs.getString(plat::HostedKits::kPushTokenKey, ""), "") << "the old id's push token is dropped";
+    EXPECT_EQ(page.textOf("Data/InstallIdCard/InstallId"), "Install id: " + KVLogSender::id.substr(0, 8) + "…");
+}
+
+TEST(ParentsPageTest, TheInformationPopupOpensThePageOnlyBehindTheGate) {
+    testsupport::HeadlessEngine h({.builtInAssets = true});
+    Kestrova::Util::KVLanguageManager::resetForTests();
+    Kestrova::Util::KVLanguageManager::ContentsLanguage(plat::SystemLanguage::English);
+    Kestrova::Util::KVSceneController::Instance();
+    Kestrova::Parents::startParents();
+    ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
+    h.step(2);
+    auto tap = [&h](const std::string& path) {
+        eng::SceneObject* o = h.engine().world().find(path);
+        auto r = o ? h.engine().screenRectOf(o) : std::nullopt;
+        if (!r) return false;
+        eng::Vec2 p{r->center().x, 720 - r->center().y};
+        eng::Input::injectTouch(0, eng::TouchPhase::Began, p);
+        h.step();
+        eng::Input::injectTouch(0, eng::TouchPhase::Ended, p);
+        h.step();
+        return true;
+    };
+    auto pressBack = [&h] {
+        eng::Input::injectKey(eng::Key::Escape, true);
+        h.step();
+        eng::Input::injectKey(eng::Key::Escape, false);
+        h.step(2);
+    };
+    const std::string popup = "PopupLoginInfo_landscape";
+
+    ASSERT_TRUE(tap("Canvas/InfoButton"));
+    ASSERT_TRUE(plat::ParentalGate::isOpen()) << "the way to the page starts at the gate";
+    pressBack();  // the gate refused: no popup, no page
+    EXPECT_EQ(h.engine().world().find(popup), nullptr);
+    EXPECT_FALSE(ParentsPage::IsOpen());
+
+    ASSERT_TRUE(tap("Canvas/InfoButton"));
+    ASSERT_TRUE(plat::ParentalGate::isOpen());
+    std::istringstream in(plat::ParentalGate::questionText());
+    const std::map<std::string, int> numbers = {{"three", 3}, {"four", 4},  {"five", 5}, {"six", 6},
+                                                {"seven", 7}, {"eight", 8}, {"nine", 9}};
+    int product = 1;
+    for (std::string w; in >> w;)
+        if (auto it = numbers.find(w); it != numbers.end()) product *= it->second;
+    for (char c : std::to_string(product)) ASSERT_TRUE(tap(std::string("ParentalGate/Panel/Keys/Key") + c));
+    ASSERT_TRUE(tap("ParentalGate/Panel/OK"));
+    h.step();
+    ASSERT_NE(h.engine().world().find(popup), nullptr);
+    ASSERT_TRUE(tap(popup + "/Panel/ParentsButton"));
+    h.step();
+    ASSERT_TRUE(ParentsPage::IsOpen());
+    EXPECT_FALSE(plat::ParentalGate::isOpen()) << "the popup was the gate's answer; the page asks no more";
+
+    // The back key closes the page alone; the popup is still there below it.
+    pressBack();
+    EXPECT_FALSE(ParentsPage::IsOpen());
+    EXPECT_NE(h.engine().world().find(popup), nullptr);
+    EXPECT_TRUE(KVBaseFramework::isTouchBen) << "the popup's own ban holds";
+    Kestrova::TBID::KVTBIDInfoPopup::onParentsRequested = nullptr;
+}

@@ -1,0 +1,441 @@
+// The parents' play aids in the real jigsaw and sticker scenes, driven by injected touches: tap to
+// place through whole boards, the left-hand layout (and drops judged as before), the helping hand
+// and its bound, and calm motion (the same timings, gentle effects).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/fx/ParticleBurst.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollRect.h"
+#include "game/games/common/ThemeGuard.h"
+#include "game/games/jigsaw/Puzzle.h"
+#include "game/games/jigsaw/PuzzleGameManager.h"
+#include "game/games/sticker/StickerPuzzle.h"
+#include "game/games/sticker/StickerPuzzleGameManager.h"
+#include "game/games/sticker/StickerTargetPuzzle.h"
+#include "game/parents/ParentSettings.h"
+#include "game/parents/PlayAids.h"
+#include "game/scenes/GameData.h"
+#include "game/services/KVLanguageManager.h"
+#include "game/touch/KVBaseFramework.h"
+#include "tests/support/HeadlessEngine.h"
+#include "tests/support/Pointer.h"
+
+using eng::SceneObject;
+using eng::Vec2;
+using eng::Vec3;
+using Kestrova::Parents::ParentSettings;
+using Kestrova::Parents::PlayAids;
+using Kestrova::Util::KVBaseFramework;
+using testsupport::screenOfRect;
+using testsupport::screenOfWorld;
+
+namespace {
+
+struct PlayAidsTest : ::testing::Test {
+    testsupport::HeadlessEngine h{{.builtInAssets = true}};
+    uint64_t mark = 0;
+
+    void SetUp() override {
+        ParentSettings::resetAll();
+        GameData::reset();
+        StickerPuzzleGameManager::ResetForTests();
+        ThemeGuard::ResetLogged();
+        Kestrova::Util::KVLanguageManager::resetForTests();
+        Kestrova::Util::KVLanguageManager::ContentsLanguage(plat::SystemLanguage::English);
+        mark = eng::Trace::lastMark();
+    }
+    void TearDown() override { ParentSettings::resetAll(); }
+
+    static SceneObject* find(const std::string& path) { return eng::World::current()->find(path); }
+    static KVBaseFramework* framework() {
+        SceneObject* o = find("Framework");
+        return o ? o->getComponent<KVBaseFramework>() : nullptr;
+    }
+    int sounds(const std::string& clip) {
+        int n = 0;
+        for (auto& e : eng::Trace::since(mark))
+            if (e.kind == "sound" && e.data.value("clip", "") == clip) ++n;
+        return n;
+    }
+    // Glows the play aids put under `parent`.
+    static std::vector<SceneObject*> glowsUnder(SceneObject* parent) {
+        std::vector<SceneObject*> out;
+        for (auto* c : parent->children())
+            if (c->name() == "PlayAidGlow") out.push_back(c);
+        return out;
+    }
+    void tap(Vec2 at, int settle = 12) { testsupport::tap(h, at, {.settle = settle}); }
+    // A picked piece that grew past an edge is moved back into view.
+    void expectOnScreen(SceneObject* o) {
+        h.step();
+        auto r = h.engine().screenRectOf(o);
+        ASSERT_TRUE(r);
+        const Vec2 screen = eng::Screen::size();
+        EXPECT_GE(r->x, -0.5f);
+        EXPECT_GE(r->y, -0.5f);
+        EXPECT_LE(r->x + r->w, screen.x + 0.5f);
+        EXPECT_LE(r->y + r->h, screen.y + 0.5f);
+    }
+
+    // ---- jigsaw ----
+    PuzzleGameManager* jigsaw = nullptr;
+    void openJigsaw(int board, int pieces) {
+        GameData::curBoardIndex = board;
+        ASSERT_TRUE(eng::SceneManager::loadNow("GameScene"));
+        h.step(2);
+        jigsaw = PuzzleGameManager::Instance;
+        ASSERT_NE(jigsaw, nullptr);
+        jigsaw->GameSetting(pieces);
+        jigsaw->GameStart();
+        h.step(2);
+        ASSERT_EQ(jigsaw->pieces.size(), static_cast<size_t>(pieces));
+    }
+    std::vector<Puzzle*> listedPieces() {
+        std::vector<Puzzle*> out;
+        for (auto* c : jigsaw->puzzleParent->children())
+            if (auto* p = c->getComponent<Puzzle>()) out.push_back(p);
+        return out;
+    }
+    // Carried in one move from the list to `offset` world units from its place, and let go.
+    void dropNear(Puzzle* p, Vec2 offset) {
+        Vec3 at = p->CorrectPosNow() + Vec3{offset.x, offset.y, 0};
+        testsupport::drag(h, screenOfWorld(p->object()->position()), screenOfWorld(at), 1);
+        h.step(2);
+    }
+
+    // ---- sticker ----
+    StickerPuzzleGameManager* sticker = nullptr;
+    void openSticker(int board) {
+        GameData::stickerPuzzleIdx = std::to_string(board);
+        ASSERT_TRUE(eng::SceneManager::loadNow("StickerPuzzleScene"));
+        h.step(2);
+        sticker = StickerPuzzleGameManager::Instance;
+        ASSERT_NE(sticker, nullptr);
+    }
+    std::vector<StickerPuzzle*> column() {
+        std::vector<StickerPuzzle*> out;
+        for (auto* c : sticker->puzzleParent->children())
+            if (auto* s = c->getComponent<StickerPuzzle>()) out.push_back(s);
+        return out;
+    }
+    StickerTargetPuzzle* placeOf(int idx) {
+        for (auto* t : sticker->canvas->getComponentsInChildren<StickerTargetPuzzle>(true))
+            if (t->puzzleIdx == idx) return t;
+        return nullptr;
+    }
+    // Picks a sticker, holds it at `to` until it is full size, and lets go.
+    void carry(StickerPuzzle* s, Vec2 to) {
+        testsupport::drag(h, screenOfWorld(s->object()->position()), to, 12, {.settle = 3});
+    }
+};
+
+// ---- tap to place ----
+
+TEST_F(PlayAidsTest, TapToPlacePlaysAWholeJigsawBoardWithTapsOnly) {
+    ParentSettings::setTapToPlace(true);
+    openJigsaw(0, 9);
+    KVBaseFramework* fw = framework();
+    ASSERT_NE(fw, nullptr);
+    for (int guard = 0; guard < 12 && !listedPieces().empty(); ++guard) {
+        Puzzle* p = listedPieces().front();
+        SCOPED_TRACE(p->object()->name());
+        tap(screenOfWorld(p->object()->position()));
+        // Picked: out of the list, lifted to full size and straightened, glowing behind it.
+        ASSERT_EQ(fw->TapPicked(), p->boxCol);
+        EXPECT_EQ(p->object()->parent(), jigsaw->canvas);
+        EXPECT_FLOAT_EQ(p->object()->localScale().x, 1.0f);
+        EXPECT_FLOAT_EQ(p->object()->localRotation(), 0.0f);
+        auto glows = glowsUnder(jigsaw->canvas);
+        ASSERT_EQ(glows.size(), 1u);
+        EXPECT_EQ(glows[0]->siblingIndex() + 1, p->object()->siblingIndex()) << "drawn just behind the piece";
+        expectOnScreen(p->object());
+
+        tap(screenOfWorld(p->CorrectPosNow()), 2);
+        EXPECT_TRUE(p->isCorrect);
+        EXPECT_EQ(fw->TapPicked(), nullptr);
+        EXPECT_TRUE(glowsUnder(jigsaw->canvas).empty());
+    }
+    EXPECT_EQ(sounds("Sounds/right"), 9);
+    EXPECT_EQ(sounds("Sounds/wrong"), 0);
+    EXPECT_TRUE(jigsaw->IsEnding());
+    h.step(6 * 60);
+    EXPECT_EQ(jigsaw->curBoardIdx, 1) << "the ending ran as after dragging";
+}
+
+TEST_F(PlayAidsTest, ATapElsewhereOrOnAnotherPiecePutsThePickedPieceBack) {
+    ParentSettings::setTapToPlace(true);
+    openJigsaw(2, 6);
+    KVBaseFramework* fw = framework();
+    Puzzle* a = listedPieces()[0];
+    Puzzle* b = listedPieces()[1];
+
+    // Elsewhere on the board, far from its place: judged as a drop there, so back to the list.
+    tap(screenOfWorld(a->object()->position()));
+    ASSERT_EQ(fw->TapPicked(), a->boxCol);
+    Vec3 far = a->CorrectPosNow() + Vec3{a->CorrectPosNow().x > -1 ? -3.0f : 3.0f, 0, 0};
+    tap(screenOfWorld(far), 2);
+    EXPECT_FALSE(a->isCorrect);
+    EXPECT_EQ(a->object()->parent(), jigsaw->puzzleParent);
+    EXPECT_EQ(sounds("Sounds/wrong"), 1);
+    EXPECT_EQ(fw->TapPicked(), nullptr);
+
+    // On another piece: the first goes back, the second is picked.
+    tap(screenOfWorld(a->object()->position()));
+    ASSERT_EQ(fw->TapPicked(), a->boxCol);
+    tap(screenOfWorld(b->object()->position()));
+    EXPECT_EQ(a->object()->parent(), jigsaw->puzzleParent);
+    EXPECT_EQ(fw->TapPicked(), b->boxCol);
+    EXPECT_EQ(glowsUnder(jigsaw->canvas).size(), 1u);
+
+    // The choice switched off while a piece is picked puts it back.
+    ParentSettings::setTapToPlace(false);
+    h.step(2);
+    EXPECT_EQ(fw->TapPicked(), nullptr);
+    EXPECT_EQ(b->object()->parent(), jigsaw->puzzleParent);
+    EXPECT_TRUE(glowsUnder(jigsaw->canvas).empty());
+
+    // The back button while a piece is picked: nothing stays picked, and the next game's list lays
+    // itself out and scrolls.
+    ParentSettings::setTapToPlace(true);
+    h.step();
+    tap(screenOfWorld(b->object()->position()));
+    ASSERT_EQ(fw->TapPicked(), b->boxCol);
+    jigsaw->BackBtn();
+    h.step(2);
+    EXPECT_EQ(fw->TapPicked(), nullptr);
+    EXPECT_TRUE(glowsUnder(jigsaw->canvas).empty());
+    jigsaw->GameStart();
+    h.step(2);
+    EXPECT_TRUE(jigsaw->scrollRect->vertical);
+    EXPECT_TRUE(jigsaw->puzzleParent->getComponent<eng::LayoutGroup>()->enabled());
+    b = listedPieces()[1];
+    ParentSettings::setTapToPlace(false);
+    h.step();
+
+    // Off, a tap on a piece picks nothing: it goes straight back, as it always did.
+    tap(screenOfWorld(b->object()->position()));
+    EXPECT_EQ(fw->TapPicked(), nullptr);
+    EXPECT_EQ(b->object()->parent(), jigsaw->puzzleParent);
+}
+
+TEST_F(PlayAidsTest, TapToPlacePlaysAWholeStickerBoardWithTapsOnly) {
+    ParentSettings::setTapToPlace(true);
+    openSticker(4);
+    const int count = static_cast<int>(column().size());
+    ASSERT_GE(count, 5);
+    for (int guard = 0; guard < 10 && !column().empty(); ++guard) {
+        StickerPuzzle* s = column().front();
+        SCOPED_TRACE(s->object()->name());
+        tap(screenOfWorld(s->object()->position()));
+        ASSERT_NE(framework()->TapPicked(), nullptr);
+        EXPECT_FALSE(glowsUnder(sticker->canvas).empty());
+        expectOnScreen(s->object());
+        tap(screenOfRect(placeOf(s->puzzleIdx)->object()), 3);
+        ASSERT_TRUE(s->isCorrect);
+    }
+    EXPECT_EQ(sounds("Sounds/right"), count);
+    EXPECT_EQ(sounds("Sounds/wrong"), 0);
+    EXPECT_TRUE(sticker->IsEnding());
+    h.step(100);
+    sticker = StickerPuzzleGameManager::Instance;
+    ASSERT_NE(sticker, nullptr);
+    EXPECT_EQ(sticker->BoardIndex(), 5) << "the next board followed as after dragging";
+}
+
+// ---- left hand ----
+
+TEST_F(PlayAidsTest, LeftHandMirrorsTheJigsawAndEveryDropJudgesTheSame) {
+    struct Drop {
+        Vec2 offset;  // world units from the place
+        bool snaps;
+    };
+    const Drop drops[] = {{{0.6f, 0}, true}, {{0, -0.65f}, true}, {{0.8f, 0}, false}, {{-0.5f, 0.5f}, false}};
+    for (bool left : {false, true}) {
+        SCOPED_TRACE(left ? "left hand" : "right hand");
+        ParentSettings::setLeftHand(left);
+        openJigsaw(3, 6);
+        auto tray = h.engine().screenRectOf(jigsaw->scrollShadow);
+        auto home = h.engine().screenRectOf(find("Canvas/Back"));
+        auto board = h.engine().screenRectOf(jigsaw->canvas);
+        ASSERT_TRUE(tray && home && board);
+        const float mid = eng::Screen::size().x / 2;
+        EXPECT_EQ(tray->x + tray->w < mid, left) << "the tray on the hand's side";
+        EXPECT_EQ(home->x > mid, left) << "the buttons on the other side";
+        EXPECT_EQ(board->x + board->w / 2 > mid, left) << "the board moved over";
+        // Every listed piece lies inside the tray.
+        for (Puzzle* p : listedPieces()) {
+            Vec2 c = screenOfWorld(p->object()->position());
+            EXPECT_GT(c.x, tray->x) << p->object()->name();
+            EXPECT_LT(c.x, tray->x + tray->w) << p->object()->name();
+        }
+        for (const Drop& d : drops) {
+            Puzzle* p = listedPieces().front();
+            dropNear(p, d.offset);
+            EXPECT_EQ(p->isCorrect, d.snaps) << d.offset.x << "," << d.offset.y;
+        }
+    }
+}
+
+TEST_F(PlayAidsTest, LeftHandPutsTheStickerColumnLeftWithEveryPlaceClearOfItAtEveryScreenShape) {
+    ParentSettings::setLeftHand(true);
+    const Vec2 screens[] = {{1024, 768}, {1280, 720}, {1560, 720}};
+    for (Vec2 size : screens) {
+        eng::Screen::setSize(size);
+        for (int board : {0, 2, 8, 10, 14, 17}) {
+            SCOPED_TRACE(std::to_string(board) + " at " + std::to_string(int(size.x)));
+            openSticker(board);
+            auto col = h.engine().screenRectOf(sticker->scrollRect->object());
+            auto tray = h.engine().screenRectOf(find("StickerBoard_" + std::to_string(board) + "/Tray"));
+            auto home = h.engine().screenRectOf(find("StickerBoard_" + std::to_string(board) + "/Home"));
+            ASSERT_TRUE(col && home && tray);
+            EXPECT_LT(col->x + col->w, size.x / 2) << "the column on the left";
+            EXPECT_LE(tray->x, 0);
+            EXPECT_GE(col->y, home->y + home->h) << "the column starts below the home button";
+            for (StickerPuzzle* s : column()) {
+                auto r = h.engine().screenRectOf(placeOf(s->puzzleIdx)->object());
+                ASSERT_TRUE(r);
+                EXPECT_GT(r->x, tray->x + tray->w) << "clear of the column";
+                EXPECT_LE(r->x + r->w, size.x) << "on the screen";
+            }
+        }
+    }
+    // A drop still judges the same: on its place it sticks, beside it it goes back.
+    eng::Screen::setSize({1280, 720});
+    openSticker(0);
+    StickerPuzzle* s = column().front();
+    SceneObject* place = placeOf(s->puzzleIdx)->object();
+    carry(s, screenOfRect(place, {place->rectSize().x * 1.2f, 0}));
+    EXPECT_FALSE(s->isCorrect);
+    carry(s, screenOfRect(place));
+    EXPECT_TRUE(s->isCorrect);
+}
+
+// ---- helping hand ----
+
+TEST_F(PlayAidsTest, HelpFactorGrowsFromTheThirdMissAndNeverPassesTwice) {
+    const std::pair<int, float> rows[] = {{0, 1.0f},  {2, 1.0f}, {3, 1.25f},  {4, 1.5f},
+                                          {5, 1.75f}, {6, 2.0f}, {1000, 2.0f}};
+    for (auto [misses, factor] : rows) EXPECT_FLOAT_EQ(PlayAids::HelpFactor(misses), factor) << misses;
+}
+
+TEST_F(PlayAidsTest, HelpingHandWidensAJigsawPiecesSnapAfterThreeMissesAndGlowsItsPlace) {
+    for (bool helping : {false, true}) {
+        SCOPED_TRACE(helping ? "helping" : "off");
+        ParentSettings::setHelpingHand(helping);
+        openJigsaw(5, 4);
+        Puzzle* p = listedPieces().front();
+        for (int i = 0; i < 3; ++i) dropNear(p, {2.5f, 2.5f});
+        EXPECT_EQ(p->Misses(), 3);
+        EXPECT_FLOAT_EQ(p->SnapDistance(), helping ? 0.7f * 1.25f : 0.7f);
+        EXPECT_EQ(glowsUnder(jigsaw->canvas).size(), helping ? 1u : 0u);
+        if (helping) {
+            Vec3 glow = glowsUnder(jigsaw->canvas)[0]->position();
+            EXPECT_NEAR(glow.x, p->CorrectPosNow().x, 1e-3);
+            EXPECT_NEAR(glow.y, p->CorrectPosNow().y, 1e-3);
+        }
+        // Many more misses: bounded at twice the usual distance.
+        for (int i = 0; i < 7; ++i) dropNear(p, {2.5f, 2.5f});
+        EXPECT_FLOAT_EQ(p->SnapDistance(), helping ? 1.4f : 0.7f);
+        dropNear(p, {1.45f, 0});
+        EXPECT_FALSE(p->isCorrect) << "never beyond twice";
+        dropNear(p, {1.3f, 0});
+        EXPECT_EQ(p->isCorrect, helping);
+        EXPECT_TRUE(glowsUnder(jigsaw->canvas).empty()) << "no glow once placed, or without the choice";
+    }
+}
+
+TEST_F(PlayAidsTest, HelpingHandWidensAStickersPlaceAfterThreeMissesUpToTheWholePlace) {
+    ParentSettings::setHelpingHand(true);
+    openSticker(0);
+    StickerPuzzle* s = column().front();
+    StickerTargetPuzzle* place = placeOf(s->puzzleIdx);
+    SceneObject* po = place->object();
+    const float w = po->rectSize().x;
+    // Beside the place, far enough that even the whole place would not take it.
+    const Vec2 beside = screenOfRect(po, {w * 1.3f, 0});
+    for (int i = 0; i < 2; ++i) carry(s, beside);
+    EXPECT_FLOAT_EQ(place->CatchShare(), 0.5f);
+    EXPECT_TRUE(glowsUnder(po->parent()).empty());
+    carry(s, beside);
+    EXPECT_EQ(s->Misses(), 3);
+    EXPECT_FLOAT_EQ(place->CatchShare(), 0.625f);
+    EXPECT_EQ(glowsUnder(po->parent()).size(), 1u);
+    for (int i = 0; i < 6; ++i) carry(s, beside);
+    EXPECT_FLOAT_EQ(place->CatchShare(), 1.0f) << "at most the whole place";
+    EXPECT_FALSE(s->isCorrect);
+    // 0.85 of a width off the centre: outside the usual inner half, inside the grown area.
+    carry(s, screenOfRect(po, {w * 0.85f, 0}));
+    EXPECT_TRUE(s->isCorrect);
+    EXPECT_TRUE(glowsUnder(po->parent()).empty());
+}
+
+// ---- calm motion ----
+
+TEST_F(PlayAidsTest, CalmMotionKeepsTheJigsawTimingsAndSoftensItsEffects) {
+    struct Seen {
+        int praiseAt = -1, nextBoardAt = -1;
+    };
+    Seen seen[2];
+    for (int calm = 0; calm < 2; ++calm) {
+        SCOPED_TRACE(calm ? "calm" : "usual");
+        ParentSettings::setCalmMotion(calm == 1);
+        openJigsaw(1, 4);
+        for (int guard = 0; guard < 6 && !listedPieces().empty(); ++guard) {
+            Puzzle* p = listedPieces().front();
+            testsupport::drag(h, screenOfWorld(p->object()->position()), screenOfWorld(p->CorrectPosNow()), 3,
+                              {.settle = 0});
+        }
+        ASSERT_TRUE(jigsaw->IsEnding());
+        // The sparkle of a snap: a gentle fade in place, or the usual flight.
+        auto bursts = eng::World::current()->findObjectsOfType<eng::ParticleBurst>();
+        ASSERT_FALSE(bursts.empty());
+        for (auto* b : bursts) {
+            EXPECT_EQ(b->gravity == 0 && b->spinMax == 0, calm == 1);
+            EXPECT_EQ(b->speedMax < 1.0f, calm == 1);
+        }
+        SceneObject* praise = jigsaw->praiseObj;
+        for (int f = 1; f <= 6 * 60; ++f) {
+            h.step();
+            if (seen[calm].praiseAt < 0 && praise->activeInHierarchy()) {
+                seen[calm].praiseAt = f;
+                SceneObject* variant = praise->child(1)->activeSelf() ? praise->child(1) : praise->child(2);
+                auto* anim = variant->getComponent<eng::Animator>();
+                ASSERT_NE(anim, nullptr);
+                EXPECT_EQ(anim->enabled(), calm == 0);
+                h.step(10);
+                f += 10;
+                auto* img = variant->getComponent<eng::Image>();
+                if (calm) {
+                    EXPECT_FLOAT_EQ(variant->localScale().x, 1.0f) << "no pop";
+                    EXPECT_FLOAT_EQ(variant->localRotation(), 0.0f);
+                    EXPECT_LT(img->color.a, 0.9f) << "fading in";
+                } else {
+                    EXPECT_FLOAT_EQ(img->color.a, 1.0f);
+                }
+            }
+            if (seen[calm].nextBoardAt < 0 && jigsaw->curBoardIdx == 2) seen[calm].nextBoardAt = f;
+        }
+        if (calm) {
+            auto* img =
+                (praise->child(1)->activeSelf() ? praise->child(1) : praise->child(2))->getComponent<eng::Image>();
+            EXPECT_FLOAT_EQ(img->color.a, 1.0f) << "held still at full colour";
+        }
+    }
+    EXPECT_GT(seen[0].praiseAt, 0);
+    EXPECT_EQ(seen[1].praiseAt, seen[0].praiseAt);
+    EXPECT_GT(seen[0].nextBoardAt, 0);
+    EXPECT_EQ(seen[1].nextBoardAt, seen[0].nextBoardAt);
+}
+
+}  // namespace
