@@ -45,8 +45,8 @@ TEST(DownloadE2ETest, TheCommandLineAndTheAutomationChannelDownloadPacks) {
     std::string error;
     auto game = testsupport::AutomationClient::spawn(
         testsupport::AutomationClient::gameBinary(),
-        {"--headless", "--automation", "0", "--seed", "1", "--data-dir", data.path().string(), "--services-url",
-         services.origin(), "--download", "en"},
+        {"--headless", "--automation", "0", "--seed", "1", "--first-scene", "TitleScene", "--data-dir",
+         data.path().string(), "--services-url", services.origin(), "--download", "en"},
         &error);
     ASSERT_TRUE(game) << error;
 
