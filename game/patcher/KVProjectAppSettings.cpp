@@ -102,7 +102,6 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::fromJson(const nlohm
                 sr.read("termsOfServiceUrl", s->termsOfServiceUrl);
                 sr.read("openSourceLicenseUrl", s->openSourceLicenseUrl);
                 sr.read("appTermsUrl", s->appTermsUrl);
-                sr.read("pagesUrl", s->pagesUrl);
             } else {
                 eng::Log::warning(r.where + ": member \"servers\" is not an object; using the default addresses");
             }
@@ -121,7 +120,7 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::fromJson(const nlohm
     }
     for (std::string* url :
          {&s->logServerUrl, &s->versionServiceUrl, &s->versionServiceTestUrl, &s->pushServerUrl, &s->storePageUrl,
-          &s->privacyPolicyUrl, &s->termsOfServiceUrl, &s->openSourceLicenseUrl, &s->appTermsUrl, &s->pagesUrl})
+          &s->privacyPolicyUrl, &s->termsOfServiceUrl, &s->openSourceLicenseUrl, &s->appTermsUrl})
         *url = moved(*url);
     return s;
 }

@@ -59,8 +59,6 @@ public:
     std::string termsOfServiceUrl = std::string(kDefaultServicesOrigin) + "/9401/";
     std::string openSourceLicenseUrl = std::string(kDefaultServicesOrigin) + "/pages/licenses";
     std::string appTermsUrl = std::string(kDefaultServicesOrigin) + "/pages/app-terms";
-    // Base of the privacy policy, terms and app-terms pages (the consent's links add their paths).
-    std::string pagesUrl = kDefaultServicesOrigin;
     // URL schemes of the maker's other apps that count as installed on this machine.
     std::vector<std::string> siblingAppSchemes;
 
