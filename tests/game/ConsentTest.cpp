@@ -8,6 +8,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Weak.h"
 #include "engine/core/World.h"
 #include "engine/data/Files.h"
 #include "engine/data/Preferences.h"
@@ -219,9 +220,11 @@ struct NoticeTest : ConsentFixture {
     KVPermissionNotice* show() {
         auto t = KVResourceLoader::Load<eng::Template>("Permission/Prefabs/PermissionCanvas");
         if (!t) return nullptr;
-        SceneObject* o = t->instantiate();
+        // A notice with nothing to say goes at once (with its scene): keep a weak reference.
+        eng::Weak<SceneObject> o = t->instantiate();
         h->step(2);
-        return o && !o->isDestroyed() ? o->getComponent<KVPermissionNotice>() : nullptr;
+        SceneObject* live = o.get();
+        return live ? live->getComponent<KVPermissionNotice>() : nullptr;
     }
     static std::vector<std::string> rows(SceneObject* list) {
         std::vector<std::string> v;
