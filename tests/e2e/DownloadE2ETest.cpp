@@ -3,6 +3,10 @@
 // further ones.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "engine/data/Files.h"
 #include "tests/support/AutomationClient.h"
 #include "tests/support/ServicesProcess.h"
@@ -11,13 +15,16 @@ using nlohmann::json;
 
 namespace {
 
-// Steps the game until `done` holds for the downloader's state, at most `rounds` times 10 frames.
-json stepUntil(testsupport::AutomationClient& game, const std::function<bool(const json&)>& done, int rounds = 300) {
+// Steps the game until `done` holds for the downloader's state, or 30 s of real time have passed
+// (the packs come over the network in real time while frames advance only when asked).
+json stepUntil(testsupport::AutomationClient& game, const std::function<bool(const json&)>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     json state;
-    for (int i = 0; i < rounds; ++i) {
+    while (std::chrono::steady_clock::now() < deadline) {
         state = game.request({{"cmd", "download"}});
         if (!state["ok"].get<bool>() || done(state)) return state;
-        game.request({{"cmd", "step"}, {"frames", 10}});
+        game.request({{"cmd", "step"}, {"frames", 5}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return state;
 }
@@ -38,8 +45,8 @@ TEST(DownloadE2ETest, TheCommandLineAndTheAutomationChannelDownloadPacks) {
     std::string error;
     auto game = testsupport::AutomationClient::spawn(
         testsupport::AutomationClient::gameBinary(),
-        {"--headless", "--automation", "0", "--seed", "1", "--data-dir", data.path().string(), "--services-url",
-         services.origin(), "--download", "en"},
+        {"--headless", "--automation", "0", "--seed", "1", "--first-scene", "TitleScene", "--data-dir",
+         data.path().string(), "--services-url", services.origin(), "--download", "en"},
         &error);
     ASSERT_TRUE(game) << error;
 
