@@ -48,13 +48,13 @@ bool decodeWav(const std::vector<uint8_t>& bytes, int& frequency, int& channels,
     bool ok = r >= 0 && spec.freq > 0;
     if (ok) {
         std::vector<uint8_t> work(static_cast<size_t>(len) * static_cast<size_t>(std::max(1, cvt.len_mult)));
-        std::memcpy(work.data(), buf, len);
+        if (len > 0) std::memcpy(work.data(), buf, len);  // an empty WAV has no buffer to copy
         cvt.buf = work.data();
         cvt.len = static_cast<int>(len);
         ok = r == 0 || SDL_ConvertAudio(&cvt) == 0;
         size_t outBytes = r == 0 ? len : static_cast<size_t>(cvt.len_cvt);
         out.resize(outBytes / sizeof(int16_t));
-        std::memcpy(out.data(), work.data(), out.size() * sizeof(int16_t));
+        if (!out.empty()) std::memcpy(out.data(), work.data(), out.size() * sizeof(int16_t));
     }
     SDL_FreeWAV(buf);
     if (!ok) error = "cannot convert the sound";
