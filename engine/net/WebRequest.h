@@ -91,6 +91,12 @@ public:
     // The body received (also for ProtocolError, e.g. an error page); empty before done.
     std::string text() const { return std::string(body_.begin(), body_.end()); }
     const std::vector<std::uint8_t>& bytes() const { return body_; }
+    // Moves the body out (a large download is handed on without a copy); bytes() is empty after.
+    std::vector<std::uint8_t> takeBytes() {
+        std::vector<std::uint8_t> out = std::move(body_);
+        body_.clear();
+        return out;
+    }
     // Header of the last answer, name matched case-insensitively; empty when absent.
     std::string responseHeader(const std::string& name) const;
     // 0..1. With an unknown length: 0 until done. Always 1 once done.

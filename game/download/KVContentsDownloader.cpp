@@ -262,7 +262,7 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
     job->commit.contentName = contentName;
     job->commit.markerName = marker;
     job->commit.markerPrefix = origin + "_";
-    job->commit.body = req->bytes();
+    job->commit.body = req->takeBytes();
     job->commit.expectedSize = contentsInfo.fileSize;
     job->commit.checksum = contentsInfo.checksum;
     req.reset();

@@ -49,9 +49,12 @@ struct Reader {
 }  // namespace
 
 std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
-    auto s = std::make_shared<KVProjectAppSettings>();
     auto asset = eng::Resources::load<eng::TextAsset>(assetName);
-    nlohmann::json j = asset ? asset->json() : nlohmann::json();
+    return fromJson(asset ? asset->json() : nlohmann::json());
+}
+
+std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::fromJson(const nlohmann::json& j) {
+    auto s = std::make_shared<KVProjectAppSettings>();
     if (!j.is_object()) {
         eng::Log::warning(std::string("Settings asset \"") + assetName +
                           "\" is missing or not a JSON object; using defaults");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "engine/data/Files.h"
@@ -14,15 +15,15 @@ using nlohmann::json;
 
 namespace {
 
-// Steps the game until `done` holds for the downloader's state, at most `rounds` times 10 frames,
-// letting a few milliseconds of real time pass each round: the answers come at the network's pace,
-// not the headless frames'.
-json stepUntil(testsupport::AutomationClient& game, const std::function<bool(const json&)>& done, int rounds = 300) {
+// Steps the game until `done` holds for the downloader's state, or 30 s of real time have passed
+// (the packs come over the network in real time while frames advance only when asked).
+json stepUntil(testsupport::AutomationClient& game, const std::function<bool(const json&)>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     json state;
-    for (int i = 0; i < rounds; ++i) {
+    while (std::chrono::steady_clock::now() < deadline) {
         state = game.request({{"cmd", "download"}});
         if (!state["ok"].get<bool>() || done(state)) return state;
-        game.request({{"cmd", "step"}, {"frames", 10}});
+        game.request({{"cmd", "step"}, {"frames", 5}});
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return state;

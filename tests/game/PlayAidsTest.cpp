@@ -3,12 +3,14 @@
 // and its bound, and calm motion (the same timings, gentle effects).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Weak.h"
 #include "engine/core/World.h"
 #include "engine/fx/ParticleBurst.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -20,6 +22,11 @@
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/jigsaw/Puzzle.h"
 #include "game/games/jigsaw/PuzzleGameManager.h"
+#include "game/games/objectpuzzle/ObjectPuzzle.h"
+#include "game/games/objectpuzzle/ObjectPuzzleManager.h"
+#include "game/games/objectpuzzle/TargetPuzzle.h"
+#include "game/games/roadfinding/FindingRoad.h"
+#include "game/games/roadfinding/GetDirectionPuzzleGameManager.h"
 #include "game/games/sticker/StickerPuzzle.h"
 #include "game/games/sticker/StickerPuzzleGameManager.h"
 #include "game/games/sticker/StickerTargetPuzzle.h"
@@ -253,6 +260,33 @@ TEST_F(PlayAidsTest, TapToPlacePlaysAWholeStickerBoardWithTapsOnly) {
     EXPECT_EQ(sticker->BoardIndex(), 5) << "the next board followed as after dragging";
 }
 
+TEST_F(PlayAidsTest, TapToPlacePlaysAWholeObjectPuzzleWithTapsOnly) {
+    ParentSettings::setTapToPlace(true);
+    GameData::ObjectPuzzleIdx = "0";
+    ASSERT_TRUE(eng::SceneManager::loadNow("ObjectPuzzleScene"));
+    h.step(152);  // the intro
+    ObjectPuzzleManager* m = ObjectPuzzleManager::Instance;
+    ASSERT_NE(m, nullptr);
+    // The last part placed ends the object, which may take its parts with it: kept as weak ids.
+    std::vector<std::pair<eng::Weak<ObjectPuzzle>, eng::Weak<SceneObject>>> parts;
+    for (ObjectPuzzle* p : m->objectPuzzleList)
+        parts.emplace_back(p, m->targetPuzzleList[static_cast<size_t>(p->puzzleIdx)]->object());
+    int placed = 0;
+    for (auto& [part, place] : parts) {
+        ObjectPuzzle* p = part.get();
+        ASSERT_TRUE(p && place);
+        tap(screenOfWorld(p->object()->position()));
+        ASSERT_NE(framework()->TapPicked(), nullptr);
+        tap(screenOfRect(place.get()), 3);
+        ++placed;
+        EXPECT_EQ(sounds("Sounds/right"), placed) << "placed by the second tap";
+        if (ObjectPuzzle* still = part.get()) {
+            EXPECT_TRUE(still->isCorrect);
+        }
+    }
+    EXPECT_EQ(sounds("Sounds/wrong"), 0);
+}
+
 // ---- left hand ----
 
 TEST_F(PlayAidsTest, LeftHandMirrorsTheJigsawAndEveryDropJudgesTheSame) {
@@ -436,6 +470,43 @@ TEST_F(PlayAidsTest, CalmMotionKeepsTheJigsawTimingsAndSoftensItsEffects) {
     EXPECT_EQ(seen[1].praiseAt, seen[0].praiseAt);
     EXPECT_GT(seen[0].nextBoardAt, 0);
     EXPECT_EQ(seen[1].nextBoardAt, seen[0].nextBoardAt);
+}
+
+TEST_F(PlayAidsTest, CalmMotionFadesTheRoadTilesInsteadOfWobblingInTheSameTime) {
+    int introFrames[2] = {0, 0};
+    float alpha = 0;  // the tile picture's own opacity, as the usual play shows it
+    for (int calm = 0; calm < 2; ++calm) {
+        SCOPED_TRACE(calm ? "calm" : "usual");
+        ParentSettings::setCalmMotion(calm == 1);
+        GameData::findRoadPuzzleIdx = "1";
+        ASSERT_TRUE(eng::SceneManager::loadNow("GetDirectionPuzzleScene"));
+        h.step();
+        auto* m = GetDirectionPuzzleGameManager::Instance;
+        ASSERT_TRUE(m && m->findingRoadObj);
+        auto* board = m->findingRoadObj->getComponent<FindingRoad>();
+        ASSERT_NE(board, nullptr);
+        ASSERT_EQ(board->choiceObjs.size(), 3u);
+        eng::Image* picture = board->choiceObjs[0]->getComponentsInChildren<eng::Image>(true).back();
+        if (!calm) alpha = picture->color.a;
+        float turned = 0, faded = alpha;
+        int f = 0;
+        for (; f < 400 && !board->IntroDone(); ++f) {
+            h.step();
+            for (SceneObject* t : board->choiceObjs) turned = std::max(turned, std::fabs(t->localRotation()));
+            faded = std::min(faded, picture->color.a);
+        }
+        ASSERT_TRUE(board->IntroDone());
+        introFrames[calm] = f;
+        if (calm) {
+            EXPECT_EQ(turned, 0.0f) << "no wobble";
+            EXPECT_LT(faded, alpha * 0.75f) << "a gentle fade instead";
+        } else {
+            EXPECT_GT(turned, 15.0f);
+            EXPECT_EQ(faded, alpha);
+        }
+        EXPECT_EQ(picture->color.a, alpha) << "back to its own opacity";
+    }
+    EXPECT_EQ(introFrames[1], introFrames[0]) << "the intro takes as long";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/Trace.h"
 #include "engine/data/Files.h"
@@ -32,6 +33,13 @@ namespace {
 eng::Routine runPatch(bool* done) {
     co_await KVPatcherModule::KVPatchInit();
     *done = true;
+}
+
+// Waits for one request through the routine form, then calls `then`.
+eng::Routine awaitOne(KVContentsDownloader* d, SystemLanguage language, int id, std::function<void()> then) {
+    eng::Routine r = d->RunDownloadContetnsAsync(language, id);
+    co_await r;
+    then();
 }
 
 std::vector<std::string> filesIn(const fs::path& folder) { return eng::Files::list(folder); }
@@ -241,9 +249,15 @@ TEST_F(DownloadTest, TwoRequestsRunOneAfterTheOther) {
     patch();
     uint64_t mark = eng::Trace::lastMark();
     d()->RunDownloadContents(SystemLanguage::English, 101);
-    d()->RunDownloadContents(SystemLanguage::Korean, 102);
+    bool koreanServed = false;
+    bool koreanOnDisk = false;
+    KVApplication::Instance()->startRoutine(awaitOne(d(), SystemLanguage::Korean, 102, [&] {
+        koreanServed = true;
+        koreanOnDisk = eng::Files::exists(folder() / "102_KO.zip");
+    }));
     ASSERT_TRUE(pftest::pumpUntil(
-        *h, [&] { return !d()->isBusy(); }, 20));
+        *h, [&] { return koreanServed; }, 20));
+    EXPECT_TRUE(koreanOnDisk) << "the waiting form ends once its own request has been served";
     std::vector<std::string> steps;
     for (auto& e : pftest::traced("download", mark)) {
         std::string ev = e["event"];

@@ -117,7 +117,11 @@ TEST_F(HostedKitTest, ASwitchFlippedOnTheServerShowsTheBusinessIconOnTheNextMain
     ASSERT_TRUE(services.post("/_control/remote-config", {{"key", "business_show"}, {"value", "true"}})["ok"]);
     ASSERT_TRUE(services.post("/_control/remote-config", {{"key", "business_target"}, {"value", page}})["ok"]);
     KVFirebaseRemoteConfigManager::FetchDataAsync();
-    ASSERT_TRUE(pftest::pumpUntil(*h, [&] { return KVFirebaseRemoteConfigManager::GetBooleanValue("business_show"); }));
+    // A fetch of the launch may land between the two changes: wait for both.
+    ASSERT_TRUE(pftest::pumpUntil(*h, [&] {
+        return KVFirebaseRemoteConfigManager::GetBooleanValue("business_show") &&
+               KVFirebaseRemoteConfigManager::GetStringValue("business_target") == page;
+    }));
     EXPECT_FALSE(icon()->activeSelf());
     ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
     h->step(2);
