@@ -162,15 +162,15 @@ TEST_F(ConsentTest, ARepeatedChangeReportCannotEnableConfirmWithABoxUnticked) {
 
 TEST_F(ConsentTest, EachLinkOpensItsPageOnlyWhenTheGateIsPassed) {
     ASSERT_NE(open(), nullptr);
-    const auto& s = EngineEditor::KVSettingAppInfomation::Instance();
+    const std::string base = EngineEditor::KVSettingAppInfomation::Instance().pagesUrl;
     const struct {
         const char* row;
         bool passGate;
-        std::string page;
-    } cases[] = {{"privacy", false, s.privacyPolicyUrl},
-                 {"privacy", true, s.privacyPolicyUrl},
-                 {"terms", true, s.termsOfServiceUrl},
-                 {"terms_app", true, s.appTermsUrl}};
+        const char* page;
+    } cases[] = {{"privacy", false, "/policy"},
+                 {"privacy", true, "/policy"},
+                 {"terms", true, "/terms"},
+                 {"terms_app", true, "/app-terms"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         uint64_t mark = eng::Trace::lastMark();
@@ -183,7 +183,7 @@ TEST_F(ConsentTest, EachLinkOpensItsPageOnlyWhenTheGateIsPassed) {
         for (auto& e : eng::Trace::since(mark))
             if (e.kind == "open_url") opened.push_back(e.data["url"].get<std::string>());
         if (c.passGate)
-            EXPECT_EQ(opened, std::vector<std::string>{c.page + "?lang=en"});
+            EXPECT_EQ(opened, std::vector<std::string>{base + c.page});
         else
             EXPECT_TRUE(opened.empty());
     }
@@ -220,9 +220,11 @@ struct NoticeTest : ConsentFixture {
     KVPermissionNotice* show() {
         auto t = KVResourceLoader::Load<eng::Template>("Permission/Prefabs/PermissionCanvas");
         if (!t) return nullptr;
+        // The notice may destroy itself within these frames: hold it by id, not by pointer.
         eng::Weak<SceneObject> o = t->instantiate();
         h->step(2);
-        return o ? o->getComponent<KVPermissionNotice>() : nullptr;
+        SceneObject* live = o.get();
+        return live && !live->isDestroyed() ? live->getComponent<KVPermissionNotice>() : nullptr;
     }
     static std::vector<std::string> rows(SceneObject* list) {
         std::vector<std::string> v;
