@@ -2,7 +2,7 @@
 # The long fuzz run: each target (built with AddressSanitizer and UBSan) for RUNS inputs (default
 # ten million) or SECONDS at most per target (default 4 hours), on JOBS cores at once. Prints the
 # figures docs/fuzzing.md keeps: inputs run per target and whether a crash was found.
-#   scripts/fuzz-long.sh [RUNS] [SECONDS]
+#   scripts/fuzz-long.sh [RUNS] [SECONDS] [TARGET...]      (default: every target of fuzz/corpus)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-10000000}
@@ -21,6 +21,8 @@ run_one() {
        -artifact_prefix="$OUT/crashes/$name/" -print_final_stats=1 \
        "$OUT/corpus/$name" "fuzz/corpus/$name" >"$OUT/long-$name.log" 2>&1; then
     result=clean
+  elif grep -q 'libFuzzer: run interrupted' "$OUT/long-$name.log"; then
+    result="stopped early (interrupted), clean so far"
   else
     result="CRASH (see $OUT/long-$name.log, input in $OUT/crashes/$name)"
   fi
@@ -28,8 +30,10 @@ run_one() {
   secs=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$OUT/long-$name.log" | grep -o '[0-9]*$' || echo "?")
   echo "$name: $runs inputs ($secs per second), $result"
 }
-names=()
-for seeds in fuzz/corpus/*/; do names+=("$(basename "$seeds")"); done
+names=("${@:3}")
+if [ "${#names[@]}" -eq 0 ]; then
+  for seeds in fuzz/corpus/*/; do names+=("$(basename "$seeds")"); done
+fi
 running=0
 for name in "${names[@]}"; do
   run_one "$name" &

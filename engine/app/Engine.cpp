@@ -19,6 +19,7 @@
 #include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Statics.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
@@ -123,6 +124,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), impl_(std::mak
     Input::reset();
     SceneManager::reset();
     Fields::resetWarnings();
+    Statics::resetAll();  // the game's statics (and any other that joined) start over with this engine
     Trace::captureLog();
     if (config_.quietLog) Log::setEcho(false);
     impl_->routines = std::make_unique<RoutineScheduler>();

@@ -48,7 +48,7 @@ bool decodeWav(const std::vector<uint8_t>& bytes, int& frequency, int& channels,
     bool ok = r >= 0 && spec.freq > 0;
     if (ok) {
         std::vector<uint8_t> work(static_cast<size_t>(len) * static_cast<size_t>(std::max(1, cvt.len_mult)));
-        if (len > 0) std::memcpy(work.data(), buf, len);  // an empty file has no buffer to copy
+        if (len > 0) std::memcpy(work.data(), buf, len);  // an empty WAV has no buffer at all
         cvt.buf = work.data();
         cvt.len = static_cast<int>(len);
         ok = r == 0 || SDL_ConvertAudio(&cvt) == 0;

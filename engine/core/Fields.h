@@ -7,8 +7,8 @@
 // out (automation tree, debugging). Supported field types: bool, int, float, double, enums,
 // std::string, Vec2, Vec3, Color, Rect, std::vector of these, SceneObject* and pointers to any
 // component type (references to objects in the same file: "@id" or {"ref": "id"}; a path of names
-// such as "@Canvas/Panel" also works), std::shared_ptr of any resource kind (a resource path string),
-// and std::vector of references and resources.
+// such as "@Canvas/Panel" also works), Weak<T> of those (the same references, held safely), std::shared_ptr of any
+// resource kind (a resource path string), and std::vector of references and resources.
 //
 // Bad data never throws: a field of the wrong JSON type is logged and left unchanged.
 //
@@ -30,6 +30,8 @@ namespace eng {
 
 class SceneObject;
 class Component;
+template <class T>
+class Weak;
 using Json = nlohmann::json;
 
 // Resolves "@id" references inside one file while it is being read.
@@ -90,6 +92,12 @@ private:
     struct IsVector : std::false_type {};
     template <class T, class A>
     struct IsVector<std::vector<T, A>> : std::true_type {};
+    template <class T>
+    struct IsWeak : std::false_type {};
+    template <class T>
+    struct IsWeak<Weak<T>> : std::true_type {
+        using target = T;
+    };
     template <class T>
     struct IsShared : std::false_type {};
     template <class T>

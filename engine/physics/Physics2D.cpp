@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/core/Frame.h"
+#include "engine/core/ObjectId.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -18,17 +19,21 @@ namespace eng {
 
 namespace {
 
-using Key = std::pair<uint64_t, uint64_t>;  // serials, older shape first
+using Key = std::pair<ObjectId, ObjectId>;  // the lower id first
 
+// A contact names its shapes by id: a pointer is taken from the registry only while the shape is
+// registered, so a callback that destroys a shape (or switches the scene) leaves nothing dangling.
 struct Contact {
-    Collider2D* a;
-    Collider2D* b;
+    ObjectId a;
+    ObjectId b;
 };
 
 // One per engine: created with the first shape that wakes, owned by the engine's Physics-phase
 // system, so it goes away with the engine and the next engine starts clean.
 struct State {
-    std::map<uint64_t, Collider2D*> colliders;  // awake and not destroyed, by serial
+    // Awake and not destroyed, by id. A shape stays here while the exits of its destruction go
+    // out (its Weak is already null then), so membership, not Weak::get, says it may be called.
+    std::map<ObjectId, Collider2D*> colliders;
     std::map<Key, Contact> contacts;
 };
 
@@ -46,22 +51,30 @@ std::shared_ptr<State> state(bool create) {
     return s;
 }
 
-uint64_t serialOf(const Collider2D* c) { return const_cast<Collider2D*>(c)->engineState().serial; }
+// The registered shape of `id`, or null once it is gone; a generation-checked id never names a
+// newer shape in the same slot.
+Collider2D* shapeOf(const State& s, ObjectId id) {
+    auto it = s.colliders.find(id);
+    return it != s.colliders.end() && ObjectIds::resolve(id) == static_cast<Component*>(it->second) ? it->second
+                                                                                                    : nullptr;
+}
 
-bool registered(const State& s, uint64_t serial) { return s.colliders.count(serial) > 0; }
+bool registered(const State& s, ObjectId id) { return shapeOf(s, id) != nullptr; }
 
 enum class Event { Enter, Stay, Exit };
 
 // Calls the event on every component of `self`'s object, with `other` as argument. Stops when a
 // callback destroyed either shape at once (a scene switched inside a callback).
-void deliver(const State& s, Collider2D* self, Collider2D* other, Event ev) {
-    uint64_t selfSerial = serialOf(self), otherSerial = serialOf(other);
+void deliver(const State& s, ObjectId selfId, ObjectId otherId, Event ev) {
+    Collider2D* self = shapeOf(s, selfId);
+    Collider2D* other = shapeOf(s, otherId);
+    if (!self || !other) return;
     SceneObject* o = self->object();
     if (!o || !o->activeInHierarchy()) return;
     std::vector<Component*> comps;
     for (auto& c : o->components()) comps.push_back(c.get());
     for (Component* c : comps) {
-        if (!registered(s, selfSerial) || !registered(s, otherSerial) || !o->activeInHierarchy()) return;
+        if (!registered(s, selfId) || !registered(s, otherId) || !o->activeInHierarchy()) return;
         bool owned = false;
         for (auto& u : o->components())
             if (u.get() == c) owned = true;
@@ -78,7 +91,7 @@ void deliver(const State& s, Collider2D* self, Collider2D* other, Event ev) {
 
 void deliverBoth(const State& s, const Contact& k, Event ev) {
     deliver(s, k.a, k.b, ev);
-    if (registered(s, serialOf(k.a)) && registered(s, serialOf(k.b))) deliver(s, k.b, k.a, ev);
+    if (registered(s, k.a) && registered(s, k.b)) deliver(s, k.b, k.a, ev);
 }
 
 uint32_t layerBit(const SceneObject* o) {
@@ -149,16 +162,16 @@ Affine layerTransformOf(const SceneObject* o) {
 }  // namespace
 
 void Physics2D::registerCollider(Collider2D* c) {
-    if (auto s = state(true)) s->colliders[serialOf(c)] = c;
+    if (auto s = state(true)) s->colliders[c->id()] = c;
 }
 
 void Physics2D::unregisterCollider(Collider2D* c) {
     auto s = state(false);
     if (!s) return;
-    uint64_t serial = serialOf(c);
+    const ObjectId id = c->id();
     std::vector<Contact> ended;
     for (auto it = s->contacts.begin(); it != s->contacts.end();) {
-        if (it->first.first == serial || it->first.second == serial) {
+        if (it->first.first == id || it->first.second == id) {
             ended.push_back(it->second);
             it = s->contacts.erase(it);
         } else {
@@ -170,13 +183,13 @@ void Physics2D::unregisterCollider(Collider2D* c) {
     Frame* e = Frame::current();
     if (!e || !e->shuttingDown())
         for (auto& k : ended) deliverBoth(*s, k, Event::Exit);
-    s->colliders.erase(serial);
+    s->colliders.erase(id);
 }
 
 std::vector<Collider2D*> Physics2D::liveColliders() {
     std::vector<Collider2D*> out;
     if (auto s = state(false))
-        for (auto& [serial, c] : s->colliders)
+        for (auto& [id, c] : s->colliders)
             if (c->isLive()) out.push_back(c);
     return out;
 }
@@ -185,12 +198,10 @@ std::vector<Collider2D*> Physics2D::contactsOf(const Collider2D* c) {
     std::vector<Collider2D*> out;
     auto s = state(false);
     if (!s || !c) return out;
-    uint64_t serial = serialOf(c);
+    const ObjectId id = c->id();
     for (auto& [key, k] : s->contacts) {
-        if (key.first == serial)
-            out.push_back(k.b);
-        else if (key.second == serial)
-            out.push_back(k.a);
+        ObjectId other = key.first == id ? k.b : key.second == id ? k.a : ObjectId{};
+        if (Collider2D* o = other ? shapeOf(*s, other) : nullptr) out.push_back(o);
     }
     return out;
 }
@@ -200,19 +211,19 @@ void Physics2D::step() {
     if (!s) return;
     struct Entry {
         Collider2D* c;
-        uint64_t serial;
+        ObjectId id;
         physics::WorldShape shape;
         Rect box;
         Rigidbody2D* body;
         bool moving;
     };
     std::vector<Entry> live;
-    for (auto& [serial, c] : s->colliders) {
+    for (auto& [id, c] : s->colliders) {
         if (!c->isLive()) continue;
         physics::WorldShape shape = c->worldShape();
         if (!shape.valid()) continue;
         Rigidbody2D* body = c->attachedRigidbody();
-        live.push_back({c, serial, shape, shape.bounds(), body, body && body->movesShapes()});
+        live.push_back({c, id, shape, shape.bounds(), body, body && body->movesShapes()});
     }
     std::sort(live.begin(), live.end(), [](const Entry& a, const Entry& b) { return a.box.x < b.box.x; });
 
@@ -226,9 +237,9 @@ void Physics2D::step() {
             if (a.c->object() == b.c->object() || (a.body && a.body == b.body)) continue;
             if (b.box.y > a.box.y + a.box.h || a.box.y > b.box.y + b.box.h) continue;
             if (!physics::overlaps(a.shape, b.shape)) continue;
-            bool aFirst = a.serial < b.serial;
-            Key key = aFirst ? Key{a.serial, b.serial} : Key{b.serial, a.serial};
-            now[key] = aFirst ? Contact{a.c, b.c} : Contact{b.c, a.c};
+            bool aFirst = a.id < b.id;
+            Key key = aFirst ? Key{a.id, b.id} : Key{b.id, a.id};
+            now[key] = Contact{key.first, key.second};
         }
     }
 
@@ -239,15 +250,15 @@ void Physics2D::step() {
     s->contacts = std::move(now);
 
     auto stillTouching = [&](const Contact& k) {
-        return s->contacts.count(Key{serialOf(k.a), serialOf(k.b)}) > 0 && registered(*s, serialOf(k.a)) &&
-               registered(*s, serialOf(k.b));
+        return s->contacts.count(Key{k.a, k.b}) > 0 && registered(*s, k.a) && registered(*s, k.b);
     };
     for (auto& k : exits)
-        if (registered(*s, serialOf(k.a)) && registered(*s, serialOf(k.b))) deliverBoth(*s, k, Event::Exit);
+        if (registered(*s, k.a) && registered(*s, k.b)) deliverBoth(*s, k, Event::Exit);
     for (auto& k : enters)
         if (stillTouching(k)) deliverBoth(*s, k, Event::Enter);
     for (auto& k : stays)
-        if (stillTouching(k) && k.a->isLive() && k.b->isLive()) deliverBoth(*s, k, Event::Stay);
+        if (stillTouching(k) && shapeOf(*s, k.a)->isLive() && shapeOf(*s, k.b)->isLive())
+            deliverBoth(*s, k, Event::Stay);
 }
 
 std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 p, uint32_t layerMask) {

@@ -166,11 +166,20 @@ void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& area
         for (const auto& it : list.items()) {
             if (it.color.a <= 0.001f) continue;
             SDL_Rect src, dst;
-            if (!fastCopyRects(it, src, dst)) continue;
-            if (src.w % dst.w == 0 && src.h % dst.h == 0) continue;                     // exact under any clip
-            if (sizedCopies_ && it.texture->hasSizedCopy(src, dst.w, dst.h)) continue;  // copied 1:1
-            Rect shown{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
-                       static_cast<float>(dst.h)};
+            Rect shown;
+            if (fastCopyRects(it, src, dst)) {
+                if (src.w % dst.w == 0 && src.h % dst.h == 0) continue;                     // exact under any clip
+                if (sizedCopies_ && it.texture->hasSizedCopy(src, dst.w, dst.h)) continue;  // copied 1:1
+                shown = {static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                         static_cast<float>(dst.h)};
+            } else if (it.texture && sizedCopies_) {
+                // A rotated picture may be drawn from its rasterized copy in one frame and as
+                // geometry in another (half a pixel apart): drawn whole, never in part.
+                Rect b = boundsOf(it.quad, 4);
+                shown = {std::floor(b.x) - 1, std::floor(b.y) - 1, std::ceil(b.w) + 3, std::ceil(b.h) + 3};
+            } else {
+                continue;
+            }
             if (it.hasClip) {
                 float cx0 = std::floor(it.clip.x), cy0 = std::floor(it.clip.y);
                 float cx1 = cx0 + std::ceil(it.clip.w), cy1 = cy0 + std::ceil(it.clip.h);
@@ -301,6 +310,16 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
                 if (col.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
                 SDL_RenderFillRectF(renderer_, &dst);
                 if (col.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                continue;
+            }
+        }
+        if (it.texture && sizedCopies_) {
+            // Rotated pictures: copied 1:1 from a copy rasterized once, while their shape holds.
+            SDL_Rect at;
+            if (SDL_Texture* copy = it.texture->gpuTextureTransformed(renderer_, it.quad, it.uv, at)) {
+                SDL_SetTextureColorMod(copy, col.r, col.g, col.b);
+                SDL_SetTextureAlphaMod(copy, col.a);
+                SDL_RenderCopy(renderer_, copy, nullptr, &at);
                 continue;
             }
         }

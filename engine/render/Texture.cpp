@@ -51,8 +51,11 @@ void Texture::dropGpu() {
     if (gpu_ && alive) SDL_DestroyTexture(gpu_);
     for (auto& p : parts_)
         if (p.texture && alive) SDL_DestroyTexture(p.texture);
+    for (auto& t : transformed_)
+        if (t.texture && alive) SDL_DestroyTexture(t.texture);
     gpu_ = nullptr;
     parts_.clear();
+    transformed_.clear();
 }
 
 const std::vector<std::string>& Texture::extensions() {
@@ -305,6 +308,118 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     for (auto& p : parts_)
         if (p.texture == made) {
             if (opaque) *opaque = p.opaque;
+            return made;
+        }
+    return nullptr;
+}
+
+SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 quad[4], const Vec2 uv[4],
+                                            SDL_Rect& at) {
+    if (!renderer) return nullptr;
+    if (gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) {
+        dropGpu();
+        gpuOwner_ = renderer;
+        gpuGeneration_ = Renderer::generationOf(renderer);
+    }
+    TransformedCopy key;
+    for (int i = 1; i < 4; ++i) {
+        Vec2 d = quad[i] - quad[0];
+        key.shape[(i - 1) * 2] = static_cast<int32_t>(std::lround(d.x * 16));
+        key.shape[(i - 1) * 2 + 1] = static_cast<int32_t>(std::lround(d.y * 16));
+    }
+    for (int i = 0; i < 4; ++i) key.uv[i * 2] = uv[i].x, key.uv[i * 2 + 1] = uv[i].y;
+    const uint64_t frame = Time::frameCount();
+    TransformedCopy* copy = nullptr;
+    for (auto& t : transformed_)
+        if (std::memcmp(t.shape, key.shape, sizeof key.shape) == 0 && std::memcmp(t.uv, key.uv, sizeof key.uv) == 0)
+            copy = &t;
+    auto place = [&](const TransformedCopy& t) {
+        at = {static_cast<int>(std::lround(quad[0].x - t.origin.x)),
+              static_cast<int>(std::lround(quad[0].y - t.origin.y)), t.w, t.h};
+    };
+    if (copy && copy->texture) {
+        copy->lastAsk = frame;
+        place(*copy);
+        return copy->texture;
+    }
+    if (!copy) {
+        std::erase_if(transformed_, [&](const TransformedCopy& t) { return !t.texture && t.lastAsk + 1 < frame; });
+        key.askSince = key.lastAsk = frame;
+        transformed_.push_back(key);
+        return nullptr;
+    }
+    if (copy->lastAsk + 1 < frame) copy->askSince = frame;
+    copy->lastAsk = frame;
+    if (frame < copy->askSince + 1) return nullptr;  // not yet seen in two frames in a row
+
+    // The quad's bounds with a pixel to spare, corner 0 at its own fraction of a pixel.
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 1; i < 4; ++i) {
+        Vec2 d = quad[i] - quad[0];
+        minX = std::min(minX, d.x), minY = std::min(minY, d.y), maxX = std::max(maxX, d.x), maxY = std::max(maxY, d.y);
+    }
+    const Vec2 frac{quad[0].x - std::floor(quad[0].x), quad[0].y - std::floor(quad[0].y)};
+    copy->origin = {frac.x - std::floor(minX + frac.x) + 1, frac.y - std::floor(minY + frac.y) + 1};
+    copy->w = static_cast<int>(std::ceil(copy->origin.x + maxX)) + 1;
+    copy->h = static_cast<int>(std::ceil(copy->origin.y + maxY)) + 1;
+    if (copy->w <= 0 || copy->h <= 0 || copy->w > 4096 || copy->h > 4096) return nullptr;
+    SDL_Texture* source = gpuTexture(renderer);
+    if (!source) return nullptr;
+    SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, copy->w, copy->h);
+    if (!made) return nullptr;
+    // Into the copy as it is (alpha kept, nothing blended), in white: the copy is tinted and faded
+    // as it is drawn, like the picture itself.
+    SDL_Texture* before = SDL_GetRenderTarget(renderer);
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer, &clip);
+    bool ok = SDL_SetRenderTarget(renderer, made) == 0;
+    if (ok) {
+        Uint8 r, g, b, a;
+        SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderClear(renderer);
+        SDL_SetRenderDrawColor(renderer, r, g, b, a);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(source, 255, 255, 255);
+        SDL_SetTextureAlphaMod(source, 255);
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            Vec2 p = quad[i] - quad[0] + copy->origin;
+            v[i].position = {p.x, p.y};
+            v[i].color = {255, 255, 255, 255};
+            v[i].tex_coord = {uv[i].x, uv[i].y};
+        }
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        ok = SDL_RenderGeometry(renderer, source, v, 4, idx, 6) == 0;
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+    }
+    SDL_SetRenderTarget(renderer, before);
+    SDL_RenderSetClipRect(renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
+    if (!ok) {
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    copy->texture = made;
+    // Shapes not drawn in this frame or the last are gone; a few stay, the least recently used
+    // let go first.
+    constexpr size_t kMaxTransformed = 8;
+    std::erase_if(transformed_, [&](TransformedCopy& t) {
+        bool stale = &t != copy && t.texture && t.lastAsk + 1 < frame;
+        if (stale) SDL_DestroyTexture(t.texture);
+        return stale;
+    });
+    while (transformed_.size() > kMaxTransformed) {
+        auto oldest =
+            std::min_element(transformed_.begin(), transformed_.end(),
+                             [](const TransformedCopy& a, const TransformedCopy& b) { return a.lastAsk < b.lastAsk; });
+        if (oldest->texture == made) break;
+        if (oldest->texture) SDL_DestroyTexture(oldest->texture);
+        transformed_.erase(oldest);
+    }
+    for (auto& t : transformed_)
+        if (t.texture == made) {
+            place(t);
             return made;
         }
     return nullptr;

@@ -53,6 +53,14 @@ public:
     // tells whether every pixel of the copy is opaque (it may be copied without blending).
     SDL_Texture* gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& src, int w, int h, bool* opaque = nullptr);
     bool hasSizedCopy(const SDL_Rect& src, int w, int h) const;
+    // The same for a picture drawn rotated (or sheared, or flipped) onto the quad `quad` (draw
+    // pixels) with texture coordinates `uv`, for renderers that draw on the CPU: a copy of it
+    // rasterized once into its bounding box, so that a picture moving at a steady shape is copied
+    // 1:1 each frame instead of rasterized triangle by triangle. Keyed by the quad's shape (its
+    // corners relative to each other, to 1/16 px) and texture coordinates, made once asked for in
+    // two frames in a row; `at` gives where its top-left corner goes (whole pixels, so the picture
+    // lands within half a pixel of where the quad puts it). Null: draw the geometry.
+    SDL_Texture* gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 quad[4], const Vec2 uv[4], SDL_Rect& at);
     // Call after changing surface pixels.
     void markDirty();
 
@@ -90,6 +98,15 @@ private:
         uint64_t askSince = 0, lastAsk = 0;  // frames
     };
     std::vector<SizedPart> parts_;
+    struct TransformedCopy {
+        int32_t shape[6] = {};  // corners 1..3 relative to corner 0, in 1/16 px
+        float uv[8] = {};
+        Vec2 origin;  // corner 0 inside the copy
+        int w = 0, h = 0;
+        SDL_Texture* texture = nullptr;  // of gpuOwner_; null while only asked for
+        uint64_t askSince = 0, lastAsk = 0;
+    };
+    std::vector<TransformedCopy> transformed_;
     uint64_t gpuDrawnFrame_ = 0;  // the frame gpuTexture() was last asked for
     double copiedAt_ = 0;         // real seconds of the last sized copy made
     SDL_Renderer* gpuOwner_ = nullptr;

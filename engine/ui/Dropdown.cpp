@@ -83,10 +83,11 @@ int Dropdown::clampValue(int v) const {
 }
 
 void Dropdown::refreshShownValue() {
-    if (!captionText || !Graphic::isLive(captionText)) return;
+    Text* caption = captionText.get();
+    if (!caption) return;
     size_t i = static_cast<size_t>(clampValue(value));
-    captionText->text = i < options.size() ? options[i] : std::string();
-    if (i < optionLanguages.size()) captionText->language = optionLanguages[i];
+    caption->text = i < options.size() ? options[i] : std::string();
+    if (i < optionLanguages.size()) caption->language = optionLanguages[i];
 }
 
 void Dropdown::setValueWithoutNotify(int v) {
@@ -197,9 +198,8 @@ void Dropdown::show() {
         if (value >= visible) cd.anchoredPosition = {0, std::min((value - visible + 1) * ih, ih * (n - visible))};
     }
 
-    float textSize = itemTextSize > 0                                ? itemTextSize
-                     : (captionText && Graphic::isLive(captionText)) ? captionText->fontSize
-                                                                     : 28.0f;
+    Text* caption = captionText.get();
+    float textSize = itemTextSize > 0 ? itemTextSize : caption ? caption->fontSize : 28.0f;
     for (int i = 0; i < n; ++i) {
         SceneObject* item =
             SceneObject::create("Item " + std::to_string(i) + ": " + options[static_cast<size_t>(i)], content);

@@ -32,7 +32,7 @@ public:
     std::vector<std::string> options;
     std::vector<std::string> optionLanguages;
     int value = 0;
-    Text* captionText = nullptr;
+    Weak<Text> captionText;
     float itemHeight = 0;  // canvas units; 0: the drop-down's own height
     int maxVisibleItems = 5;
     float itemTextSize = 0;  // 0: the caption's size

@@ -1,28 +1,14 @@
 #include "engine/ui/Graphic.h"
 
-#include <unordered_set>
-
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/ui/Canvas.h"
 
 namespace eng {
 
-namespace {
-std::unordered_set<const Component*>& liveGraphics() {
-    static std::unordered_set<const Component*> s;
-    return s;
-}
-}  // namespace
+Graphic::Graphic() { setDrawable(true); }
 
-Graphic::Graphic() {
-    setDrawable(true);
-    liveGraphics().insert(this);
-}
-
-Graphic::~Graphic() { liveGraphics().erase(this); }
-
-bool Graphic::isLive(const Component* c) { return c && liveGraphics().count(c) != 0; }
+Graphic::~Graphic() = default;
 
 void Graphic::reflect(Fields& f) {
     Component::reflect(f);

@@ -3,7 +3,7 @@
 // rectangle. Drawn under the layer of the canvas above it (or through the main camera in world
 // units when there is none).
 //
-// The event system hits only draw items whose owner is a live Graphic: a custom UI drawable that
+// The event system hits only draw items whose owner id resolves to a live Graphic: a custom UI drawable that
 // wants to catch the pointer derives from Graphic and marks its quads raycastTarget.
 #include "engine/anim/AnimTargets.h"
 #include "engine/core/Component.h"
@@ -32,8 +32,6 @@ public:
 
     // The nearest canvas above (or on) the object; null for a rectangle drawn in world units.
     Canvas* canvas() const;
-    // True while `c` is a Graphic that has not been destroyed (hit tests of the last frame's list).
-    static bool isLive(const Component* c);
 
 protected:
     Color drawColor() const { return color * tint; }

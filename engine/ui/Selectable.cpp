@@ -34,7 +34,7 @@ Color Selectable::targetTint() const {
 }
 
 void Selectable::applyTint() {
-    if (targetGraphic && Graphic::isLive(targetGraphic)) targetGraphic->tint = tint_;
+    if (Graphic* g = targetGraphic.get()) g->tint = tint_;
 }
 
 void Selectable::update() {

@@ -10,6 +10,7 @@
 // A control is interactable when its flag is set, it is active and enabled, and no CanvasGroup
 // above it (or the layer it was hit in) says otherwise.
 #include "engine/core/Component.h"
+#include "engine/core/Weak.h"
 #include "engine/ui/PointerEvents.h"
 
 namespace eng {
@@ -23,7 +24,7 @@ class Selectable : public Component,
                    public IPointerExitHandler {
 public:
     bool interactable = true;
-    Graphic* targetGraphic = nullptr;  // null: the Graphic on the same object
+    Weak<Graphic> targetGraphic;  // null: the Graphic on the same object
     Color normalColor{1, 1, 1, 1};
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};

@@ -62,7 +62,7 @@ void Toggle::set(bool on, bool notify) {
 }
 
 void Toggle::showGraphic() {
-    if (graphic && Graphic::isLive(graphic)) graphic->setEnabled(isOn);
+    if (Graphic* g = graphic.get()) g->setEnabled(isOn);
 }
 
 }  // namespace eng

@@ -14,7 +14,7 @@ class Toggle : public Selectable, public IPointerClickHandler {
     ENG_COMPONENT(Toggle)
 public:
     bool isOn = false;  // read freely; change it with setIsOn
-    Graphic* graphic = nullptr;
+    Weak<Graphic> graphic;
     ToggleGroup* group = nullptr;
     UiEvent<bool> onValueChanged;
 

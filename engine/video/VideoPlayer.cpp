@@ -32,7 +32,7 @@ VideoPlayer::~VideoPlayer() { stop(); }
 void VideoPlayer::reflect(Fields& f) {
     Component::reflect(f);
     f.field("clip", clip_).field("loop", loop_).field("volume", volume_).field("playOnAwake", playOnAwake_);
-    f.field("sortingOrder", sortingOrder_);
+    f.field("sortingOrder", sortingOrder_).field("cover", cover_);
     volume_ = std::clamp(volume_, 0.0f, 1.0f);
 }
 
@@ -219,7 +219,7 @@ void VideoPlayer::draw(DrawList& list) {
     list.addQuad(nullptr, screen, Color::black(), this, false);
     if (texture_->hasFrame() && s.x > 0 && s.y > 0) {
         float vw = static_cast<float>(texture_->width()), vh = static_cast<float>(texture_->height());
-        float scale = std::min(s.x / vw, s.y / vh);
+        float scale = cover_ ? std::max(s.x / vw, s.y / vh) : std::min(s.x / vw, s.y / vh);
         float w = vw * scale, h = vh * scale, x0 = (s.x - w) / 2, y0 = (s.y - h) / 2;
         const Vec2 q[4] = {{x0, y0 + h}, {x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}};
         list.addQuad(texture_, q, Color::white(), this, false);

@@ -45,6 +45,10 @@ public:
     void setPlayOnAwake(bool p) { playOnAwake_ = p; }
     int sortingOrder() const { return sortingOrder_; }
     void setSortingOrder(int order) { sortingOrder_ = order; }
+    // false (default): the whole picture inside black bars; true: the picture fills the screen at
+    // its own proportions, the overflow cut evenly on both sides (as Image's `cover`).
+    bool cover() const { return cover_; }
+    void setCover(bool cover) { cover_ = cover; }
 
     // Starts decoding (opens the file, decodes the first pictures); no-op without a clip or when
     // already prepared.
@@ -90,6 +94,7 @@ private:
     float volume_ = 1;
     bool playOnAwake_ = true;
     int sortingOrder_ = kDefaultSortingOrder;
+    bool cover_ = false;
 
     std::unique_ptr<detail::VideoDecoder> decoder_;
     std::shared_ptr<detail::VideoTexture> texture_;

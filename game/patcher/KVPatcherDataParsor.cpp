@@ -63,37 +63,42 @@ void KVPatcherDataParsor::ActionForceUpdate() {
     if (auto* e = eng::Engine::instance()) e->quit(0);
 }
 
-eng::Routine KVPatcherDataParsor::ParsingPathcerDataFromText(std::string versionText) {
+bool KVPatcherDataParsor::ParseVersionFile(const std::string& versionText) {
     if (versionText.empty()) {
         eng::Log::warning("[Exception] version text is invailable");
-        co_return;
+        return false;
     }
     joAppVersionFile = json::parse(versionText, nullptr, false);
     if (joAppVersionFile.is_discarded() || !joAppVersionFile.is_object()) {
         eng::Log::warning("[Patcher] version file: not a JSON object");
-        co_return;
+        return false;
     }
     const char* where = "version file";
     const json& root = joAppVersionFile;
     const json* m = member(root, "app_info", json::value_t::object, where);
-    if (!m) co_return;
+    if (!m) return false;
     KVPatchDataContainer::joAppInfo(*m);
-    if (!(m = member(root, "listdata", json::value_t::object, where))) co_return;
+    if (!(m = member(root, "listdata", json::value_t::object, where))) return false;
     KVPatchDataContainer::joCdnListData(*m);
-    if (!(m = member(root, "event", json::value_t::array, where))) co_return;
+    if (!(m = member(root, "event", json::value_t::array, where))) return false;
     std::vector<json> events;
     for (const auto& e : *m) {
         if (!e.is_object()) {
             eng::Log::warning("[Patcher] version file: an entry of \"event\" is not an object");
-            co_return;
+            return false;
         }
         events.push_back(e);
     }
     KVPatchDataContainer::joEventListData(std::move(events));
-    if (!(m = member(root, "notice", json::value_t::string, where))) co_return;
+    if (!(m = member(root, "notice", json::value_t::string, where))) return false;
     KVPatchDataContainer::strAppNotice(m->get<std::string>());
-    if (!(m = member(root, "version", json::value_t::number_integer, where))) co_return;
+    if (!(m = member(root, "version", json::value_t::number_integer, where))) return false;
     KVPatchDataContainer::nAppVersion(static_cast<int32_t>(m->get<int64_t>()));
+    return true;
+}
+
+eng::Routine KVPatcherDataParsor::ParsingPathcerDataFromText(std::string versionText) {
+    if (!ParseVersionFile(versionText)) co_return;
     co_await ParsingAppInfo();
     co_await ParsingCDNList();
 }
@@ -140,17 +145,17 @@ eng::Routine KVPatcherDataParsor::ParsingCDNList() {
     co_await CreateCdnDataList(manager.localFileText);
 }
 
-eng::Routine KVPatcherDataParsor::CreateCdnDataList(std::string cdnListText) {
-    if (cdnListText.empty()) co_return;
+std::optional<std::vector<KVDLCInfo>> KVPatcherDataParsor::ParseContentList(const std::string& cdnListText) {
+    if (cdnListText.empty()) return std::nullopt;
     json root = json::parse(cdnListText, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         eng::Log::warning("[Patcher] content list: not a JSON object");
-        co_return;
+        return std::nullopt;
     }
     auto data = root.find("data");
-    if (data == root.end() || !data->is_object()) co_return;
+    if (data == root.end() || !data->is_object()) return std::nullopt;
     auto albums = data->find("album_list");
-    if (albums == data->end() || !albums->is_array()) co_return;
+    if (albums == data->end() || !albums->is_array()) return std::nullopt;
     std::vector<KVDLCInfo> records;
     for (const auto& a : *albums) {
         const char* where = "content list \"album_list\" entry";
@@ -162,12 +167,18 @@ eng::Routine KVPatcherDataParsor::CreateCdnDataList(std::string cdnListText) {
         const json* u = sum ? member(*d, "url", json::value_t::string, where) : nullptr;
         if (!u || size->get<int64_t>() < 0) {
             eng::Log::warning("[Patcher] content list: an entry is incomplete; the list is not used");
-            co_return;
+            return std::nullopt;
         }
         records.push_back(KVDLCInfo{static_cast<int32_t>(id->get<int64_t>()), size->get<uint64_t>(),
                                     lang->get<std::string>(), sum->get<std::string>(), u->get<std::string>()});
     }
-    if (!records.empty()) KVPatchDataContainer::lstDLCInfo(std::move(records));
+    return records;
+}
+
+eng::Routine KVPatcherDataParsor::CreateCdnDataList(std::string cdnListText) {
+    auto records = ParseContentList(cdnListText);
+    if (records && !records->empty()) KVPatchDataContainer::lstDLCInfo(std::move(*records));
+    co_return;
 }
 
 }  // namespace Kestrova::Util::Patcher

@@ -7,16 +7,25 @@
 // version without a leading integer means no update.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Routine.h"
+#include "game/patcher/KVPatchDataContainer.h"
 
 namespace Kestrova::Util::Patcher {
 
 class KVPatcherDataParsor {
 public:
     eng::Routine ParsingPathcerDataFromText(std::string versionText);
+
+    // Reads the version file into joAppVersionFile and KVPatchDataContainer, member by member;
+    // false (logged) at the first member that is missing or of another type.
+    bool ParseVersionFile(const std::string& versionText);
+    // The records of a content list; nullopt (logged) when it is not a list or an entry is
+    // incomplete. An empty list is an empty vector.
+    static std::optional<std::vector<KVDLCInfo>> ParseContentList(const std::string& cdnListText);
 
     nlohmann::json joAppVersionFile;
 

@@ -49,9 +49,12 @@ struct Reader {
 }  // namespace
 
 std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
-    auto s = std::make_shared<KVProjectAppSettings>();
     auto asset = eng::Resources::load<eng::TextAsset>(assetName);
-    nlohmann::json j = asset ? asset->json() : nlohmann::json();
+    return fromJson(asset ? asset->json() : nlohmann::json());
+}
+
+std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::fromJson(const nlohmann::json& j) {
+    auto s = std::make_shared<KVProjectAppSettings>();
     if (!j.is_object()) {
         eng::Log::warning(std::string("Settings asset \"") + assetName +
                           "\" is missing or not a JSON object; using defaults");
@@ -99,7 +102,6 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
                 sr.read("termsOfServiceUrl", s->termsOfServiceUrl);
                 sr.read("openSourceLicenseUrl", s->openSourceLicenseUrl);
                 sr.read("appTermsUrl", s->appTermsUrl);
-                sr.read("pagesUrl", s->pagesUrl);
             } else {
                 eng::Log::warning(r.where + ": member \"servers\" is not an object; using the default addresses");
             }
@@ -118,7 +120,7 @@ std::shared_ptr<KVProjectAppSettings> KVProjectAppSettings::load() {
     }
     for (std::string* url :
          {&s->logServerUrl, &s->versionServiceUrl, &s->versionServiceTestUrl, &s->pushServerUrl, &s->storePageUrl,
-          &s->privacyPolicyUrl, &s->termsOfServiceUrl, &s->openSourceLicenseUrl, &s->appTermsUrl, &s->pagesUrl})
+          &s->privacyPolicyUrl, &s->termsOfServiceUrl, &s->openSourceLicenseUrl, &s->appTermsUrl})
         *url = moved(*url);
     return s;
 }

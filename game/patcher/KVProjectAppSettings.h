@@ -10,6 +10,7 @@
 // A missing member, or one of another JSON type, reads as its default with one warning naming the
 // resource and the member; a missing or broken resource gives all defaults. Main thread only.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -58,13 +59,13 @@ public:
     std::string termsOfServiceUrl = std::string(kDefaultServicesOrigin) + "/9401/";
     std::string openSourceLicenseUrl = std::string(kDefaultServicesOrigin) + "/pages/licenses";
     std::string appTermsUrl = std::string(kDefaultServicesOrigin) + "/pages/app-terms";
-    // Base of the privacy policy, terms and app-terms pages (the consent's links add their paths).
-    std::string pagesUrl = kDefaultServicesOrigin;
     // URL schemes of the maker's other apps that count as installed on this machine.
     std::vector<std::string> siblingAppSchemes;
 
     // Reads the resource; all defaults (logged) when it is missing or broken.
     static std::shared_ptr<KVProjectAppSettings> load();
+    // The settings of one JSON value as the resource holds it (the same rules and warnings).
+    static std::shared_ptr<KVProjectAppSettings> fromJson(const nlohmann::json& j);
     // Every address starting with kDefaultServicesOrigin is moved to `origin` (no trailing "/").
     // Empty restores the defaults. Applies to the next load and to the cached asset.
     static void setServicesOrigin(const std::string& origin);

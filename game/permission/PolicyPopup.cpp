@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/info/KVTBIDInfoPopup.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/services/KVLanguageManager.h"
 #include "game/services/KVResourceLoader.h"
@@ -62,7 +63,10 @@ PolicyPopup* PolicyPopup::Open(std::function<void(bool)> callback) {
 
 std::string PolicyPopup::PageUrl(int index) {
     if (index < 0 || index >= nMaxCheckCount) return "";
-    return Kestrova::Util::EngineEditor::KVSettingAppInfomation::Instance().pagesUrl + kRowPagePaths[index];
+    auto& s = Kestrova::Util::EngineEditor::KVSettingAppInfomation::Instance();
+    const std::string* pages[nMaxCheckCount] = {&s.privacyPolicyUrl, &s.termsOfServiceUrl, &s.appTermsUrl};
+    return Kestrova::TBID::KVTBIDInfoPopup::PageAddress(*pages[index],
+                                                        KVLanguageManager::GetLanguageCode(plat::Device::language()));
 }
 
 void PolicyPopup::SetPopup() {

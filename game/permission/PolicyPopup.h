@@ -31,11 +31,10 @@ public:
     static constexpr int nMaxCheckCount = 3;
     static constexpr const char* kTemplatePath = "PolicyScene/Prefabs/PolicyCanvas";
     static constexpr const char* kPolicyAgreeKey = "policy_agree";
-    // Row names, their message terms and the page each row's link opens (settings: pages base +
-    // path).
+    // Row names and their message terms; the rows' links open the privacy policy, the terms of
+    // service and the app terms (addresses of the settings asset).
     static constexpr const char* kRowNames[nMaxCheckCount] = {"privacy", "terms", "terms_app"};
     static constexpr const char* kRowTerms[nMaxCheckCount] = {"agree_policy", "agree_terms", "agree_terms_app"};
-    static constexpr const char* kRowPagePaths[nMaxCheckCount] = {"/policy", "/terms", "/app-terms"};
 
     // The popup opened last (null once it is gone).
     static inline eng::Weak<PolicyPopup> Instacne;
@@ -51,7 +50,7 @@ public:
     static PolicyPopup* Open(std::function<void(bool)> callback);
     // True while a consent popup is up.
     static bool IsOpen() { return Instacne.get() != nullptr; }
-    // The full address of the page behind row `index` (0..2).
+    // The address of the page behind row `index` (0..2), with "?lang=" and the device's language.
     static std::string PageUrl(int index);
 
     void SetPopup();

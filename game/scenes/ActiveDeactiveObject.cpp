@@ -1,5 +1,6 @@
 #include "game/scenes/ActiveDeactiveObject.h"
 
+#include "engine/core/Assert.h"
 #include "game/scenes/ResumeAnim.h"
 
 ENG_REGISTER_COMPONENT(ActiveDeactiveObject);
@@ -10,7 +11,7 @@ void ActiveDeactiveObject::reflect(eng::Fields& f) {
 }
 
 void ActiveDeactiveObject::UpdateRegister(bool isTrue) {
-    if (!target) return;
+    if (!ENG_ASSERT(target, "ActiveDeactiveObject on " + object()->path() + " has no target wired")) return;
     if (!isTrue) {
         ResumeAnim::RestoreAnim(target);
         target->setActive(false);

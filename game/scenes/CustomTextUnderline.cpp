@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/ui/Text.h"
 
 ENG_REGISTER_COMPONENT(CustomTextUnderline);
@@ -13,7 +14,7 @@ void CustomTextUnderline::awake() {
 void CustomTextUnderline::start() { CreateUnderLine(linkText); }
 
 void CustomTextUnderline::CreateUnderLine(eng::Text* text) {
-    if (!text) return;
+    if (!ENG_ASSERT(text, "CustomTextUnderline on " + object()->path() + " has no \"underline\" text")) return;
     text->setText("_");
     auto* own = getComponent<eng::Text>();
     float one = text->preferredWidth();

@@ -1,6 +1,7 @@
 #include "game/scenes/MainScene.h"
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
@@ -74,7 +75,7 @@ void MainScene::SetupPuzzlePosition() {
 void MainScene::SettingLanguage() {
     // The contents language, so a choice in the information popup renames the menu at once.
     auto title = KVResourceLoader::Load<eng::Texture>("Images/main/title", KVLanguageManager::ContentsLanguage());
-    if (!titleImage) return;
+    if (!ENG_ASSERT(titleImage, "the main scene wires titleImage")) return;
     titleImage->sprite = title;
     titleImage->setNativeSize();
 }

@@ -203,6 +203,13 @@ std::string KVFCMTopicsRegister::TopicKey(int position) {
 std::vector<std::string> KVFCMTopicsRegister::StoredTopics() {
     auto& prefs = eng::Preferences::shared();
     int n = prefs.hasKey(countKey) ? std::max(0, prefs.getInt(countKey, 0)) : 0;
+    if (n > kMaxStoredTopics) {
+        // A count no topic step writes (a damaged or edited file): read only as many as a step keeps.
+        eng::Log::warning(std::string("Preferences: \"") + countKey + "\" is " + std::to_string(n) +
+                          ", more than the " + std::to_string(kMaxStoredTopics) + " topics a device keeps; reading " +
+                          std::to_string(kMaxStoredTopics));
+        n = kMaxStoredTopics;
+    }
     std::vector<std::string> saved;
     for (int i = 1; i <= n; ++i) saved.push_back(prefs.getString(TopicKey(i), ""));
     return saved;

@@ -24,6 +24,8 @@ class KVFCMTopicsRegister {
 public:
     static constexpr const char* baseTopicKey = "kv_topic_";
     static constexpr const char* countKey = "kv_topic_count";
+    // The most stored topics read back; a larger stored count is damage, not a longer list.
+    static constexpr int kMaxStoredTopics = 64;
     static inline std::string deviceTokekn;
     static inline nlohmann::ordered_json userInfo = nlohmann::ordered_json::object();
 

@@ -1,7 +1,6 @@
 #include "game/touch/KVBaseFramework.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 #include "engine/core/Routine.h"

@@ -3,11 +3,13 @@
 // object named after T's full type name is created, kept across scene changes, and given a T.
 // A T placed in a scene by hand is not registered. T declares
 //     static constexpr const char* kFullTypeName = "Kestrova.Util.KVSoundManager";
-// and calls SingletonComponent<T>::awake() first from its own awake().
+// and calls SingletonComponent<T>::awake() first from its own awake(). The instance pointer joins
+// the engine's statics, so a new engine starts without the last one's manager.
 #include <mutex>
 
 #include "engine/app/Engine.h"
 #include "engine/core/Component.h"
+#include "engine/core/Statics.h"
 
 namespace Kestrova::Util {
 
@@ -17,6 +19,7 @@ public:
     static constexpr int nFrameRate = 60;
 
     static T* Instance() {
+        (void)joined_;
         if (!_instance) {
             std::lock_guard lock(_syncobj);
             if (!_instance) {
@@ -42,6 +45,7 @@ public:
 private:
     static inline std::mutex _syncobj;
     static inline T* _instance = nullptr;
+    static inline const bool joined_ = eng::Statics::join(T::kFullTypeName, [] { _instance = nullptr; });
 };
 
 }  // namespace Kestrova::Util

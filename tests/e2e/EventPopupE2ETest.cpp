@@ -25,6 +25,7 @@
 #include "platform/RecordingFacilities.h"
 #include "platform/SystemDialog.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/AutomationClient.h"
 #include "tests/support/ServicesProcess.h"
 
 using namespace Kestrova::Util;
@@ -358,4 +359,44 @@ TEST_F(EventPopupE2ETest, TheBackKeyClosesThePictureInsteadOfAskingToQuit) {
     EXPECT_EQ(events[0]["button"], "close");
     for (auto& e : pftest::traced("toast", mark)) ADD_FAILURE() << "no quit question: " << e.dump();
     EXPECT_FALSE(h->engine().quitRequested());
+}
+
+// The built game as a user starts it, beside the services: from the title scene through the patch
+// routine to the main menu, whose first entry shows the listed alert; its close is reported.
+TEST(EventPopupGameTest, TheStartedGameShowsTheListedAlertOnItsFirstMenuAndReportsTheAnswer) {
+    testsupport::ServicesProcess services;
+    ASSERT_TRUE(services.running());
+    ASSERT_EQ(services.post("/_control/eventpopup", {{"case", "alert"}})["ok"], true);
+    testsupport::TempDir data;
+    // A player who installed the game long ago and answered the first questions.
+    data.write("prefs.json", R"({"version": 1, "int": {"isFirstOpenApp": 1, "policy_agree": 1, "permissionNotice": 1},
+        "float": {}, "string": {"isFirstOpenAppTime": "20200101000000"}})");
+    std::string error;
+    auto game = testsupport::AutomationClient::spawn(
+        testsupport::AutomationClient::gameBinary(),
+        {"--headless", "--automation", "0", "--seed", "1", "--data-dir", data.path().string(), "--services-url",
+         services.origin(), "--first-scene", "TitleScene"},
+        &error);
+    ASSERT_TRUE(game) << error;
+    json dialog = json::object();
+    for (int i = 0; i < 300 && dialog.value("open", 0) == 0; ++i) {
+        ASSERT_TRUE(game->request({{"cmd", "step"}, {"frames", 5}})["ok"]);
+        dialog = game->request({{"cmd", "dialog"}});
+    }
+    ASSERT_EQ(dialog["open"], 1) << dialog.dump();
+    EXPECT_EQ(dialog["title"], "Puzzle party!");
+    EXPECT_EQ(game->request({{"cmd", "scene"}})["scene"], "MainScene");
+    ASSERT_TRUE(game->request({{"cmd", "dialog"}, {"press", "cancel"}})["ok"]);
+    json reported;
+    for (int i = 0; i < 200 && reported.is_null(); ++i) {
+        game->request({{"cmd", "step"}, {"frames", 2}});
+        for (auto& e : services.events())
+            if (e["event"] == "patcher_event") reported = e["record"];
+    }
+    ASSERT_FALSE(reported.is_null());
+    EXPECT_EQ(reported["event_id"], "1001");
+    EXPECT_EQ(reported["button"], "close");
+    auto history = json::parse(eng::Files::readText(data.path() / "my_app_data/event_history.json").value_or("{}"));
+    EXPECT_EQ(history["event_history"][0]["expose_value"], 0);
+    game->request({{"cmd", "quit"}});
 }

@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "engine/core/Time.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/FrameDiff.h"
 #include "engine/render/Renderer.h"
@@ -106,6 +108,52 @@ TEST(RenderRedrawTest, RedrawingTheChangedAreasGivesTheWholeFramesPixels) {
         whole.clear(kBg);
         whole.drawItems(next);
         EXPECT_TRUE(samePixels(kept.surface(), whole.surface()));
+    }
+}
+
+// As a window on the CPU draws: pictures from copies at their drawn size and rotated ones from
+// copies rasterized once, made in the second frame a picture is asked for. A frame drawn in part
+// must show what the same frame drawn whole shows, the rotated ones drawn whole from their copy.
+TEST(RenderRedrawTest, AreasDrawnFromCopiesMatchTheWholeFrame) {
+    auto big = picture(64, 40), small = picture(16, 200), card = picture(96, 120);
+    const std::vector<Quad> before{{big, {10, 10, 40, 40}},
+                                   {small, {70, 20, 16, 16}},
+                                   {card, {60, 50, 60, 44}, 0.12f, {0.6f, 0.8f, 1, 1}},
+                                   {big, {20, 70, 30, 30}, -0.2f}};
+    struct Case {
+        const char* what;
+        std::vector<Quad> after;
+    } cases[] = {
+        {"a picture beside a rotated one moves", {before[0], {small, {100, 40, 16, 16}}, before[2], before[3]}},
+        {"a rotated picture moves by a fraction of a pixel",
+         {before[0], before[1], {card, {60.3f, 51.6f, 60, 44}, 0.12f, {0.6f, 0.8f, 1, 1}}, before[3]}},
+        {"a rotated picture fades", {before[0], before[1], before[2], {big, {20, 70, 30, 30}, -0.2f, {1, 1, 1, 0.5f}}}},
+        {"a rotated picture comes on top", {before[0], before[1], before[2], before[3], {small, {5, 5, 30, 20}, 0.4f}}},
+    };
+    for (int framesBefore : {3}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", after " + std::to_string(framesBefore) + " frame(s)");
+            Renderer kept = Renderer::headless(kW, kH, /*sizedCopies=*/true);
+            FrameDiff diff;
+            DrawList first = listOf(before);
+            for (int f = 0; f < framesBefore; ++f) {
+                Time::beginFrame(1.0 / 60);
+                diff.update(first, kW, kH);
+                kept.clear(kBg);
+                kept.drawItems(first);
+            }
+            Time::beginFrame(1.0 / 60);
+            DrawList next = listOf(c.after);
+            std::vector<Rect> areas = diff.update(next, kW, kH);
+            ASSERT_FALSE(areas.empty());
+            kept.widenForExactCopies(next, areas);
+            for (const Rect& a : areas) kept.redrawArea(next, a, kBg);
+            SDL_Surface* inPart = SDL_ConvertSurfaceFormat(kept.surface(), SDL_PIXELFORMAT_RGBA32, 0);
+            kept.clear(kBg);
+            kept.drawItems(next);
+            EXPECT_TRUE(samePixels(inPart, kept.surface()));
+            SDL_FreeSurface(inPart);
+        }
     }
 }
 

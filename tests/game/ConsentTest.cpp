@@ -162,15 +162,15 @@ TEST_F(ConsentTest, ARepeatedChangeReportCannotEnableConfirmWithABoxUnticked) {
 
 TEST_F(ConsentTest, EachLinkOpensItsPageOnlyWhenTheGateIsPassed) {
     ASSERT_NE(open(), nullptr);
-    const std::string base = EngineEditor::KVSettingAppInfomation::Instance().pagesUrl;
+    const auto& s = EngineEditor::KVSettingAppInfomation::Instance();
     const struct {
         const char* row;
         bool passGate;
-        const char* page;
-    } cases[] = {{"privacy", false, "/policy"},
-                 {"privacy", true, "/policy"},
-                 {"terms", true, "/terms"},
-                 {"terms_app", true, "/app-terms"}};
+        std::string page;
+    } cases[] = {{"privacy", false, s.privacyPolicyUrl},
+                 {"privacy", true, s.privacyPolicyUrl},
+                 {"terms", true, s.termsOfServiceUrl},
+                 {"terms_app", true, s.appTermsUrl}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         uint64_t mark = eng::Trace::lastMark();
@@ -183,7 +183,7 @@ TEST_F(ConsentTest, EachLinkOpensItsPageOnlyWhenTheGateIsPassed) {
         for (auto& e : eng::Trace::since(mark))
             if (e.kind == "open_url") opened.push_back(e.data["url"].get<std::string>());
         if (c.passGate)
-            EXPECT_EQ(opened, std::vector<std::string>{base + c.page});
+            EXPECT_EQ(opened, std::vector<std::string>{c.page + "?lang=en"});
         else
             EXPECT_TRUE(opened.empty());
     }

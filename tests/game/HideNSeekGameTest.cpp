@@ -24,6 +24,7 @@
 #include "game/scenes/GameData.h"
 #include "game/services/KVLanguageManager.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Play.h"
 
 using eng::SceneObject;
 using eng::TouchPhase;
@@ -34,7 +35,7 @@ namespace {
 
 constexpr int kSecond = 60;  // headless frames per second
 
-struct HideNSeekTest : ::testing::Test {
+struct HideNSeekTest : ::testing::Test, testsupport::Play<HideNSeekTest> {
     testsupport::HeadlessEngine h{{.builtInAssets = true}};
     HideNSeekGameManager* m = nullptr;
     uint64_t mark = 0;
@@ -57,7 +58,6 @@ struct HideNSeekTest : ::testing::Test {
         ASSERT_NE(m->board, nullptr);
     }
 
-    static Vec2 screenOf(Vec3 world) { return eng::Camera::main()->worldToScreen(world); }
     void touch(TouchPhase phase, Vec3 world, int frames = 1) {
         eng::Input::injectTouch(0, phase, screenOf(world));
         h.step(frames);
@@ -92,24 +92,7 @@ struct HideNSeekTest : ::testing::Test {
         drag(p, boardCentre(), boardCentre());
     }
 
-    int sounds(const std::string& clip) {
-        int n = 0;
-        for (auto& e : eng::Trace::since(mark))
-            if (e.kind == "sound" && e.data.value("clip", "") == clip) ++n;
-        return n;
-    }
-    std::vector<eng::Json> analytics(const std::string& name) {
-        std::vector<eng::Json> out;
-        for (auto& e : eng::Trace::since(mark))
-            if (e.kind == "analytics" && e.data.value("name", "") == name) out.push_back(e.data["params"]);
-        return out;
-    }
-    std::vector<std::string> scenes() {
-        std::vector<std::string> out;
-        for (auto& e : eng::Trace::since(opened))
-            if (e.kind == "scene") out.push_back(e.data.value("name", ""));
-        return out;
-    }
+    std::vector<std::string> scenes() const { return testsupport::scenesLoaded(opened); }
     static std::string state(HideNSeekPuzzle* p) { return p->anim ? p->anim->getCurrentStateName(0) : ""; }
     static bool pickable(HideNSeekPuzzle* p) { return p->m_collider2D && p->m_collider2D->isLive(); }
     int shownPlaces() const {

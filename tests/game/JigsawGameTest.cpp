@@ -32,6 +32,7 @@
 #include "game/services/KVLanguageManager.h"
 #include "game/touch/KVBaseFramework.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Play.h"
 
 using eng::SceneObject;
 using eng::TouchPhase;
@@ -42,10 +43,9 @@ namespace {
 
 const int kCounts[] = {4, 6, 9, 16, 24};
 
-struct JigsawTest : ::testing::Test {
+struct JigsawTest : ::testing::Test, testsupport::Play<JigsawTest> {
     testsupport::HeadlessEngine h{{.builtInAssets = true}};
     PuzzleGameManager* m = nullptr;
-    bool mouse = false;  // touch() presses the mouse's left button instead of a finger
     uint64_t mark = 0;
 
     void SetUp() override {
@@ -63,30 +63,6 @@ struct JigsawTest : ::testing::Test {
     }
     SceneObject* find(const std::string& path) { return eng::World::current()->find(path); }
 
-    static Vec2 screenOf(Vec3 world) { return eng::Camera::main()->worldToScreen(world); }
-    void inject(TouchPhase phase, Vec2 screen) {
-        if (mouse)
-            eng::Input::injectMouse(phase == TouchPhase::Began   ? "down"
-                                    : phase == TouchPhase::Moved ? "move"
-                                                                 : "up",
-                                    screen);
-        else
-            eng::Input::injectTouch(0, phase, screen);
-    }
-    void touch(TouchPhase phase, Vec2 screen, int frames = 1) {
-        inject(phase, screen);
-        h.step(frames);
-    }
-    // A tap in the middle of a UI object, as a finger would (press, release).
-    void tap(SceneObject* o) {
-        ASSERT_NE(o, nullptr);
-        auto r = h.engine().screenRectOf(o);
-        ASSERT_TRUE(r) << o->path();
-        Vec2 c{r->x + r->w / 2, 720 - (r->y + r->h / 2)};
-        touch(TouchPhase::Began, c);
-        touch(TouchPhase::Ended, c);
-        h.step();
-    }
     void choose(int pieces) { tap(find("Canvas/Choice/PieceButtons/Count" + std::to_string(pieces))); }
     void start(int pieces) {
         choose(pieces);
@@ -103,18 +79,6 @@ struct JigsawTest : ::testing::Test {
     std::vector<Puzzle*> inPlay() {
         std::vector<Puzzle*> out;
         for (auto* o : m->pieces) out.push_back(o->getComponent<Puzzle>());
-        return out;
-    }
-    int sounds(const std::string& clip) {
-        int n = 0;
-        for (auto& e : eng::Trace::since(mark))
-            if (e.kind == "sound" && e.data.value("clip", "") == clip) ++n;
-        return n;
-    }
-    std::vector<eng::Json> analytics(const std::string& name) {
-        std::vector<eng::Json> out;
-        for (auto& e : eng::Trace::since(mark))
-            if (e.kind == "analytics" && e.data.value("name", "") == name) out.push_back(e.data["params"]);
         return out;
     }
     std::string boardPicture() {

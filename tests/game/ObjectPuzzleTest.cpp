@@ -21,6 +21,7 @@
 #include "game/scenes/GameData.h"
 #include "game/services/KVLanguageManager.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Play.h"
 
 using eng::SceneObject;
 using eng::TouchPhase;
@@ -31,7 +32,7 @@ namespace {
 
 constexpr int kIntroFrames = 150;  // 1 s wait plus the approach, with room
 
-struct ObjectPuzzleTest : ::testing::Test {
+struct ObjectPuzzleTest : ::testing::Test, testsupport::Play<ObjectPuzzleTest> {
     testsupport::HeadlessEngine h{{.builtInAssets = true}};
     ObjectPuzzleManager* m = nullptr;
     uint64_t mark = 0;
@@ -51,12 +52,8 @@ struct ObjectPuzzleTest : ::testing::Test {
         ASSERT_GE(m->objectPuzzleList.size(), 4u);
         if (waitIntro) h.step(kIntroFrames);
     }
-    static Vec2 screenOf(Vec3 world) { return eng::Camera::main()->worldToScreen(world); }
+    using Play::screenOf;
     static Vec2 screenOf(Vec2 world) { return screenOf(Vec3{world.x, world.y, 0}); }
-    void touch(TouchPhase phase, Vec2 screen, int frames = 1) {
-        eng::Input::injectTouch(0, phase, screen);
-        h.step(frames);
-    }
     TargetPuzzle* placeOf(const ObjectPuzzle* p) { return m->targetPuzzleList[static_cast<size_t>(p->puzzleIdx)]; }
     // The world point of a place's local point, counted from its rectangle's centre.
     Vec2 onPlace(TargetPuzzle* t, Vec2 fromCentre) {
@@ -71,18 +68,7 @@ struct ObjectPuzzleTest : ::testing::Test {
     }
     void place(ObjectPuzzle* p) { drop(p, onPlace(placeOf(p), {0, 0})); }
     float alpha(SceneObject* o) { return o->getComponent<eng::Image>()->color.a; }
-    int sounds(const std::string& part) {
-        int n = 0;
-        for (auto& e : eng::Trace::since(mark))
-            if (e.kind == "sound" && e.data.value("clip", "").find(part) != std::string::npos) ++n;
-        return n;
-    }
-    std::vector<eng::Json> analytics(const std::string& name) {
-        std::vector<eng::Json> out;
-        for (auto& e : eng::Trace::since(mark))
-            if (e.kind == "analytics" && e.data.value("name", "") == name) out.push_back(e.data["params"]);
-        return out;
-    }
+    int sounds(const std::string& part) const { return soundsContaining(part); }
     std::vector<ObjectPuzzle*> pieces() { return m->objectPuzzleList; }
 };
 

@@ -25,6 +25,7 @@
 #include "game/games/roadfinding/TilePuzzle.h"
 #include "game/scenes/GameData.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Play.h"
 
 using eng::SceneObject;
 using eng::TouchPhase;
@@ -35,7 +36,7 @@ namespace {
 
 constexpr int kWobbleFrames = 76;  // x grows by 15/60 a frame with three tiles: 6 pi in 75.4 frames
 
-struct RoadTest : ::testing::Test {
+struct RoadTest : ::testing::Test, testsupport::Play<RoadTest> {
     testsupport::HeadlessEngine h{{.builtInAssets = true}};
     GetDirectionPuzzleGameManager* m = nullptr;
     FindingRoad* board = nullptr;
@@ -68,17 +69,12 @@ struct RoadTest : ::testing::Test {
     }
 
     TilePuzzle* chosen(int i) { return board->choiceObjs.at(static_cast<size_t>(i))->getComponent<TilePuzzle>(); }
-    static Vec2 screenOf(Vec3 world) { return eng::Camera::main()->worldToScreen(world); }
     // World position of a point given in the tile's parent's local units.
     static Vec3 worldOf(TilePuzzle* t, Vec3 local) {
         Vec2 w = t->object()->parent()->localToWorld().apply({local.x, local.y});
         return {w.x, w.y, 0};
     }
     Vec3 gapOf(TilePuzzle* t) { return worldOf(t, t->correctPos); }
-    void touch(TouchPhase phase, Vec2 screen, int frames = 1) {
-        eng::Input::injectTouch(0, phase, screen);
-        h.step(frames);
-    }
     void press(TilePuzzle* t) { touch(TouchPhase::Began, screenOf(t->object()->position())); }
     // Carries a tile onto a world point and lets go there.
     void drop(TilePuzzle* t, Vec3 at) {
@@ -86,18 +82,6 @@ struct RoadTest : ::testing::Test {
         touch(TouchPhase::Moved, screenOf(at));
         touch(TouchPhase::Moved, screenOf(at));
         touch(TouchPhase::Ended, screenOf(at));
-    }
-    int sounds(const std::string& clip) {
-        int n = 0;
-        for (auto& e : eng::Trace::since(mark))
-            if (e.kind == "sound" && e.data.value("clip", "") == clip) ++n;
-        return n;
-    }
-    std::vector<eng::Json> analytics(const std::string& name) {
-        std::vector<eng::Json> out;
-        for (auto& e : eng::Trace::since(mark))
-            if (e.kind == "analytics" && e.data.value("name", "") == name) out.push_back(e.data);
-        return out;
     }
     std::string stateOf(eng::Animator* a) {
         for (const char* s : {"Idle", "Right", "Wrong", "Ending"})
@@ -132,11 +116,11 @@ TEST_F(RoadTest, EachThemeValueLoadsItsBoardMusicAndNames) {
         EXPECT_EQ(sounds("Sounds/Update/findroad/" + r.music), 1);
         auto views = analytics("screen_view");
         ASSERT_EQ(views.size(), 1u);
-        EXPECT_EQ(views[0]["params"]["screen_name"], "GetDirectionPuzzleGame");
+        EXPECT_EQ(views[0]["screen_name"], "GetDirectionPuzzleGame");
         auto plays = analytics("game_play");
         ASSERT_EQ(plays.size(), 1u);
-        EXPECT_EQ(plays[0]["params"]["gameType"], "GetDirectionPuzzle");
-        EXPECT_EQ(plays[0]["params"]["resType"], r.resType);
+        EXPECT_EQ(plays[0]["gameType"], "GetDirectionPuzzle");
+        EXPECT_EQ(plays[0]["resType"], r.resType);
         EXPECT_NE(m->animPPO, nullptr);
         EXPECT_NE(m->animgrandFather, nullptr);
         EXPECT_TRUE(m->fxEnding);

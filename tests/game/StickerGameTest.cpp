@@ -28,6 +28,7 @@
 #include "game/scenes/GameData.h"
 #include "game/services/KVLanguageManager.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Play.h"
 
 using eng::SceneObject;
 using eng::TouchPhase;
@@ -36,7 +37,7 @@ using eng::Vec3;
 
 namespace {
 
-struct StickerTest : ::testing::Test {
+struct StickerTest : ::testing::Test, testsupport::Play<StickerTest> {
     testsupport::HeadlessEngine h{{.builtInAssets = true}};
     StickerPuzzleGameManager* m = nullptr;
     uint64_t mark = 0;
@@ -64,11 +65,6 @@ struct StickerTest : ::testing::Test {
         ASSERT_NE(m, nullptr);
     }
 
-    void touch(TouchPhase phase, Vec2 screen, int frames = 1) {
-        eng::Input::injectTouch(0, phase, screen);
-        h.step(frames);
-    }
-    static Vec2 screenOf(Vec3 world) { return eng::Camera::main()->worldToScreen(world); }
     // A point of a UI object's rectangle, `offset` local units from its centre, on the screen.
     static Vec2 screenAt(SceneObject* o, Vec2 offset = {0, 0}) {
         Vec2 w = o->localToWorld().apply(o->rectLocal().center() + offset);
@@ -100,17 +96,9 @@ struct StickerTest : ::testing::Test {
             ASSERT_TRUE(s->isCorrect) << s->object()->name();
         }
     }
-    int sounds(const std::string& clip) {
-        int n = 0;
-        for (auto& e : eng::Trace::since(mark))
-            if (e.kind == "sound" && e.data.value("clip", "") == clip) ++n;
-        return n;
-    }
     std::vector<std::string> resTypes() {
         std::vector<std::string> out;
-        for (auto& e : eng::Trace::since(mark))
-            if (e.kind == "analytics" && e.data.value("name", "") == "game_play")
-                out.push_back(e.data["params"]["resType"]);
+        for (auto& p : analytics("game_play")) out.push_back(p["resType"]);
         return out;
     }
     int logs(const std::string& part) {

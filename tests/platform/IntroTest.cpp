@@ -4,6 +4,9 @@
 // still leads to the consent; the video follows the screen's shape and the device's language.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -245,6 +248,20 @@ TEST_F(IntroTest, TheVideoFollowsTheScreenShapeAndTheDeviceLanguage) {
         launch(c.locale, c.w, c.h);
         ASSERT_TRUE(until([&] { return !videoPlayed().empty(); }, 10));
         EXPECT_NE(videoPlayed().find(c.video), std::string::npos) << videoPlayed();
+        // The video fills the screen whatever its shape: no black bars at the edges.
+        h->step(10);
+        auto shot = h->data().path() / "intro.png";
+        ASSERT_TRUE(h->engine().capture(shot));
+        SDL_Surface* s = IMG_Load(shot.string().c_str());
+        ASSERT_NE(s, nullptr);
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        ASSERT_NE(rgba, nullptr);
+        for (auto [x, y] : {std::pair{1, 1}, std::pair{rgba->w - 2, rgba->h - 2}, std::pair{rgba->w / 2, 1}}) {
+            auto* p = static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+            EXPECT_GT(p[0] + p[1] + p[2], 60) << "black at " << x << "," << y;
+        }
+        SDL_FreeSurface(rgba);
     }
 }
 

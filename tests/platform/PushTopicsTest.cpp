@@ -60,6 +60,23 @@ TEST(PushTopicRules, TableOfLocalesAndZones) {
     EXPECT_EQ(KVFCMTopicsRegister::TopicKey(100), "kv_topic_100");
 }
 
+TEST(PushTopicRules, AStoredCountBeyondWhatAStepKeepsReadsOnlyThatMany) {
+    // A damaged file with a count of two billion would have built two billion strings.
+    testsupport::HeadlessEngine h;
+    auto& prefs = eng::Preferences::shared();
+    eng::LogCapture log;
+    for (int count : {2000000000, KVFCMTopicsRegister::kMaxStoredTopics + 1}) {
+        prefs.setInt(KVFCMTopicsRegister::countKey, count);
+        prefs.setString(KVFCMTopicsRegister::TopicKey(1), "kv_lang_ko");
+        Topics stored = KVFCMTopicsRegister::StoredTopics();
+        ASSERT_EQ(stored.size(), static_cast<size_t>(KVFCMTopicsRegister::kMaxStoredTopics)) << count;
+        EXPECT_EQ(stored[0], "kv_lang_ko");
+    }
+    EXPECT_EQ(log.count("more than the 64 topics a device keeps"), 2);
+    prefs.setInt(KVFCMTopicsRegister::countKey, -3);
+    EXPECT_TRUE(KVFCMTopicsRegister::StoredTopics().empty());
+}
+
 struct PushTopicsTest : ::testing::Test {
     testsupport::ServicesProcess services;
     std::unique_ptr<testsupport::HeadlessEngine> h;

@@ -179,6 +179,28 @@ bool Fields::readValue(const Json& j, T& value, const std::string& where) {
             }
         });
         return true;
+    } else if constexpr (IsWeak<T>::value) {
+        // Read as the pointer it wraps, then held by id.
+        using P = typename IsWeak<T>::target*;
+        std::string ref = refString(j);
+        value = T();
+        if (ref.empty()) return true;
+        T* slot = &value;
+        fixups_.push_back([slot, ref, where](RefResolver& r) {
+            SceneObject* o = r.resolveObject(ref);
+            if (!o) fields_detail::warnUnresolved(where, ref, nullptr);
+            using C = std::remove_pointer_t<P>;
+            if constexpr (std::is_same_v<C, SceneObject>) {
+                *slot = T(o);
+            } else {
+                Component* c = o ? fields_detail::findComponentOn(
+                                       o, +[](Component* x) { return dynamic_cast<C*>(x) != nullptr; })
+                                 : nullptr;
+                if (o && !c) fields_detail::warnUnresolved(where, ref, o);
+                *slot = T(c ? dynamic_cast<C*>(c) : nullptr);
+            }
+        });
+        return true;
     } else if constexpr (IsShared<T>::value) {
         if (j.is_null()) {
             value.reset();
@@ -224,6 +246,8 @@ Json Fields::writeValue(const T& value) {
         return value ? Json(fields_detail::objectRefName(value)) : Json(nullptr);
     } else if constexpr (std::is_pointer_v<T>) {
         return value ? Json(fields_detail::componentRefName(value)) : Json(nullptr);
+    } else if constexpr (IsWeak<T>::value) {
+        return writeValue(value.get());
     } else if constexpr (IsShared<T>::value) {
         return value ? Json(value->resourcePath()) : Json(nullptr);
     } else {

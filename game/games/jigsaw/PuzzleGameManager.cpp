@@ -194,7 +194,7 @@ void PuzzleGameManager::RandomIndexSetting() {
 }
 
 void PuzzleGameManager::SetListLayout(bool on) {
-    if (!puzzleParent) return;
+    if (!ENG_ASSERT(puzzleParent, "the scene wires the piece list (puzzleParent)")) return;
     if (auto* g = puzzleParent->getComponent<eng::LayoutGroup>()) g->setEnabled(on);
 }
 
@@ -365,7 +365,7 @@ void PuzzleGameManager::BeginDrag() {
 }
 
 void PuzzleGameManager::Drag() {
-    if (!puzzleParent) return;
+    if (!ENG_ASSERT(puzzleParent, "the scene wires the piece list (puzzleParent)")) return;
     ScrollSound::Drag(oldParantPositionY, puzzleParent->localPosition().y, dragSoundState, scrollDownClip,
                       scrollUpClip);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/PixelBuffer.h"
 #include "engine/render/Texture.h"
 
 ENG_REGISTER_COMPONENT(PuzzlePieceImage);
@@ -37,57 +38,38 @@ void PuzzlePieceImage::onDisable() {
     haveComposed_ = false;
 }
 
-namespace {
-
-struct Pixels {
-    const uint8_t* data = nullptr;
-    int w = 0, h = 0, pitch = 0;
-    explicit Pixels(const eng::Texture* t) {
-        SDL_Surface* s = t ? t->surface() : nullptr;
-        if (!s || s->format->format != SDL_PIXELFORMAT_RGBA32) return;
-        data = static_cast<const uint8_t*>(s->pixels);
-        w = s->w;
-        h = s->h;
-        pitch = s->pitch;
-    }
-    bool ok() const { return data && w > 0 && h > 0; }
-    const uint8_t* at(int x, int y) const { return data + y * pitch + x * 4; }
-};
-
-}  // namespace
-
 std::shared_ptr<eng::Texture> PuzzlePieceImage::compose(const eng::Texture* board, eng::Vec2 boardSize,
                                                         eng::Rect region, const eng::Texture* mask,
                                                         const eng::Texture* edge) {
-    Pixels src(board);
-    if (!src.ok() || !(boardSize.x > 0 && boardSize.y > 0) || !(region.w > 0 && region.h > 0)) return nullptr;
-    Pixels m(mask);
-    Pixels e(edge);
+    const eng::PixelView src = eng::PixelView::of(board);
+    if (!src.valid() || !(boardSize.x > 0 && boardSize.y > 0) || !(region.w > 0 && region.h > 0)) return nullptr;
+    const eng::PixelView m = eng::PixelView::of(mask);
+    const eng::PixelView e = eng::PixelView::of(edge);
     // Board pixels per board unit, and the output's size: the mask's, else the region at the
     // board's resolution.
-    double kx = src.w / static_cast<double>(boardSize.x), ky = src.h / static_cast<double>(boardSize.y);
-    int ow = m.ok() ? m.w : std::max(1, static_cast<int>(std::lround(region.w * kx)));
-    int oh = m.ok() ? m.h : std::max(1, static_cast<int>(std::lround(region.h * ky)));
+    double kx = src.width / static_cast<double>(boardSize.x), ky = src.height / static_cast<double>(boardSize.y);
+    int ow = m.valid() ? m.width : std::max(1, static_cast<int>(std::lround(region.w * kx)));
+    int oh = m.valid() ? m.height : std::max(1, static_cast<int>(std::lround(region.h * ky)));
     if (static_cast<int64_t>(ow) * oh > (int64_t(1) << 26)) return nullptr;  // far beyond any board
-    bool edgeFits = e.ok() && e.w == ow && e.h == oh;
+    bool edgeFits = e.valid() && e.width == ow && e.height == oh;
 
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!out) return nullptr;
+    eng::PixelBuffer out(ow, oh);
+    if (!out.valid()) return nullptr;
     // Output pixel i covers board units region.x + (i + 0.5) * region.w / ow; sampled nearest.
     std::vector<int> col(static_cast<size_t>(ow));
     for (int i = 0; i < ow; ++i)
         col[static_cast<size_t>(i)] = static_cast<int>(std::floor((region.x + (i + 0.5) * region.w / ow) * kx));
     for (int j = 0; j < oh; ++j) {
         int sy = static_cast<int>(std::floor((region.y + (j + 0.5) * region.h / oh) * ky));
-        uint8_t* row = static_cast<uint8_t*>(out->pixels) + j * out->pitch;
+        uint8_t* row = out.row(j);
         for (int i = 0; i < ow; ++i) {
             uint8_t* o = row + i * 4;
             int sx = col[static_cast<size_t>(i)];
             uint32_t r = 0, g = 0, b = 0, a = 0;
-            if (sx >= 0 && sy >= 0 && sx < src.w && sy < src.h) {
+            if (sx >= 0 && sy >= 0 && sx < src.width && sy < src.height) {
                 const uint8_t* p = src.at(sx, sy);
                 r = p[0], g = p[1], b = p[2];
-                uint32_t ma = m.ok() ? m.at(i, j)[3] : 255u;
+                uint32_t ma = m.valid() ? m.at(i, j)[3] : 255u;
                 a = (p[3] * ma + 127) / 255;
             }
             if (edgeFits) {
@@ -110,5 +92,5 @@ std::shared_ptr<eng::Texture> PuzzlePieceImage::compose(const eng::Texture* boar
         }
     }
     float density = mask ? mask->density() : board->density();
-    return eng::Texture::fromSurface(out, density);
+    return std::move(out).toTexture(density);
 }

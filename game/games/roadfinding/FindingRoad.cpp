@@ -4,11 +4,15 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/app/Engine.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Weak.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/ui/Image.h"
 #include "game/games/roadfinding/GetDirectionPuzzleGameManager.h"
@@ -72,7 +76,7 @@ void FindingRoad::ChoiceObj() {
         choiceIdx.push_back(k);
         choiceObjs.push_back(tile);
     }
-    if (!groupQuizBox) return;
+    if (!ENG_ASSERT(groupQuizBox, "FindingRoad on " + object()->path() + " has no groupQuizBox wired")) return;
     for (auto* area : groupQuizBox->children()) {
         auto* box = area->getComponent<QuizBox>();
         for (auto* tile : choiceObjs) {
@@ -120,7 +124,7 @@ eng::Routine FindingRoad::corIntroAnimRotate() {
     const float limit = 6 * std::numbers::pi_v<float>;
     // Calm motion: the same phase and length, the tiles fading gently instead of turning.
     const bool calm = Kestrova::Parents::PlayAids::CalmMotion();
-    std::vector<std::pair<eng::Image*, float>> faded;
+    std::vector<std::pair<eng::Weak<eng::Image>, float>> faded;
     if (calm)
         for (auto* t : choiceObjs)
             for (auto* img : t->getComponentsInChildren<eng::Image>(true)) faded.emplace_back(img, img->color.a);
@@ -130,7 +134,8 @@ eng::Routine FindingRoad::corIntroAnimRotate() {
             if (calm) {
                 const float a = 1 - 0.35f * std::abs(std::sin(x));
                 for (auto& [img, alpha] : faded)
-                    if (img->object() == t || img->object()->isChildOf(t)) img->color.a = alpha * a;
+                    if (eng::Image* i = img.get(); i && (i->object() == t || i->object()->isChildOf(t)))
+                        i->color.a = alpha * a;
             } else {
                 t->setLocalRotation(20 * std::sin(x));
             }
@@ -139,12 +144,13 @@ eng::Routine FindingRoad::corIntroAnimRotate() {
         if (choiceObjs.empty()) break;
         co_await eng::wait::nextFrame();
     }
-    for (auto& [img, alpha] : faded) img->color.a = alpha;
+    for (auto& [img, alpha] : faded)
+        if (eng::Image* i = img.get()) i->color.a = alpha;
     for (auto* t : choiceObjs) t->setLocalRotation(0);
 }
 
 void FindingRoad::TouchPuzzlColActivateSetting(int _idx) {
-    if (!groupQuizBox) return;
+    if (!ENG_ASSERT(groupQuizBox, "FindingRoad on " + object()->path() + " has no groupQuizBox wired")) return;
     for (auto* area : groupQuizBox->children())
         if (auto* box = area->getComponent<QuizBox>(); box && box->GetIdx() == _idx) setAreaOn(area, true);
 }
