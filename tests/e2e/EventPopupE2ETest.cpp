@@ -5,6 +5,9 @@
 // pictures, malformed records and a damaged history leave the menu working.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/data/Files.h"
@@ -382,6 +385,8 @@ TEST(EventPopupGameTest, TheStartedGameShowsTheListedAlertOnItsFirstMenuAndRepor
     for (int i = 0; i < 300 && dialog.value("open", 0) == 0; ++i) {
         ASSERT_TRUE(game->request({{"cmd", "step"}, {"frames", 5}})["ok"]);
         dialog = game->request({{"cmd", "dialog"}});
+        // The version file comes over the network in real time: give it real time on a busy machine.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(dialog["open"], 1) << dialog.dump();
     EXPECT_EQ(dialog["title"], "Puzzle party!");
