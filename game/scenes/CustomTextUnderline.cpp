@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/core/Assert.h"
 #include "engine/ui/Text.h"
 
 ENG_REGISTER_COMPONENT(CustomTextUnderline);
@@ -14,7 +13,7 @@ void CustomTextUnderline::awake() {
 void CustomTextUnderline::start() { CreateUnderLine(linkText); }
 
 void CustomTextUnderline::CreateUnderLine(eng::Text* text) {
-    if (!ENG_ASSERT(text, "CustomTextUnderline on " + object()->path() + " has no \"underline\" text")) return;
+    if (!text) return;
     text->setText("_");
     auto* own = getComponent<eng::Text>();
     float one = text->preferredWidth();

@@ -382,19 +382,22 @@ TEST(EventPopupGameTest, TheStartedGameShowsTheListedAlertOnItsFirstMenuAndRepor
         &error);
     ASSERT_TRUE(game) << error;
     json dialog = json::object();
-    for (int i = 0; i < 300 && dialog.value("open", 0) == 0; ++i) {
-        ASSERT_TRUE(game->request({{"cmd", "step"}, {"frames", 5}})["ok"]);
+    // Headless frames run far faster than the network answers: step on real time.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (dialog.value("open", 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(game->request({{"cmd", "step"}, {"frames", 2}})["ok"]);
         dialog = game->request({{"cmd", "dialog"}});
-        // The version file comes over the network in real time: give it real time on a busy machine.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(dialog["open"], 1) << dialog.dump();
     EXPECT_EQ(dialog["title"], "Puzzle party!");
     EXPECT_EQ(game->request({{"cmd", "scene"}})["scene"], "MainScene");
     ASSERT_TRUE(game->request({{"cmd", "dialog"}, {"press", "cancel"}})["ok"]);
     json reported;
-    for (int i = 0; i < 200 && reported.is_null(); ++i) {
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (reported.is_null() && std::chrono::steady_clock::now() < deadline) {
         game->request({{"cmd", "step"}, {"frames", 2}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         for (auto& e : services.events())
             if (e["event"] == "patcher_event") reported = e["record"];
     }
