@@ -15,9 +15,11 @@ struct Table {
     std::vector<uint32_t> free;
     size_t live = 0;
 };
+// Never destroyed: objects of an engine kept in a static (a harness, a tool) release their ids
+// during static destruction, after a function-local table made later would already be gone.
 Table& table() {
-    static Table t;
-    return t;
+    static Table* t = new Table;
+    return *t;
 }
 }  // namespace
 

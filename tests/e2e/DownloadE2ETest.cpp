@@ -1,6 +1,6 @@
 // The built game beside the real local services: a download asked for on the command line lands
-// once the title step has the content list, and the automation channel starts, checks and reports
-// further ones.
+// once the title step has the content list (the test starts at the title, past the intro's
+// one-time consent), and the automation channel starts, checks and reports further ones.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,7 +46,7 @@ TEST(DownloadE2ETest, TheCommandLineAndTheAutomationChannelDownloadPacks) {
     auto game = testsupport::AutomationClient::spawn(
         testsupport::AutomationClient::gameBinary(),
         {"--headless", "--automation", "0", "--seed", "1", "--data-dir", data.path().string(), "--services-url",
-         services.origin(), "--download", "en"},
+         services.origin(), "--download", "en", "--first-scene", "TitleScene"},
         &error);
     ASSERT_TRUE(game) << error;
 

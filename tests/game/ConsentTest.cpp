@@ -220,9 +220,11 @@ struct NoticeTest : ConsentFixture {
     KVPermissionNotice* show() {
         auto t = KVResourceLoader::Load<eng::Template>("Permission/Prefabs/PermissionCanvas");
         if (!t) return nullptr;
+        // The notice may destroy itself within these frames: hold it by id, not by pointer.
         eng::Weak<SceneObject> o = t->instantiate();
         h->step(2);
-        return o ? o->getComponent<KVPermissionNotice>() : nullptr;
+        SceneObject* live = o.get();
+        return live && !live->isDestroyed() ? live->getComponent<KVPermissionNotice>() : nullptr;
     }
     static std::vector<std::string> rows(SceneObject* list) {
         std::vector<std::string> v;

@@ -36,7 +36,7 @@
 #include "game/services/KVLanguageManager.h"
 #include "game/touch/KVBaseFramework.h"
 #include "tests/support/HeadlessEngine.h"
-#include "tests/support/Pointer.h"
+#include "tests/support/Play.h"
 
 using eng::SceneObject;
 using eng::Vec2;
@@ -44,12 +44,10 @@ using eng::Vec3;
 using Kestrova::Parents::ParentSettings;
 using Kestrova::Parents::PlayAids;
 using Kestrova::Util::KVBaseFramework;
-using testsupport::screenOfRect;
-using testsupport::screenOfWorld;
 
 namespace {
 
-struct PlayAidsTest : ::testing::Test {
+struct PlayAidsTest : ::testing::Test, testsupport::Play<PlayAidsTest> {
     testsupport::HeadlessEngine h{{.builtInAssets = true}};
     uint64_t mark = 0;
 
@@ -69,12 +67,6 @@ struct PlayAidsTest : ::testing::Test {
         SceneObject* o = find("Framework");
         return o ? o->getComponent<KVBaseFramework>() : nullptr;
     }
-    int sounds(const std::string& clip) {
-        int n = 0;
-        for (auto& e : eng::Trace::since(mark))
-            if (e.kind == "sound" && e.data.value("clip", "") == clip) ++n;
-        return n;
-    }
     // Glows the play aids put under `parent`.
     static std::vector<SceneObject*> glowsUnder(SceneObject* parent) {
         std::vector<SceneObject*> out;
@@ -82,7 +74,7 @@ struct PlayAidsTest : ::testing::Test {
             if (c->name() == "PlayAidGlow") out.push_back(c);
         return out;
     }
-    void tap(Vec2 at, int settle = 12) { testsupport::tap(h, at, {.settle = settle}); }
+    void tap(Vec2 at, int settle = 12) { tapAt(at, settle); }
     // A picked piece that grew past an edge is moved back into view.
     void expectOnScreen(SceneObject* o) {
         h.step();
@@ -117,7 +109,7 @@ struct PlayAidsTest : ::testing::Test {
     // Carried in one move from the list to `offset` world units from its place, and let go.
     void dropNear(Puzzle* p, Vec2 offset) {
         Vec3 at = p->CorrectPosNow() + Vec3{offset.x, offset.y, 0};
-        testsupport::drag(h, screenOfWorld(p->object()->position()), screenOfWorld(at), 1);
+        drag(screenOf(p->object()->position()), screenOf(at), 1);
         h.step(2);
     }
 
@@ -142,9 +134,7 @@ struct PlayAidsTest : ::testing::Test {
         return nullptr;
     }
     // Picks a sticker, holds it at `to` until it is full size, and lets go.
-    void carry(StickerPuzzle* s, Vec2 to) {
-        testsupport::drag(h, screenOfWorld(s->object()->position()), to, 12, {.settle = 3});
-    }
+    void carry(StickerPuzzle* s, Vec2 to) { drag(screenOf(s->object()->position()), to, 12, 3); }
 };
 
 // ---- tap to place ----
@@ -157,7 +147,7 @@ TEST_F(PlayAidsTest, TapToPlacePlaysAWholeJigsawBoardWithTapsOnly) {
     for (int guard = 0; guard < 12 && !listedPieces().empty(); ++guard) {
         Puzzle* p = listedPieces().front();
         SCOPED_TRACE(p->object()->name());
-        tap(screenOfWorld(p->object()->position()));
+        tap(screenOf(p->object()->position()));
         // Picked: out of the list, lifted to full size and straightened, glowing behind it.
         ASSERT_EQ(fw->TapPicked(), p->boxCol);
         EXPECT_EQ(p->object()->parent(), jigsaw->canvas);
@@ -168,7 +158,7 @@ TEST_F(PlayAidsTest, TapToPlacePlaysAWholeJigsawBoardWithTapsOnly) {
         EXPECT_EQ(glows[0]->siblingIndex() + 1, p->object()->siblingIndex()) << "drawn just behind the piece";
         expectOnScreen(p->object());
 
-        tap(screenOfWorld(p->CorrectPosNow()), 2);
+        tap(screenOf(p->CorrectPosNow()), 2);
         EXPECT_TRUE(p->isCorrect);
         EXPECT_EQ(fw->TapPicked(), nullptr);
         EXPECT_TRUE(glowsUnder(jigsaw->canvas).empty());
@@ -188,19 +178,19 @@ TEST_F(PlayAidsTest, ATapElsewhereOrOnAnotherPiecePutsThePickedPieceBack) {
     Puzzle* b = listedPieces()[1];
 
     // Elsewhere on the board, far from its place: judged as a drop there, so back to the list.
-    tap(screenOfWorld(a->object()->position()));
+    tap(screenOf(a->object()->position()));
     ASSERT_EQ(fw->TapPicked(), a->boxCol);
     Vec3 far = a->CorrectPosNow() + Vec3{a->CorrectPosNow().x > -1 ? -3.0f : 3.0f, 0, 0};
-    tap(screenOfWorld(far), 2);
+    tap(screenOf(far), 2);
     EXPECT_FALSE(a->isCorrect);
     EXPECT_EQ(a->object()->parent(), jigsaw->puzzleParent);
     EXPECT_EQ(sounds("Sounds/wrong"), 1);
     EXPECT_EQ(fw->TapPicked(), nullptr);
 
     // On another piece: the first goes back, the second is picked.
-    tap(screenOfWorld(a->object()->position()));
+    tap(screenOf(a->object()->position()));
     ASSERT_EQ(fw->TapPicked(), a->boxCol);
-    tap(screenOfWorld(b->object()->position()));
+    tap(screenOf(b->object()->position()));
     EXPECT_EQ(a->object()->parent(), jigsaw->puzzleParent);
     EXPECT_EQ(fw->TapPicked(), b->boxCol);
     EXPECT_EQ(glowsUnder(jigsaw->canvas).size(), 1u);
@@ -216,7 +206,7 @@ TEST_F(PlayAidsTest, ATapElsewhereOrOnAnotherPiecePutsThePickedPieceBack) {
     // itself out and scrolls.
     ParentSettings::setTapToPlace(true);
     h.step();
-    tap(screenOfWorld(b->object()->position()));
+    tap(screenOf(b->object()->position()));
     ASSERT_EQ(fw->TapPicked(), b->boxCol);
     jigsaw->BackBtn();
     h.step(2);
@@ -231,7 +221,7 @@ TEST_F(PlayAidsTest, ATapElsewhereOrOnAnotherPiecePutsThePickedPieceBack) {
     h.step();
 
     // Off, a tap on a piece picks nothing: it goes straight back, as it always did.
-    tap(screenOfWorld(b->object()->position()));
+    tap(screenOf(b->object()->position()));
     EXPECT_EQ(fw->TapPicked(), nullptr);
     EXPECT_EQ(b->object()->parent(), jigsaw->puzzleParent);
 }
@@ -244,7 +234,7 @@ TEST_F(PlayAidsTest, TapToPlacePlaysAWholeStickerBoardWithTapsOnly) {
     for (int guard = 0; guard < 10 && !column().empty(); ++guard) {
         StickerPuzzle* s = column().front();
         SCOPED_TRACE(s->object()->name());
-        tap(screenOfWorld(s->object()->position()));
+        tap(screenOf(s->object()->position()));
         ASSERT_NE(framework()->TapPicked(), nullptr);
         EXPECT_FALSE(glowsUnder(sticker->canvas).empty());
         expectOnScreen(s->object());
@@ -275,7 +265,7 @@ TEST_F(PlayAidsTest, TapToPlacePlaysAWholeObjectPuzzleWithTapsOnly) {
     for (auto& [part, place] : parts) {
         ObjectPuzzle* p = part.get();
         ASSERT_TRUE(p && place);
-        tap(screenOfWorld(p->object()->position()));
+        tap(screenOf(p->object()->position()));
         ASSERT_NE(framework()->TapPicked(), nullptr);
         tap(screenOfRect(place.get()), 3);
         ++placed;
@@ -309,7 +299,7 @@ TEST_F(PlayAidsTest, LeftHandMirrorsTheJigsawAndEveryDropJudgesTheSame) {
         EXPECT_EQ(board->x + board->w / 2 > mid, left) << "the board moved over";
         // Every listed piece lies inside the tray.
         for (Puzzle* p : listedPieces()) {
-            Vec2 c = screenOfWorld(p->object()->position());
+            Vec2 c = screenOf(p->object()->position());
             EXPECT_GT(c.x, tray->x) << p->object()->name();
             EXPECT_LT(c.x, tray->x + tray->w) << p->object()->name();
         }
@@ -427,8 +417,7 @@ TEST_F(PlayAidsTest, CalmMotionKeepsTheJigsawTimingsAndSoftensItsEffects) {
         openJigsaw(1, 4);
         for (int guard = 0; guard < 6 && !listedPieces().empty(); ++guard) {
             Puzzle* p = listedPieces().front();
-            testsupport::drag(h, screenOfWorld(p->object()->position()), screenOfWorld(p->CorrectPosNow()), 3,
-                              {.settle = 0});
+            drag(screenOf(p->object()->position()), screenOf(p->CorrectPosNow()), 3, 0);
         }
         ASSERT_TRUE(jigsaw->IsEnding());
         // The sparkle of a snap: a gentle fade in place, or the usual flight.

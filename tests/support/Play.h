@@ -67,6 +67,27 @@ public:
         self().h.step();
     }
 
+    // A tap at a screen point: press, release, then `settle` more frames.
+    void tapAt(eng::Vec2 screen, int settle = 1) {
+        touch(eng::TouchPhase::Began, screen);
+        touch(eng::TouchPhase::Ended, screen, 1 + settle);
+    }
+    // Press at `from`, `moves` moves in even steps ending at `to` (a frame each), release at `to`,
+    // then `settle` more frames.
+    void drag(eng::Vec2 from, eng::Vec2 to, int moves = 4, int settle = 1) {
+        touch(eng::TouchPhase::Began, from);
+        if (moves < 1) moves = 1;
+        for (int i = 1; i <= moves; ++i)
+            touch(eng::TouchPhase::Moved, from + (to - from) * (static_cast<float>(i) / static_cast<float>(moves)));
+        touch(eng::TouchPhase::Ended, to, 1 + settle);
+    }
+    // A point of an object's UI rectangle, `offset` local units from its centre, on the screen
+    // (rectangles drawn through the main camera).
+    static eng::Vec2 screenOfRect(const eng::SceneObject* o, eng::Vec2 offset = {0, 0}) {
+        eng::Vec2 w = o->localToWorld().apply(o->rectLocal().center() + offset);
+        return screenOf({w.x, w.y, 0});
+    }
+
     int sounds(const std::string& clip) const { return soundsHeard(self().mark, clip); }
     int soundsContaining(const std::string& part) const { return soundsHeardContaining(self().mark, part); }
     std::vector<eng::Json> analytics(const std::string& name) const { return analyticsParams(self().mark, name); }
