@@ -5,6 +5,8 @@
 // pictures, malformed records and a damaged history leave the menu working.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/data/Files.h"
@@ -378,8 +380,10 @@ TEST(EventPopupGameTest, TheStartedGameShowsTheListedAlertOnItsFirstMenuAndRepor
          services.origin(), "--first-scene", "TitleScene"},
         &error);
     ASSERT_TRUE(game) << error;
+    // What comes over the network arrives by real time, not after a count of frames.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     json dialog = json::object();
-    for (int i = 0; i < 300 && dialog.value("open", 0) == 0; ++i) {
+    while (std::chrono::steady_clock::now() < deadline && dialog.value("open", 0) == 0) {
         ASSERT_TRUE(game->request({{"cmd", "step"}, {"frames", 5}})["ok"]);
         dialog = game->request({{"cmd", "dialog"}});
     }
@@ -388,7 +392,8 @@ TEST(EventPopupGameTest, TheStartedGameShowsTheListedAlertOnItsFirstMenuAndRepor
     EXPECT_EQ(game->request({{"cmd", "scene"}})["scene"], "MainScene");
     ASSERT_TRUE(game->request({{"cmd", "dialog"}, {"press", "cancel"}})["ok"]);
     json reported;
-    for (int i = 0; i < 200 && reported.is_null(); ++i) {
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline && reported.is_null()) {
         game->request({{"cmd", "step"}, {"frames", 2}});
         for (auto& e : services.events())
             if (e["event"] == "patcher_event") reported = e["record"];
