@@ -156,7 +156,8 @@ def drag(windowed):
 def main():
     write_floor_picture(picture)
     xvfb = ensure_display()
-    runs = {"floor": [FLOOR, picture, font], "menu": [GAME, "--windowed", "--size", "1280x720"],
+    # The main menu directly: a fresh data folder would otherwise wait in the intro for the consent.
+    runs = {"floor": [FLOOR, picture, font], "menu": [GAME, "--windowed", "--size", "1280x720", "--first-scene", "MainScene"],
             "jigsaw": [GAME, "--windowed", "--size", "1280x720", "--first-scene", "GameScene"]}
     results = {k: [] for k in runs}
     try:

@@ -239,12 +239,20 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
     bool clipOn = false;
     Rect lastClip{};
     bool first = true, clipEmpty = false;
+    // Items wholly outside the area (the target when drawing whole) or outside their own clip (a
+    // scroll list's hidden rows) are skipped before their pictures are touched: a picture never
+    // seen is never decoded.
+    const SDL_Rect target{0, 0, width(), height()};
+    const SDL_Rect* bounds = area ? area : &target;
     for (const auto& it : list.items()) {
         if (it.color.a <= 0.001f) continue;
-        if (area) {
+        {
             Rect b = boundsOf(it.quad, 4);
-            if (b.x > area->x + area->w + 1 || b.y > area->y + area->h + 1 || b.x + b.w < area->x - 1 ||
-                b.y + b.h < area->y - 1)
+            if (b.x > bounds->x + bounds->w + 1 || b.y > bounds->y + bounds->h + 1 || b.x + b.w < bounds->x - 1 ||
+                b.y + b.h < bounds->y - 1)
+                continue;
+            if (it.hasClip && (b.x > it.clip.x + it.clip.w + 1 || b.y > it.clip.y + it.clip.h + 1 ||
+                               b.x + b.w < it.clip.x - 1 || b.y + b.h < it.clip.y - 1))
                 continue;
         }
         if (first || it.hasClip != clipOn || (it.hasClip && !(it.clip == lastClip))) {
