@@ -6,6 +6,7 @@
 
 #include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
+#include "engine/core/Statics.h"
 #include "engine/core/Trace.h"
 #include "engine/data/Files.h"
 #include "engine/net/WebRequest.h"
@@ -23,6 +24,14 @@
 namespace Kestrova::Util {
 
 ENG_REGISTER_COMPONENT(KVContentsDownloader);
+
+// A new engine starts with no pending start, no folder and the usual limits.
+const bool KVContentsDownloader::staticsJoined_ = eng::Statics::join("KVContentsDownloader::statics", [] {
+    pendingStart_.reset();
+    _downloadPath.clear();
+    connectSeconds = 10;
+    totalSeconds = 900;
+});
 
 using Patcher::KVPatchDataContainer;
 using Patcher::KVPatcherLocalFileManager;

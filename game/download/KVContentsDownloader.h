@@ -141,6 +141,7 @@ private:
     float tracedProgress_ = -1;
     int fileIndex_ = 0, fileCount_ = 0;
     static inline std::optional<std::pair<plat::SystemLanguage, std::optional<int>>> pendingStart_;
+    static const bool staticsJoined_;
 };
 
 }  // namespace Kestrova::Util
