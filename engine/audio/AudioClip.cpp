@@ -32,20 +32,20 @@ std::shared_ptr<std::vector<uint8_t>> readBytes(const std::filesystem::path& fil
 // A RIFF WAV of any format SDL reads, as S16 at its own rate, 1 or 2 channels.
 bool decodeWav(const std::vector<uint8_t>& bytes, int& frequency, int& channels, std::vector<int16_t>& out,
                std::string& error) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wavFormat, &buf, &len)) {
         error = SDL_GetError();
         return false;
     }
-    frequency = spec.freq;
-    channels = spec.channels >= 2 ? 2 : 1;
+    frequency = wavFormat.freq;
+    channels = wavFormat.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt{};
-    int r = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, static_cast<Uint8>(channels),
-                              spec.freq);
-    bool ok = r >= 0 && spec.freq > 0;
+    int r = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS,
+                              static_cast<Uint8>(channels), wavFormat.freq);
+    bool ok = r >= 0 && wavFormat.freq > 0;
     if (ok) {
         std::vector<uint8_t> work(static_cast<size_t>(len) * static_cast<size_t>(std::max(1, cvt.len_mult)));
         if (len > 0) std::memcpy(work.data(), buf, len);  // an empty WAV has no buffer at all

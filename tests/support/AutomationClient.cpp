@@ -36,12 +36,12 @@ json clientError(const std::string& what) { return {{"ok", false}, {"error", "cl
 
 // PP_E2E_PREFS ("key=int,key=int") into the data folder named by "--data-dir", if both are given.
 void writeEnvironmentPrefs(const std::vector<std::string>& args) {
-    const char* spec = std::getenv("PP_E2E_PREFS");
-    if (!spec || !*spec) return;
+    const char* choices = std::getenv("PP_E2E_PREFS");
+    if (!choices || !*choices) return;
     auto at = std::find(args.begin(), args.end(), "--data-dir");
     if (at == args.end() || std::next(at) == args.end()) return;
     eng::Preferences prefs(std::filesystem::path(*std::next(at)) / eng::Preferences::kFileName);
-    std::string all = spec;
+    std::string all = choices;
     for (size_t start = 0; start <= all.size();) {
         size_t end = all.find(',', start);
         if (end == std::string::npos) end = all.size();
