@@ -19,9 +19,9 @@ namespace {
 
 // PP_E2E_PREFS for one test, restored afterwards.
 struct EnvPrefs {
-    explicit EnvPrefs(const char* spec) {
+    explicit EnvPrefs(const char* choices) {
         if (const char* old = std::getenv("PP_E2E_PREFS")) saved = old;
-        ::setenv("PP_E2E_PREFS", spec, 1);
+        ::setenv("PP_E2E_PREFS", choices, 1);
     }
     ~EnvPrefs() {
         if (saved.empty())
