@@ -168,6 +168,8 @@ bool Texture::needsDecodeToDraw() const {
     return true;
 }
 
+bool Texture::needsDecodeToRead() const { return !file_.empty() && !decodeFailed_ && !surface_ && !ahead_; }
+
 SDL_Surface* Texture::takeAhead(bool half) const {
     if (!ahead_) return nullptr;
     SDL_Surface* s = ahead_;
@@ -191,7 +193,7 @@ void Texture::decodeAhead(const std::vector<std::pair<Texture*, bool>>& wanted) 
     std::vector<Job> jobs;
     jobs.reserve(wanted.size());
     for (auto [t, half] : wanted) {
-        if (!t || !t->needsDecodeToDraw() || (half && (t->halfFile_.empty() || t->halfFailed_))) continue;
+        if (!t || !t->needsDecodeToRead() || (half && (t->halfFile_.empty() || t->halfFailed_))) continue;
         jobs.push_back({t, half ? t->halfFile_ : t->file_, half ? t->halfW_ : t->lazyWidth_,
                         half ? t->halfH_ : t->lazyHeight_, half});
     }

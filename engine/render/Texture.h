@@ -78,6 +78,8 @@ public:
 
     // True for a picture from a file that nothing has decoded yet: drawing it means decoding it.
     bool needsDecodeToDraw() const;
+    // True for a picture from a file whose pixels are not on the CPU: reading them means decoding.
+    bool needsDecodeToRead() const;
     // Decodes, on worker threads, the files these pictures will next be drawn from (the half-size
     // file where the flag says so), so that a frame showing many new pictures waits for the
     // slowest instead of all of them in turn. The pixels wait in the picture until its drawing
