@@ -190,9 +190,16 @@ void Texture::decodeAhead(const std::vector<std::pair<Texture*, bool>>& wanted) 
         bool half;
         SDL_Surface* out = nullptr;
     };
+    // Each picture once (the parts of a nine-slice are drawn from one picture); one that is wanted
+    // both ways is decoded at full size, which serves both.
+    std::vector<std::pair<Texture*, bool>> once(wanted);
+    std::sort(once.begin(), once.end());
     std::vector<Job> jobs;
-    jobs.reserve(wanted.size());
-    for (auto [t, half] : wanted) {
+    jobs.reserve(once.size());
+    for (size_t i = 0; i < once.size(); ++i) {
+        // (t, false) sorts before (t, true): the first of a picture's entries says it all.
+        if (i > 0 && once[i - 1].first == once[i].first) continue;
+        auto [t, half] = once[i];
         if (!t || !t->needsDecodeToRead() || (half && (t->halfFile_.empty() || t->halfFailed_))) continue;
         jobs.push_back({t, half ? t->halfFile_ : t->file_, half ? t->halfW_ : t->lazyWidth_,
                         half ? t->halfH_ : t->lazyHeight_, half});
@@ -208,7 +215,6 @@ void Texture::decodeAhead(const std::vector<std::pair<Texture*, bool>>& wanted) 
     work();
     for (auto& th : pool) th.join();
     for (auto& j : jobs) {
-        if (j.texture->ahead_) SDL_FreeSurface(j.texture->ahead_);  // a picture listed twice
         j.texture->ahead_ = j.out;
         j.texture->aheadHalf_ = j.half;
     }

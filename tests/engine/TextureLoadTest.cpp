@@ -187,6 +187,8 @@ TEST_F(TextureLoadTest, PicturesDecodedAheadReadAndDrawAsBefore) {
     for (auto& p : pics) wanted.emplace_back(p.get(), false);
     wanted[0].second = true;      // the half-size file
     wanted.push_back(wanted[1]);  // listed twice
+    wanted.push_back(wanted[0]);
+    wanted.emplace_back(pics[2].get(), true);  // wanted both ways: full size serves both
     Texture::decodeAhead(wanted);
     for (auto& p : pics) EXPECT_FALSE(p->hasPixels()) << "waiting, not yet read";
     for (int i = 1; i < 6; ++i) {
