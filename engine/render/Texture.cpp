@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/CopyCells.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
@@ -221,6 +222,12 @@ bool scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
 }
 }  // namespace
 
+std::shared_ptr<const CopyCells> Texture::sizedCopyCells(const SDL_Rect& src, int w, int h) const {
+    for (const auto& p : parts_)
+        if (p.texture && p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) return p.cells;
+    return nullptr;
+}
+
 bool Texture::hasSizedCopy(const SDL_Rect& src, int w, int h) const {
     for (const auto& p : parts_)
         if (p.texture && p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) return true;
@@ -279,11 +286,13 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     if (cut) SDL_FreeSurface(cut);
     if (pixels != surface_) SDL_FreeSurface(pixels);
     SDL_Texture* made = out ? SDL_CreateTextureFromSurface(renderer, out) : nullptr;
+    auto cells = made ? std::make_shared<const CopyCells>(CopyCells::of(out)) : nullptr;
     if (out) SDL_FreeSurface(out);
     if (!made) return nullptr;
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     part->texture = made;
     part->opaque = allOpaque;
+    part->cells = std::move(cells);
     // The full-size texture goes unless it was drawn in this frame or the last (another instance of
     // the picture at a size still changing): made again if it is drawn again.
     if (gpu_ && gpuDrawnFrame_ + 1 < frame) {

@@ -18,6 +18,8 @@
 
 namespace eng {
 
+class CopyCells;
+
 class Texture : public Resource {
 public:
     ~Texture() override;
@@ -53,6 +55,9 @@ public:
     // tells whether every pixel of the copy is opaque (it may be copied without blending).
     SDL_Texture* gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& src, int w, int h, bool* opaque = nullptr);
     bool hasSizedCopy(const SDL_Rect& src, int w, int h) const;
+    // Which cells of that copy are clear, see-through or opaque; null while there is no such copy.
+    // Only looks: asks for nothing, makes and lets go of nothing.
+    std::shared_ptr<const CopyCells> sizedCopyCells(const SDL_Rect& src, int w, int h) const;
     // The same for a picture drawn rotated (or sheared, or flipped) onto the quad `quad` (draw
     // pixels) with texture coordinates `uv`, for renderers that draw on the CPU: a copy of it
     // rasterized once into its bounding box, so that a picture moving at a steady shape is copied
@@ -96,6 +101,7 @@ private:
         SDL_Texture* texture = nullptr;  // of gpuOwner_; null while only asked for
         bool opaque = false;
         uint64_t askSince = 0, lastAsk = 0;  // frames
+        std::shared_ptr<const CopyCells> cells;
     };
     std::vector<SizedPart> parts_;
     struct TransformedCopy {
