@@ -4,6 +4,7 @@
 // "Sized" draws pictures shown whole at a steady size from copies at that size, as the window does.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ void repaint(benchmark::State& state, const char* scene, bool sized) {
         r.drawItems(list);
     }
     state.counters["items"] = static_cast<double>(list.items().size());
+    // PP_REPAINT_SHOTS=<folder>: the repaint saved there as PNG, to compare two builds pixel by pixel.
+    if (const char* shots = std::getenv("PP_REPAINT_SHOTS"))
+        r.capture(fs::path(shots) / (std::string(scene) + (sized ? "-sized.png" : "-scaled.png")));
 }
 
 void BM_FullRepaintMenuScaled(benchmark::State& s) { repaint(s, "MainScene", false); }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/render/CopyCells.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -237,6 +238,178 @@ void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& area
     areas.assign(1, Rect{0, 0, static_cast<float>(width()), static_cast<float>(height())});
 }
 
+namespace {
+// The clip an item is drawn with (whole pixels), as drawItemsIn sets it.
+SDL_Rect clipPixels(const Rect& clip) {
+    return {static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
+            static_cast<int>(std::ceil(clip.w)), static_cast<int>(std::ceil(clip.h))};
+}
+}  // namespace
+
+void Renderer::planCopies(const DrawList& list) {
+    constexpr int kCell = CopyCells::kCell;
+    const auto& items = list.items();
+    plans_.assign(items.size(), ItemPlan{});
+    runs_.clear();
+    const SDL_Rect target{0, 0, width(), height()};
+    const int cols = (target.w + kCell - 1) / kCell, rows = (target.h + kCell - 1) / kCell;
+    covered_.assign(static_cast<size_t>(std::max(0, cols * rows)), 0);
+    if (cols <= 0 || rows <= 0) return;
+    SDL_Rect coveredBox{0, 0, 0, 0};        // holds every covered cell (pixels)
+    auto hidden = [&](const SDL_Rect& r) {  // r: non-empty, inside the target
+        if (r.x < coveredBox.x || r.y < coveredBox.y || r.x + r.w > coveredBox.x + coveredBox.w ||
+            r.y + r.h > coveredBox.y + coveredBox.h)
+            return false;
+        for (int y = r.y / kCell; y <= (r.y + r.h - 1) / kCell; ++y)
+            for (int x = r.x / kCell; x <= (r.x + r.w - 1) / kCell; ++x)
+                if (!covered_[static_cast<size_t>(y * cols + x)]) return false;
+        return true;
+    };
+    // The part of `r` the item can touch: inside the target and its own clip; false when none.
+    auto shown = [&](const DrawItem& it, const SDL_Rect& r, SDL_Rect& out) {
+        if (!SDL_IntersectRect(&r, &target, &out)) return false;
+        if (!it.hasClip) return true;
+        const SDL_Rect c = clipPixels(it.clip), in = out;
+        return SDL_IntersectRect(&in, &c, &out) == SDL_TRUE;
+    };
+    // Marks the target cells that lie wholly inside `r` and whose pixels solid(x, y, w, h) says
+    // are all opaque.
+    auto cover = [&](const SDL_Rect& r, auto&& solid) {
+        for (int y = (r.y + kCell - 1) / kCell; (y + 1) * kCell <= r.y + r.h; ++y)
+            for (int x = (r.x + kCell - 1) / kCell; (x + 1) * kCell <= r.x + r.w; ++x)
+                if (solid(x * kCell, y * kCell)) {
+                    covered_[static_cast<size_t>(y * cols + x)] = 1;
+                    const SDL_Rect cell{x * kCell, y * kCell, kCell, kCell}, box = coveredBox;
+                    if (box.w == 0)
+                        coveredBox = cell;
+                    else
+                        SDL_UnionRect(&box, &cell, &coveredBox);
+                }
+    };
+    std::vector<uint8_t> rowKinds;
+    std::vector<uint32_t> open, nextOpen;  // runs ending on the row above: to be grown downwards
+    // From the top item down: each item sees what the items above it hide.
+    for (size_t i = items.size(); i-- > 0;) {
+        const DrawItem& it = items[i];
+        if (it.color.a <= 0.001f) continue;
+        ItemPlan& plan = plans_[i];
+        const bool fullAlpha = Color::toByte(it.color.a) == 255;
+        SDL_Rect src, dst, vis;
+        if (fastCopyRects(it, src, dst) || (!it.texture && boundsOf(it.quad, 4).w > 0)) {
+            if (!it.texture) {  // a flat fill, snapped as drawn
+                dst = {static_cast<int>(std::round(it.quad[1].x)), static_cast<int>(std::round(it.quad[1].y)), 0, 0};
+                dst.w = static_cast<int>(std::round(it.quad[3].x)) - dst.x;
+                dst.h = static_cast<int>(std::round(it.quad[0].y)) - dst.y;
+                const bool axisAligned = it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x &&
+                                         it.quad[1].y == it.quad[2].y && it.quad[0].y == it.quad[3].y &&
+                                         it.quad[0].x < it.quad[3].x && it.quad[1].y < it.quad[0].y;
+                if (!axisAligned || dst.w <= 0 || dst.h <= 0) goto geometry;
+                if (!shown(it, dst, vis)) continue;
+                if (hidden(vis)) {
+                    plan.mode = ItemPlan::kHidden;
+                    continue;
+                }
+                if (fullAlpha) cover(vis, [](int, int) { return true; });
+                continue;
+            }
+            if (!shown(it, dst, vis)) continue;
+            auto cells = it.texture->sizedCopyCells(src, dst.w, dst.h);
+            if (!cells || cells->width() != dst.w || cells->height() != dst.h) {
+                if (hidden(vis)) plan.mode = ItemPlan::kHidden;
+                continue;
+            }
+            // The copy's cells, left out where clear or hidden, merged into runs along rows and
+            // then down columns of the same span.
+            const CopyCells& c = *cells;
+            plan.mode = ItemPlan::kRuns;
+            plan.first = static_cast<uint32_t>(runs_.size());
+            open.clear();
+            rowKinds.resize(static_cast<size_t>(c.cols()));
+            for (int cy = 0; cy < c.rows(); ++cy) {
+                for (int cx = 0; cx < c.cols(); ++cx) {
+                    uint8_t k = c.at(cx, cy);
+                    SDL_Rect cell{dst.x + cx * kCell, dst.y + cy * kCell, std::min(kCell, c.width() - cx * kCell),
+                                  std::min(kCell, c.height() - cy * kCell)};
+                    if (k != CopyCells::kClear) {
+                        const int px0 = std::max(cell.x, vis.x), py0 = std::max(cell.y, vis.y);
+                        const int px1 = std::min(cell.x + cell.w, vis.x + vis.w);
+                        const int py1 = std::min(cell.y + cell.h, vis.y + vis.h);
+                        if (px1 <= px0 || py1 <= py0 || hidden(SDL_Rect{px0, py0, px1 - px0, py1 - py0}))
+                            k = CopyCells::kClear;
+                    }
+                    if (k == CopyCells::kSolid && !fullAlpha) k = CopyCells::kPartial;
+                    rowKinds[static_cast<size_t>(cx)] = k;
+                }
+                nextOpen.clear();
+                for (int cx = 0; cx < c.cols();) {
+                    const uint8_t k = rowKinds[static_cast<size_t>(cx)];
+                    const int from = cx;
+                    while (cx < c.cols() && rowKinds[static_cast<size_t>(cx)] == k) ++cx;
+                    if (k == CopyCells::kClear) continue;
+                    const SDL_Rect r{from * kCell, cy * kCell, std::min(cx * kCell, c.width()) - from * kCell,
+                                     std::min(kCell, c.height() - cy * kCell)};
+                    const bool solid = k == CopyCells::kSolid;
+                    bool grown = false;
+                    for (uint32_t j : open) {
+                        CopyRun& above = runs_[j];
+                        if (above.src.x == r.x && above.src.w == r.w && above.solid == solid &&
+                            above.src.y + above.src.h == r.y) {
+                            above.src.h += r.h;
+                            nextOpen.push_back(j);
+                            grown = true;
+                            break;
+                        }
+                    }
+                    if (!grown) {
+                        nextOpen.push_back(static_cast<uint32_t>(runs_.size()));
+                        runs_.push_back({r, solid});
+                    }
+                }
+                open.swap(nextOpen);
+            }
+            plan.count = static_cast<uint32_t>(runs_.size()) - plan.first;
+            {
+                // Worth it only when the pixels left out or copied plainly pay for the extra
+                // copies, by a quarter at least: a copy's set-up is counted as blending 300
+                // pixels, a plain copy of a pixel as a third of blending it (tuned on the repaint
+                // benchmarks).
+                constexpr int64_t kRunCost = 300;
+                int64_t blended = 0, plain = 0;
+                for (uint32_t k = plan.first; k < plan.first + plan.count; ++k)
+                    (runs_[k].solid ? plain : blended) += int64_t(runs_[k].src.w) * runs_[k].src.h;
+                const int64_t whole = int64_t(vis.w) * vis.h;
+                const int64_t cost = blended + plain / 3 + kRunCost * plan.count;
+                if (plan.count > 1 && 4 * cost >= 3 * whole) {
+                    runs_.resize(plan.first);
+                    plan.count = 0;
+                    plan.mode = ItemPlan::kWhole;
+                }
+            }
+            if (plan.mode == ItemPlan::kRuns) plan.cells = std::move(cells);
+            if (fullAlpha) {
+                cover(vis, [&](int x, int y) {
+                    const int c0 = (x - dst.x) / kCell, c1 = (x + kCell - 1 - dst.x) / kCell;
+                    const int r0 = (y - dst.y) / kCell, r1 = (y + kCell - 1 - dst.y) / kCell;
+                    for (int row = r0; row <= r1; ++row)
+                        for (int col = c0; col <= c1; ++col)
+                            if (c.at(col, row) != CopyCells::kSolid) return false;
+                    return true;
+                });
+            }
+            continue;
+        }
+    geometry:
+        // Rotated pictures and geometry: left out only when what they may touch (their bounds
+        // with the pixels a copy rasterized once may land off) is hidden.
+        {
+            const Rect b = boundsOf(it.quad, 4);
+            const SDL_Rect r{static_cast<int>(std::floor(b.x)) - 3, static_cast<int>(std::floor(b.y)) - 3,
+                             static_cast<int>(std::ceil(b.w)) + 7, static_cast<int>(std::ceil(b.h)) + 7};
+            if (shown(it, r, vis) && hidden(vis)) plan.mode = ItemPlan::kHidden;
+        }
+    }
+}
+
 void Renderer::drawItems(const DrawList& list) { drawItemsIn(list, nullptr); }
 
 void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
@@ -258,20 +431,25 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
         return !(it.hasClip && (b.x > it.clip.x + it.clip.w + 1 || b.y > it.clip.y + it.clip.h + 1 ||
                                 b.x + b.w < it.clip.x - 1 || b.y + b.h < it.clip.y - 1));
     };
+    if (sizedCopies_) planCopies(list);
     {
         // Pictures shown for the first time (a new scene) are decoded side by side first, each
         // from the file its drawing below takes.
         std::vector<std::pair<Texture*, bool>> fresh;
-        for (const auto& it : list.items()) {
+        for (size_t index = 0; index < list.items().size(); ++index) {
+            const DrawItem& it = list.items()[index];
             if (!it.texture || !it.texture->needsDecodeToDraw() || !shown(it)) continue;
+            if (sizedCopies_ && plans_[index].mode == ItemPlan::kHidden) continue;
             SDL_Rect src, dst;
             bool half = sizedCopies_ && fastCopyRects(it, src, dst) && it.texture->halfFits(src, dst.w, dst.h);
             fresh.emplace_back(it.texture.get(), half);
         }
         Texture::decodeAhead(fresh);
     }
-    for (const auto& it : list.items()) {
-        if (!shown(it)) continue;
+    for (size_t index = 0; index < list.items().size(); ++index) {
+        const DrawItem& it = list.items()[index];
+        const ItemPlan* plan = sizedCopies_ ? &plans_[index] : nullptr;
+        if ((plan && plan->mode == ItemPlan::kHidden) || !shown(it)) continue;
         if (first || it.hasClip != clipOn || (it.hasClip && !(it.clip == lastClip))) {
             first = false;
             clipOn = it.hasClip;
@@ -314,6 +492,23 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
                     int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
                     bool opaque = false;
                     if (SDL_Texture* sized = it.texture->gpuTextureSized(renderer_, src, dw, dh, &opaque)) {
+                        if (plan && plan->mode == ItemPlan::kRuns &&
+                            plan->cells == it.texture->sizedCopyCells(src, dw, dh)) {
+                            // Its visible cells: the opaque ones plainly, the rest blended.
+                            SDL_SetTextureColorMod(sized, col.r, col.g, col.b);
+                            SDL_SetTextureAlphaMod(sized, col.a);
+                            for (bool solid : {true, false}) {
+                                SDL_SetTextureBlendMode(sized, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                                for (uint32_t k = plan->first; k < plan->first + plan->count; ++k) {
+                                    const CopyRun& run = runs_[k];
+                                    if (run.solid != solid) continue;
+                                    const SDL_Rect to{static_cast<int>(x0) + run.src.x,
+                                                      static_cast<int>(y0) + run.src.y, run.src.w, run.src.h};
+                                    SDL_RenderCopy(renderer_, sized, &run.src, &to);
+                                }
+                            }
+                            continue;
+                        }
                         tex = sized;
                         src = {0, 0, dw, dh};
                         // An opaque picture at full opacity covers what is below: a plain copy,

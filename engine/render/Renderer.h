@@ -3,7 +3,9 @@
 // surface in headless mode. Main thread only.
 #include <SDL.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "engine/render/DrawList.h"
 
 namespace eng {
+
+class CopyCells;
 
 class Renderer {
 public:
@@ -57,6 +61,21 @@ public:
 private:
     void release();
     void drawItemsIn(const DrawList& list, const SDL_Rect* area);
+    // Drawing from copies at the drawn size: which items an opaque item drawn later hides, and
+    // which cells of each copy to draw, blended or plainly (see CopyCells). Fills plans_.
+    void planCopies(const DrawList& list);
+    struct CopyRun {
+        SDL_Rect src;  // pixels of the copy, drawn 1:1
+        bool solid;    // opaque at full opacity: copied without blending
+    };
+    struct ItemPlan {
+        enum Mode : uint8_t { kWhole, kHidden, kRuns } mode = kWhole;
+        uint32_t first = 0, count = 0;           // kRuns: runs_[first, first + count)
+        std::shared_ptr<const CopyCells> cells;  // kRuns: the copy the runs were cut from
+    };
+    std::vector<ItemPlan> plans_;
+    std::vector<CopyRun> runs_;
+    std::vector<uint8_t> covered_;  // cells of the target wholly hidden by the items above
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool owned_ = false;

@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/CopyCells.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
@@ -60,6 +61,7 @@ void Texture::dropGpu() {
     if (half_ && alive) SDL_DestroyTexture(half_);
     gpu_ = nullptr;
     half_ = nullptr;
+    halfCells_.reset();
     parts_.clear();
     transformed_.clear();
 }
@@ -280,6 +282,7 @@ SDL_Texture* Texture::gpuTextureHalf(SDL_Renderer* renderer, bool* opaque) {
         if (!pixels) return nullptr;
         halfOpaque_ = everyPixelOpaque(pixels);
         half_ = SDL_CreateTextureFromSurface(renderer, pixels);
+        halfCells_ = half_ ? std::make_shared<const CopyCells>(CopyCells::of(pixels)) : nullptr;
         SDL_FreeSurface(pixels);
         if (!half_) return nullptr;
         SDL_SetTextureBlendMode(half_, SDL_BLENDMODE_BLEND);
@@ -369,6 +372,13 @@ bool scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
 }
 }  // namespace
 
+std::shared_ptr<const CopyCells> Texture::sizedCopyCells(const SDL_Rect& src, int w, int h) const {
+    if (half_ && w == halfW_ && h == halfH_ && halfFits(src, w, h)) return halfCells_;  // the half-size file
+    for (const auto& p : parts_)
+        if (p.texture && p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) return p.cells;
+    return nullptr;
+}
+
 bool Texture::hasSizedCopy(const SDL_Rect& src, int w, int h) const {
     if (half_ && w == halfW_ && h == halfH_ && halfFits(src, w, h)) return true;  // copied 1:1
     for (const auto& p : parts_)
@@ -408,6 +418,7 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
         if (half_ && halfDrawnFrame_ + 1 < frame) {
             SDL_DestroyTexture(half_);
             half_ = nullptr;
+            halfCells_.reset();
         }
         if (opaque) *opaque = part->opaque;
         return part->texture;
@@ -448,11 +459,13 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     if (cut) SDL_FreeSurface(cut);
     if (pixels != surface_) SDL_FreeSurface(pixels);
     SDL_Texture* made = out ? SDL_CreateTextureFromSurface(renderer, out) : nullptr;
+    auto cells = made ? std::make_shared<const CopyCells>(CopyCells::of(out)) : nullptr;
     if (out) SDL_FreeSurface(out);
     if (!made) return nullptr;
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     part->texture = made;
     part->opaque = allOpaque;
+    part->cells = std::move(cells);
     // The full-size texture goes unless it was drawn in this frame or the last (another instance of
     // the picture at a size still changing): made again if it is drawn again.
     if (gpu_ && gpuDrawnFrame_ + 1 < frame) {
@@ -462,6 +475,7 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     if (half_ && halfDrawnFrame_ + 1 < frame) {
         SDL_DestroyTexture(half_);
         half_ = nullptr;
+        halfCells_.reset();
     }
     // A part of the same picture region at another size that was not drawn in this frame or the
     // last is one no longer drawn. Sizes drawn together stay (instances of one picture at several

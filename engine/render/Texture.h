@@ -23,6 +23,8 @@
 
 namespace eng {
 
+class CopyCells;
+
 class Texture : public Resource {
 public:
     ~Texture() override;
@@ -65,6 +67,9 @@ public:
     int halfHeight() const { return halfH_; }
     // The renderer's texture of the half-size file, decoded on first use; null without one.
     SDL_Texture* gpuTextureHalf(SDL_Renderer* renderer, bool* opaque = nullptr);
+    // Which cells of that copy are clear, see-through or opaque; null while there is no such copy.
+    // Only looks: asks for nothing, makes and lets go of nothing.
+    std::shared_ptr<const CopyCells> sizedCopyCells(const SDL_Rect& src, int w, int h) const;
     // The same for a picture drawn rotated (or sheared, or flipped) onto the quad `quad` (draw
     // pixels) with texture coordinates `uv`, for renderers that draw on the CPU: a copy of it
     // rasterized once into its bounding box, so that a picture moving at a steady shape is copied
@@ -116,6 +121,7 @@ private:
     mutable bool halfFailed_ = false;
     SDL_Texture* half_ = nullptr;  // of gpuOwner_
     bool halfOpaque_ = false;
+    std::shared_ptr<const CopyCells> halfCells_;  // of half_
     uint64_t halfDrawnFrame_ = 0;
 
     mutable SDL_Surface* surface_ = nullptr;
@@ -131,6 +137,7 @@ private:
         SDL_Texture* texture = nullptr;  // of gpuOwner_; null while only asked for
         bool opaque = false;
         uint64_t askSince = 0, lastAsk = 0;  // frames
+        std::shared_ptr<const CopyCells> cells;
     };
     std::vector<SizedPart> parts_;
     struct TransformedCopy {
