@@ -544,11 +544,9 @@ SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 q
         std::erase_if(transformed_, [&](const TransformedCopy& t) { return !t.texture && t.lastAsk + 1 < frame; });
         key.askSince = key.lastAsk = frame;
         transformed_.push_back(key);
-        return nullptr;
+        copy = &transformed_.back();
     }
-    if (copy->lastAsk + 1 < frame) copy->askSince = frame;
     copy->lastAsk = frame;
-    if (frame < copy->askSince + 1) return nullptr;  // not yet seen in two frames in a row
 
     // The quad's bounds with a pixel to spare, corner 0 at its own fraction of a pixel.
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
