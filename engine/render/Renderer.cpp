@@ -180,7 +180,10 @@ void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& area
                          static_cast<float>(dst.h)};
             } else if (it.texture && sizedCopies_) {
                 // A rotated picture may be drawn from its rasterized copy in one frame and as
-                // geometry in another (half a pixel apart): drawn whole, never in part.
+                // geometry in another (half a pixel apart): drawn whole, never in part, until its
+                // copy is made (the frame that makes it draws it whole; from then on every frame
+                // copies it 1:1, so a part of it is exact).
+                if (it.texture->hasTransformedCopy(renderer_, it.quad, it.uv)) continue;
                 Rect b = boundsOf(it.quad, 4);
                 shown = {std::floor(b.x) - 1, std::floor(b.y) - 1, std::ceil(b.w) + 3, std::ceil(b.h) + 3};
             } else {
