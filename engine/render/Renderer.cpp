@@ -168,8 +168,13 @@ void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& area
             SDL_Rect src, dst;
             Rect shown;
             if (fastCopyRects(it, src, dst)) {
-                if (src.w % dst.w == 0 && src.h % dst.h == 0) continue;                     // exact under any clip
                 if (sizedCopies_ && it.texture->hasSizedCopy(src, dst.w, dst.h)) continue;  // copied 1:1
+                if (sizedCopies_ && it.texture->halfFits(src, dst.w, dst.h)) {
+                    // Drawn from the half-size file until its copy is made.
+                    if (it.texture->halfWidth() % dst.w == 0 && it.texture->halfHeight() % dst.h == 0) continue;
+                } else if (src.w % dst.w == 0 && src.h % dst.h == 0) {
+                    continue;  // exact under any clip
+                }
                 shown = {static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
                          static_cast<float>(dst.h)};
             } else if (it.texture && sizedCopies_) {
@@ -303,6 +308,15 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
                         // the same pixels as blending at a fraction of the cost.
                         SDL_SetTextureBlendMode(sized,
                                                 opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    }
+                }
+                if (!tex && sizedCopies_ &&
+                    it.texture->halfFits(src, static_cast<int>(dst.w), static_cast<int>(dst.h))) {
+                    // Not yet copied at this size: scaled from the half-size file, never the full one.
+                    if (SDL_Texture* half = it.texture->gpuTextureHalf(renderer_)) {
+                        tex = half;
+                        src = {0, 0, it.texture->halfWidth(), it.texture->halfHeight()};
+                        SDL_SetTextureBlendMode(half, SDL_BLENDMODE_BLEND);
                     }
                 }
                 if (!tex) tex = it.texture->gpuTexture(renderer_);

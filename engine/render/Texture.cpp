@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -53,7 +54,9 @@ void Texture::dropGpu() {
         if (p.texture && alive) SDL_DestroyTexture(p.texture);
     for (auto& t : transformed_)
         if (t.texture && alive) SDL_DestroyTexture(t.texture);
+    if (half_ && alive) SDL_DestroyTexture(half_);
     gpu_ = nullptr;
+    half_ = nullptr;
     parts_.clear();
     transformed_.clear();
 }
@@ -92,6 +95,21 @@ std::shared_ptr<Texture> Texture::loadFromFile(const std::filesystem::path& file
         t->lazyWidth_ = w;
         t->lazyHeight_ = h;
         t->setDensity(2.0f);
+        // "b.png" -> "b.half.png", taken when its header gives half the size (rounded either way).
+        std::filesystem::path half = file;
+        half.replace_extension(".half.png");
+        int hw = 0, hh = 0;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(half, ec) && pngSize(half, hw, hh)) {
+            if (std::abs(hw * 2 - w) <= 1 && std::abs(hh * 2 - h) <= 1) {
+                t->halfFile_ = half;
+                t->halfW_ = hw;
+                t->halfH_ = hh;
+            } else {
+                Log::warning("Ignoring " + half.string() + ": " + std::to_string(hw) + "x" + std::to_string(hh) +
+                             " is not half of " + std::to_string(w) + "x" + std::to_string(h));
+            }
+        }
         return t;
     }
     SDL_Surface* s = IMG_Load(file.string().c_str());
@@ -138,6 +156,58 @@ SDL_Surface* Texture::decodeFile() const {
         return nullptr;
     }
     return rgba;
+}
+
+SDL_Surface* Texture::decodeHalf() const {
+    if (halfFile_.empty() || halfFailed_) return nullptr;
+    SDL_Surface* s = IMG_Load(halfFile_.string().c_str());
+    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (!rgba || rgba->w != halfW_ || rgba->h != halfH_) {
+        // The full-size file still serves.
+        Log::warning("Cannot load picture " + halfFile_.string() + ": " + (rgba ? "its size changed" : IMG_GetError()));
+        if (rgba) SDL_FreeSurface(rgba);
+        halfFailed_ = true;
+        return nullptr;
+    }
+    return rgba;
+}
+
+bool Texture::halfFits(const SDL_Rect& src, int w, int h) const {
+    return !halfFile_.empty() && !halfFailed_ && src.x == 0 && src.y == 0 && src.w == width() && src.h == height() &&
+           w > 0 && h > 0 && w <= halfW_ && h <= halfH_;
+}
+
+namespace {
+bool everyPixelOpaque(const SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+}  // namespace
+
+SDL_Texture* Texture::gpuTextureHalf(SDL_Renderer* renderer, bool* opaque) {
+    if (!renderer || halfFile_.empty()) return nullptr;
+    if (gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) {
+        dropGpu();
+        gpuOwner_ = renderer;
+        gpuGeneration_ = Renderer::generationOf(renderer);
+    }
+    halfDrawnFrame_ = Time::frameCount();
+    if (!half_) {
+        SDL_Surface* pixels = decodeHalf();
+        if (!pixels) return nullptr;
+        halfOpaque_ = everyPixelOpaque(pixels);
+        half_ = SDL_CreateTextureFromSurface(renderer, pixels);
+        SDL_FreeSurface(pixels);
+        if (!half_) return nullptr;
+        SDL_SetTextureBlendMode(half_, SDL_BLENDMODE_BLEND);
+    }
+    if (opaque) *opaque = halfOpaque_;
+    return half_;
 }
 
 SDL_Surface* Texture::surface() const {
@@ -222,6 +292,7 @@ bool scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
 }  // namespace
 
 bool Texture::hasSizedCopy(const SDL_Rect& src, int w, int h) const {
+    if (half_ && w == halfW_ && h == halfH_ && halfFits(src, w, h)) return true;  // copied 1:1
     for (const auto& p : parts_)
         if (p.texture && p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) return true;
     return false;
@@ -236,6 +307,17 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
         gpuGeneration_ = Renderer::generationOf(renderer);
     }
     const uint64_t frame = Time::frameCount();
+    const bool fromHalf = halfFits(src, w, h);
+    if (fromHalf && w == halfW_ && h == halfH_) {
+        // The half-size file is this copy.
+        if (SDL_Texture* t = gpuTextureHalf(renderer, opaque)) {
+            if (gpu_ && gpuDrawnFrame_ + 1 < frame) {
+                SDL_DestroyTexture(gpu_);
+                gpu_ = nullptr;
+            }
+            return t;
+        }
+    }
     SizedPart* part = nullptr;
     for (auto& p : parts_)
         if (p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) part = &p;
@@ -244,6 +326,10 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
         if (gpu_ && gpuDrawnFrame_ + 1 < frame) {  // drawn only from copies for a while now
             SDL_DestroyTexture(gpu_);
             gpu_ = nullptr;
+        }
+        if (half_ && halfDrawnFrame_ + 1 < frame) {
+            SDL_DestroyTexture(half_);
+            half_ = nullptr;
         }
         if (opaque) *opaque = part->opaque;
         return part->texture;
@@ -265,13 +351,18 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     const double now = Time::realtimeSinceStartup();
     const bool again = copiedAt_ > 0 && now - copiedAt_ < kIdlePixelSeconds;
     copiedAt_ = now;
-    SDL_Surface* pixels = whole && !surface_ && !again ? decodeFile() : surface();
+    SDL_Rect from = src;
+    SDL_Surface* pixels = nullptr;
+    if (fromHalf && (pixels = decodeHalf()) != nullptr) {
+        from = {0, 0, halfW_, halfH_};  // a quarter of the pixels to decode and scale
+    } else {
+        pixels = whole && !surface_ && !again ? decodeFile() : surface();
+    }
     if (!pixels) return nullptr;
-    SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, src.w, src.h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, from.w, from.h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     bool allOpaque = false;
     if (cut && out) {
-        SDL_Rect from = src;
         SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
         SDL_BlitSurface(pixels, &from, cut, nullptr);
         allOpaque = scaleDown(cut, out);
@@ -289,6 +380,10 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     if (gpu_ && gpuDrawnFrame_ + 1 < frame) {
         SDL_DestroyTexture(gpu_);
         gpu_ = nullptr;
+    }
+    if (half_ && halfDrawnFrame_ + 1 < frame) {
+        SDL_DestroyTexture(half_);
+        half_ = nullptr;
     }
     // A part of the same picture region at another size that was not drawn in this frame or the
     // last is one no longer drawn. Sizes drawn together stay (instances of one picture at several

@@ -6,6 +6,11 @@
 // A PNG file is not decoded when it is loaded: only its size is read. Its pixels are decoded when
 // it is first drawn, straight into the renderer's texture, and not kept on the CPU; surface()
 // decodes them (and keeps them) for code that reads pixels.
+//
+// A large picture "a/b.png" may come with "a/b.half.png", the same picture rendered at half its
+// pixel size (its layout size). Renderers that draw on the CPU decode that one instead when the
+// whole picture is drawn at that size or smaller: a quarter of the pixels to decode and hold.
+// Everything else (size, native size, surface(), alphaAt()) keeps to the full-size file.
 #include <SDL.h>
 
 #include <filesystem>
@@ -53,6 +58,13 @@ public:
     // tells whether every pixel of the copy is opaque (it may be copied without blending).
     SDL_Texture* gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& src, int w, int h, bool* opaque = nullptr);
     bool hasSizedCopy(const SDL_Rect& src, int w, int h) const;
+    // Whether the half-size file serves the part `src` drawn at w x h: the whole picture, no larger
+    // than the half-size file (and that file not found broken).
+    bool halfFits(const SDL_Rect& src, int w, int h) const;
+    int halfWidth() const { return halfW_; }
+    int halfHeight() const { return halfH_; }
+    // The renderer's texture of the half-size file, decoded on first use; null without one.
+    SDL_Texture* gpuTextureHalf(SDL_Renderer* renderer, bool* opaque = nullptr);
     // The same for a picture drawn rotated (or sheared, or flipped) onto the quad `quad` (draw
     // pixels) with texture coordinates `uv`, for renderers that draw on the CPU: a copy of it
     // rasterized once into its bounding box, so that a picture moving at a steady shape is copied
@@ -82,6 +94,14 @@ protected:
 
 private:
     SDL_Surface* decodeFile() const;  // a new RGBA32 surface of file_, or null (logged once)
+    SDL_Surface* decodeHalf() const;  // the same of halfFile_
+
+    std::filesystem::path halfFile_;  // empty: none
+    int halfW_ = 0, halfH_ = 0;
+    mutable bool halfFailed_ = false;
+    SDL_Texture* half_ = nullptr;  // of gpuOwner_
+    bool halfOpaque_ = false;
+    uint64_t halfDrawnFrame_ = 0;
 
     mutable SDL_Surface* surface_ = nullptr;
     std::filesystem::path file_;  // set while the pixels are only on disk
