@@ -249,17 +249,29 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
     // seen is never decoded.
     const SDL_Rect target{0, 0, width(), height()};
     const SDL_Rect* bounds = area ? area : &target;
-    for (const auto& it : list.items()) {
-        if (it.color.a <= 0.001f) continue;
-        {
-            Rect b = boundsOf(it.quad, 4);
-            if (b.x > bounds->x + bounds->w + 1 || b.y > bounds->y + bounds->h + 1 || b.x + b.w < bounds->x - 1 ||
-                b.y + b.h < bounds->y - 1)
-                continue;
-            if (it.hasClip && (b.x > it.clip.x + it.clip.w + 1 || b.y > it.clip.y + it.clip.h + 1 ||
-                               b.x + b.w < it.clip.x - 1 || b.y + b.h < it.clip.y - 1))
-                continue;
+    auto shown = [&](const DrawItem& it) {
+        if (it.color.a <= 0.001f) return false;
+        Rect b = boundsOf(it.quad, 4);
+        if (b.x > bounds->x + bounds->w + 1 || b.y > bounds->y + bounds->h + 1 || b.x + b.w < bounds->x - 1 ||
+            b.y + b.h < bounds->y - 1)
+            return false;
+        return !(it.hasClip && (b.x > it.clip.x + it.clip.w + 1 || b.y > it.clip.y + it.clip.h + 1 ||
+                                b.x + b.w < it.clip.x - 1 || b.y + b.h < it.clip.y - 1));
+    };
+    {
+        // Pictures shown for the first time (a new scene) are decoded side by side first, each
+        // from the file its drawing below takes.
+        std::vector<std::pair<Texture*, bool>> fresh;
+        for (const auto& it : list.items()) {
+            if (!it.texture || !it.texture->needsDecodeToDraw() || !shown(it)) continue;
+            SDL_Rect src, dst;
+            bool half = sizedCopies_ && fastCopyRects(it, src, dst) && it.texture->halfFits(src, dst.w, dst.h);
+            fresh.emplace_back(it.texture.get(), half);
         }
+        Texture::decodeAhead(fresh);
+    }
+    for (const auto& it : list.items()) {
+        if (!shown(it)) continue;
         if (first || it.hasClip != clipOn || (it.hasClip && !(it.clip == lastClip))) {
             first = false;
             clipOn = it.hasClip;

@@ -3,11 +3,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -43,6 +45,7 @@ void Texture::releaseIdlePixels(double now) {
 
 Texture::~Texture() {
     heldFilePixels().erase(this);
+    if (ahead_) SDL_FreeSurface(ahead_);
     dropGpu();
     if (surface_) SDL_FreeSurface(surface_);
 }
@@ -144,8 +147,82 @@ std::shared_ptr<Texture> Texture::solid(int w, int h, Color c) {
     return fromSurface(s, 1.0f);
 }
 
+namespace {
+// An RGBA32 surface of a picture file of the expected size, or null; logs nothing (worker threads).
+SDL_Surface* loadRgba(const std::filesystem::path& file, int w, int h) {
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (rgba && (rgba->w != w || rgba->h != h)) {
+        SDL_FreeSurface(rgba);
+        rgba = nullptr;
+    }
+    return rgba;
+}
+}  // namespace
+
+bool Texture::needsDecodeToDraw() const {
+    if (file_.empty() || decodeFailed_ || surface_ || ahead_ || gpu_ || half_ || !transformed_.empty()) return false;
+    for (const auto& p : parts_)
+        if (p.texture) return false;
+    return true;
+}
+
+bool Texture::needsDecodeToRead() const { return !file_.empty() && !decodeFailed_ && !surface_ && !ahead_; }
+
+SDL_Surface* Texture::takeAhead(bool half) const {
+    if (!ahead_) return nullptr;
+    SDL_Surface* s = ahead_;
+    ahead_ = nullptr;
+    if (aheadHalf_ == half) return s;
+    SDL_FreeSurface(s);  // decoded for a size no longer drawn
+    return nullptr;
+}
+
+void Texture::decodeAhead(const std::vector<std::pair<Texture*, bool>>& wanted) {
+    if (wanted.size() < 2) return;  // one picture: decoded where it is drawn
+    // The image library sets itself up on first use; not from several threads at once.
+    IMG_Init(IMG_INIT_PNG);
+    struct Job {
+        Texture* texture;
+        std::filesystem::path file;
+        int w, h;
+        bool half;
+        SDL_Surface* out = nullptr;
+    };
+    // Each picture once (the parts of a nine-slice are drawn from one picture); one that is wanted
+    // both ways is decoded at full size, which serves both.
+    std::vector<std::pair<Texture*, bool>> once(wanted);
+    std::sort(once.begin(), once.end());
+    std::vector<Job> jobs;
+    jobs.reserve(once.size());
+    for (size_t i = 0; i < once.size(); ++i) {
+        // (t, false) sorts before (t, true): the first of a picture's entries says it all.
+        if (i > 0 && once[i - 1].first == once[i].first) continue;
+        auto [t, half] = once[i];
+        if (!t || !t->needsDecodeToRead() || (half && (t->halfFile_.empty() || t->halfFailed_))) continue;
+        jobs.push_back({t, half ? t->halfFile_ : t->file_, half ? t->halfW_ : t->lazyWidth_,
+                        half ? t->halfH_ : t->lazyHeight_, half});
+    }
+    if (jobs.size() < 2) return;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) jobs[i].out = loadRgba(jobs[i].file, jobs[i].w, jobs[i].h);
+    };
+    const size_t threads = std::min<size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    std::vector<std::thread> pool;
+    for (size_t i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (auto& th : pool) th.join();
+    for (auto& j : jobs) {
+        j.texture->ahead_ = j.out;
+        j.texture->aheadHalf_ = j.half;
+    }
+}
+
 SDL_Surface* Texture::decodeFile() const {
     if (file_.empty() || decodeFailed_) return nullptr;
+    if (SDL_Surface* ready = takeAhead(false)) return ready;
     SDL_Surface* s = IMG_Load(file_.string().c_str());
     SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
     if (s) SDL_FreeSurface(s);
@@ -160,6 +237,7 @@ SDL_Surface* Texture::decodeFile() const {
 
 SDL_Surface* Texture::decodeHalf() const {
     if (halfFile_.empty() || halfFailed_) return nullptr;
+    if (SDL_Surface* ready = takeAhead(true)) return ready;
     SDL_Surface* s = IMG_Load(halfFile_.string().c_str());
     SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
     if (s) SDL_FreeSurface(s);

@@ -76,6 +76,17 @@ public:
     // Call after changing surface pixels.
     void markDirty();
 
+    // True for a picture from a file that nothing has decoded yet: drawing it means decoding it.
+    bool needsDecodeToDraw() const;
+    // True for a picture from a file whose pixels are not on the CPU: reading them means decoding.
+    bool needsDecodeToRead() const;
+    // Decodes, on worker threads, the files these pictures will next be drawn from (the half-size
+    // file where the flag says so), so that a frame showing many new pictures waits for the
+    // slowest instead of all of them in turn. The pixels wait in the picture until its drawing
+    // asks for them; a file that fails here is decoded (and its failure logged) as before. Main
+    // thread.
+    static void decodeAhead(const std::vector<std::pair<Texture*, bool>>& wanted);
+
     // Window renderers hold their own copy of every texture's pixels. With this on, a texture made
     // from pixels in memory lets its CPU copy go once the renderer has it (surface() is null from
     // then on), and pixels decoded from a file for code that reads them are let go after
@@ -95,6 +106,10 @@ protected:
 private:
     SDL_Surface* decodeFile() const;  // a new RGBA32 surface of file_, or null (logged once)
     SDL_Surface* decodeHalf() const;  // the same of halfFile_
+    // Pixels decoded ahead (decodeAhead) of the half-size file or the full one, until taken.
+    mutable SDL_Surface* ahead_ = nullptr;
+    mutable bool aheadHalf_ = false;
+    SDL_Surface* takeAhead(bool half) const;
 
     std::filesystem::path halfFile_;  // empty: none
     int halfW_ = 0, halfH_ = 0;

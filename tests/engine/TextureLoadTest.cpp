@@ -170,3 +170,32 @@ TEST_F(TextureLoadTest, AWindowDrawsFromTheHalfSizeFileWhereItServes) {
     EXPECT_EQ(redDrawnAt(cut, 20, 10), 200);
     EXPECT_EQ(warningsAbout("cut.half.png"), 1);
 }
+
+// Pictures decoded ahead on worker threads give the same pixels as decoding where they are read
+// or drawn; a broken file among them is still logged once and reads as nothing.
+TEST_F(TextureLoadTest, PicturesDecodedAheadReadAndDrawAsBefore) {
+    std::vector<std::shared_ptr<Texture>> pics;
+    for (int i = 0; i < 6; ++i)
+        pics.push_back(Texture::loadFromFile(writePng(("p" + std::to_string(i) + ".png").c_str(), 40, 20, 30 + i)));
+    writePng("p0.half.png", 20, 10, 7);
+    pics[0] = Texture::loadFromFile(dir / "p0.png");
+    fs::path bad = writePng("bad.png", 40, 20, 1);
+    fs::resize_file(bad, 40);
+    pics.push_back(Texture::loadFromFile(bad));
+
+    std::vector<std::pair<Texture*, bool>> wanted;
+    for (auto& p : pics) wanted.emplace_back(p.get(), false);
+    wanted[0].second = true;      // the half-size file
+    wanted.push_back(wanted[1]);  // listed twice
+    wanted.push_back(wanted[0]);
+    wanted.emplace_back(pics[2].get(), true);  // wanted both ways: full size serves both
+    Texture::decodeAhead(wanted);
+    for (auto& p : pics) EXPECT_FALSE(p->hasPixels()) << "waiting, not yet read";
+    for (int i = 1; i < 6; ++i) {
+        ASSERT_TRUE(pics[i]->surface());
+        EXPECT_EQ(static_cast<uint8_t*>(pics[i]->surface()->pixels)[0], 30 + i);
+    }
+    EXPECT_EQ(redDrawnAt(pics[0], 20, 10), 7);
+    EXPECT_EQ(pics[6]->surface(), nullptr);
+    EXPECT_EQ(warningsAbout("bad.png"), 1);
+}

@@ -491,6 +491,8 @@ TEST_F(JigsawTest, PiecesAreComposedAtTheSizeTheyAreDrawnAtTheirPlace) {
         EXPECT_LT(img->sprite->width() * 2, img->mask->width()) << "far fewer pixels than the mask";
         EXPECT_NEAR(img->sprite->nativeSize().x, img->mask->nativeSize().x, 0.01f);
         EXPECT_EQ(img->composeCount(), 1);
+        EXPECT_TRUE(img->composedFromHalf()) << "drawn smaller than the half-size mask";
+        EXPECT_FALSE(img->mask->hasPixels()) << "the full-size mask was never decoded";
     }
     start(4);
     Puzzle* p = inPlay()[0];
@@ -508,6 +510,7 @@ TEST_F(JigsawTest, PiecesAreComposedAtTheSizeTheyAreDrawnAtTheirPlace) {
     EXPECT_EQ(imageOf(p)->composeCount(), 2);
     EXPECT_GT(imageOf(p)->composedSize().x, before * 3 / 2);
     EXPECT_LE(imageOf(p)->sprite->width(), imageOf(p)->mask->width());
+    EXPECT_FALSE(imageOf(p)->composedFromHalf()) << "drawn larger than the half-size pictures";
 }
 
 // Flicked up until the list shows only its end, the list loses its visible pieces one by one to

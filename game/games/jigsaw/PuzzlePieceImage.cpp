@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Frame.h"
+#include "engine/core/SceneObject.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/PixelBuffer.h"
 #include "engine/render/Texture.h"
+#include "engine/resources/Resources.h"
 
 ENG_REGISTER_COMPONENT(PuzzlePieceImage);
 
@@ -22,6 +26,32 @@ void PuzzlePieceImage::setPicture(std::shared_ptr<eng::Texture> picture) { pictu
 namespace {
 // Whole pixels that hold `drawn` pixels (drawn sizes wobble by a hair as a piece moves).
 int wholePixels(float drawn) { return std::max(1, static_cast<int>(std::ceil(drawn - 0.01f))); }
+
+// The first piece of a board to be cut has its siblings' masks and rims (and the board picture)
+// decoded side by side first: they are cut in the same frame, each reading its files. `half`: the
+// pieces are cut from the half-size pictures (they share one scale, so the first one tells).
+void decodeSiblingsAhead(const eng::SceneObject* piece, bool half) {
+    const eng::SceneObject* layout = piece ? piece->parent() : nullptr;
+    if (!layout) return;
+    std::vector<std::pair<eng::Texture*, bool>> files;
+    auto want = [&](const std::shared_ptr<eng::Texture>& full) {
+        // The half-size pictures are resources of their own, held by the resource cache.
+        std::shared_ptr<eng::Texture> t = half ? PuzzlePieceImage::halfOf(full.get()) : full;
+        if (t && t->needsDecodeToRead()) files.emplace_back(t.get(), false);
+    };
+    for (int i = 0; i < layout->childCount(); ++i) {
+        const eng::SceneObject* sibling = layout->child(i);
+        if (!sibling->activeInHierarchy() || sibling->childCount() == 0) continue;
+        if (auto* img = sibling->child(0)->getComponent<PuzzlePieceImage>()) {
+            want(img->mask);
+            want(img->edge);
+            want(img->picture());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    eng::Texture::decodeAhead(files);
+}
 }  // namespace
 
 bool PuzzlePieceImage::composesAsDrawn() {
@@ -30,10 +60,34 @@ bool PuzzlePieceImage::composesAsDrawn() {
     return f && !f->headless();
 }
 
+std::shared_ptr<eng::Texture> PuzzlePieceImage::halfOf(const eng::Texture* t) {
+    if (!t || t->resourcePath().empty()) return nullptr;
+    const std::string path = t->resourcePath() + ".half";
+    if (!eng::Resources::exists(path)) return nullptr;
+    auto half = eng::Resources::load<eng::Texture>(path);
+    // Half the size, rounded either way; anything else is some other picture.
+    auto halfOfSide = [](int full, int h) { return h == full / 2 || h == (full + 1) / 2; };
+    if (!half || !halfOfSide(t->width(), half->width()) || !halfOfSide(t->height(), half->height())) return nullptr;
+    return half;
+}
+
 void PuzzlePieceImage::composeIfNeeded() {
     const bool bigger = size_.x > composedSize_.x || size_.y > composedSize_.y;
     if (haveComposed_ && composedFrom_.lock() == picture_ && !bigger) return;
-    sprite = compose(picture_.get(), boardSize, region, mask.get(), edge.get(), size_.x, size_.y);
+    // Drawn no larger than the half-size pictures: cut from those, a quarter of the pixels to decode.
+    const eng::Texture *board = picture_.get(), *m = mask.get(), *e = edge.get();
+    std::shared_ptr<eng::Texture> halfBoard, halfMask, halfEdge;
+    usedHalf_ = false;
+    if (size_.x > 0 && m && board && (halfMask = halfOf(m)) && size_.x <= halfMask->width() &&
+        size_.y <= halfMask->height() && (halfBoard = halfOf(board)) && (!e || (halfEdge = halfOf(e)))) {
+        board = halfBoard.get(), m = halfMask.get(), e = halfEdge.get();
+        usedHalf_ = true;
+    }
+    if (m && m->needsDecodeToRead()) decodeSiblingsAhead(object()->parent(), usedHalf_);
+    sprite = compose(board, boardSize, region, m, e, size_.x, size_.y);
+    // The density that keeps the native size of the mask the scene laid out.
+    if (sprite && mask && mask->width() > 0)
+        sprite->setDensity(mask->density() * static_cast<float>(sprite->width()) / static_cast<float>(mask->width()));
     composedFrom_ = picture_;
     composedSize_ = size_;
     haveComposed_ = true;

@@ -10,7 +10,9 @@
 // the mask's size), filtered down from the mask's size as the renderer filters a picture drawn
 // smaller: two dozen pieces cut from a picture at twice the board's size would otherwise hold
 // four to six times the pixels they show. A piece drawn more than a few per cent larger than its
-// composition (a window made larger) is composed again at the new size. Headless (fixed frames,
+// composition (a window made larger) is composed again at the new size. Drawn no larger than the
+// half-size pictures beside the board, mask and rim ("<path>.half"), it is cut from those.
+// Headless (fixed frames,
 // captures that scale every picture from its full size) it is composed at the mask's size.
 //
 // Without a mask the region is shown as a plain rectangle; without a board picture nothing is
@@ -61,6 +63,10 @@ public:
     static bool composesAsDrawn();
     // The size (pixels) of the current composition; 0 x 0 before the first.
     PixelSize composedSize() const { return composedSize_; }
+    // Whether the current composition was cut from the half-size pictures.
+    bool composedFromHalf() const { return usedHalf_; }
+    // The picture "<t's path>.half" when there is one of half t's size; else null.
+    static std::shared_ptr<eng::Texture> halfOf(const eng::Texture* t);
 
 private:
     std::shared_ptr<eng::Texture> picture_;
@@ -68,5 +74,6 @@ private:
     bool haveComposed_ = false;
     PixelSize size_{};          // the size to compose at (0: the mask's)
     PixelSize composedSize_{};  // what size_ was at the last composition
+    bool usedHalf_ = false;
     int composed_ = 0;
 };
