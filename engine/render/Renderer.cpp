@@ -125,7 +125,15 @@ bool Renderer::keepsPixels() const {
     return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
 }
 
-void Renderer::redrawArea(const DrawList& list, const Rect& area, Color c) {
+void Renderer::redrawArea(const DrawList& list, const Rect& area, Color c) { clearAndDrawIn(list, area, c, false); }
+
+void Renderer::redrawAreas(const DrawList& list, const std::vector<Rect>& areas, Color c) {
+    if (!renderer_ || areas.empty()) return;
+    if (sizedCopies_) planCopies(list);
+    for (const Rect& a : areas) clearAndDrawIn(list, a, c, true);
+}
+
+void Renderer::clearAndDrawIn(const DrawList& list, const Rect& area, Color c, bool planned) {
     if (!renderer_) return;
     SDL_Rect r{static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w), static_cast<int>(area.h)};
     if (r.w <= 0 || r.h <= 0) return;
@@ -136,7 +144,7 @@ void Renderer::redrawArea(const DrawList& list, const Rect& area, Color c) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRect(renderer_, &r);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    drawItemsIn(list, &r);
+    drawItemsIn(list, &r, planned);
 }
 
 namespace {
@@ -415,7 +423,7 @@ void Renderer::planCopies(const DrawList& list) {
 
 void Renderer::drawItems(const DrawList& list) { drawItemsIn(list, nullptr); }
 
-void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
+void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area, bool planned) {
     if (!renderer_) return;
     bool clipOn = false;
     Rect lastClip{};
@@ -434,7 +442,7 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
         return !(it.hasClip && (b.x > it.clip.x + it.clip.w + 1 || b.y > it.clip.y + it.clip.h + 1 ||
                                 b.x + b.w < it.clip.x - 1 || b.y + b.h < it.clip.y - 1));
     };
-    if (sizedCopies_) planCopies(list);
+    if (sizedCopies_ && !planned) planCopies(list);
     {
         // Pictures shown for the first time (a new scene) are decoded side by side first, each
         // from the file its drawing below takes.
