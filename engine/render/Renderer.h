@@ -68,7 +68,9 @@ private:
     void clearAndDrawIn(const DrawList& list, const Rect& area, Color background, bool planned);
     // Drawing from copies at the drawn size: which items an opaque item drawn later hides, and
     // which cells of each copy to draw, blended or plainly (see CopyCells). Fills plans_.
-    void planCopies(const DrawList& list);
+    // Planned for what lies inside `bound` (null: the whole target); items are drawn with the plan
+    // only inside it.
+    void planCopies(const DrawList& list, const SDL_Rect* bound = nullptr);
     struct CopyRun {
         SDL_Rect src;  // pixels of the copy, drawn 1:1
         bool solid;    // opaque at full opacity: copied without blending
