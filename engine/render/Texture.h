@@ -66,6 +66,9 @@ public:
     // two frames in a row; `at` gives where its top-left corner goes (whole pixels, so the picture
     // lands within half a pixel of where the quad puts it). Null: draw the geometry.
     SDL_Texture* gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 quad[4], const Vec2 uv[4], SDL_Rect& at);
+    // Which cells of that copy are clear, see-through or opaque, and where it goes; null while
+    // there is no such copy. Only looks, as sizedCopyCells().
+    std::shared_ptr<const CopyCells> transformedCopyCells(const Vec2 quad[4], const Vec2 uv[4], SDL_Rect& at) const;
     // Call after changing surface pixels.
     void markDirty();
 
@@ -111,6 +114,7 @@ private:
         int w = 0, h = 0;
         SDL_Texture* texture = nullptr;  // of gpuOwner_; null while only asked for
         uint64_t askSince = 0, lastAsk = 0;
+        std::shared_ptr<const CopyCells> cells;
     };
     std::vector<TransformedCopy> transformed_;
     uint64_t gpuDrawnFrame_ = 0;  // the frame gpuTexture() was last asked for
