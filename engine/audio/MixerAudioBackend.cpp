@@ -12,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/internal/OggVorbis.h"
 #include "engine/audio/internal/QuietAlsa.h"
+#include "engine/audio/internal/SoundOutputProbe.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -200,6 +201,12 @@ struct MixerAudioBackend::Stream {
 };
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
+    const char* driver = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+    if ((!driver || !*driver) && !internal::soundOutputMayExist()) {
+        // No server and no card: the drivers would only fail, slowly.
+        Log::warning("No sound device (no sound server or sound card found); sound goes to the dummy audio driver");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
     if (!openDevice()) {
         std::string why = Mix_GetError();
         // Machines without a sound card (CI, remote desktops): the dummy driver keeps the game's

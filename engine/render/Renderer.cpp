@@ -169,8 +169,13 @@ void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& area
             SDL_Rect src, dst;
             Rect shown;
             if (fastCopyRects(it, src, dst)) {
-                if (src.w % dst.w == 0 && src.h % dst.h == 0) continue;                     // exact under any clip
                 if (sizedCopies_ && it.texture->hasSizedCopy(src, dst.w, dst.h)) continue;  // copied 1:1
+                if (sizedCopies_ && it.texture->halfFits(src, dst.w, dst.h)) {
+                    // Drawn from the half-size file until its copy is made.
+                    if (it.texture->halfWidth() % dst.w == 0 && it.texture->halfHeight() % dst.h == 0) continue;
+                } else if (src.w % dst.w == 0 && src.h % dst.h == 0) {
+                    continue;  // exact under any clip
+                }
                 shown = {static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
                          static_cast<float>(dst.h)};
             } else if (it.texture && sizedCopies_) {
@@ -446,20 +451,35 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
     // seen is never decoded.
     const SDL_Rect target{0, 0, width(), height()};
     const SDL_Rect* bounds = area ? area : &target;
+    auto shown = [&](const DrawItem& it) {
+        if (it.color.a <= 0.001f) return false;
+        Rect b = boundsOf(it.quad, 4);
+        if (b.x > bounds->x + bounds->w + 1 || b.y > bounds->y + bounds->h + 1 || b.x + b.w < bounds->x - 1 ||
+            b.y + b.h < bounds->y - 1)
+            return false;
+        return !(it.hasClip && (b.x > it.clip.x + it.clip.w + 1 || b.y > it.clip.y + it.clip.h + 1 ||
+                                b.x + b.w < it.clip.x - 1 || b.y + b.h < it.clip.y - 1));
+    };
+    // What opaque items drawn later hide is not drawn, nor decoded.
     if (sizedCopies_) planCopies(list);
+    auto hiddenAt = [&](size_t index) { return sizedCopies_ && plans_[index].mode == ItemPlan::kHidden; };
+    {
+        // Pictures shown for the first time (a new scene) are decoded side by side first, each
+        // from the file its drawing below takes.
+        std::vector<std::pair<Texture*, bool>> fresh;
+        for (size_t index = 0; index < list.items().size(); ++index) {
+            const DrawItem& it = list.items()[index];
+            if (!it.texture || !it.texture->needsDecodeToDraw() || hiddenAt(index) || !shown(it)) continue;
+            SDL_Rect src, dst;
+            bool half = sizedCopies_ && fastCopyRects(it, src, dst) && it.texture->halfFits(src, dst.w, dst.h);
+            fresh.emplace_back(it.texture.get(), half);
+        }
+        Texture::decodeAhead(fresh);
+    }
     for (size_t index = 0; index < list.items().size(); ++index) {
         const DrawItem& it = list.items()[index];
         const ItemPlan* plan = sizedCopies_ ? &plans_[index] : nullptr;
-        if (it.color.a <= 0.001f || (plan && plan->mode == ItemPlan::kHidden)) continue;
-        {
-            Rect b = boundsOf(it.quad, 4);
-            if (b.x > bounds->x + bounds->w + 1 || b.y > bounds->y + bounds->h + 1 || b.x + b.w < bounds->x - 1 ||
-                b.y + b.h < bounds->y - 1)
-                continue;
-            if (it.hasClip && (b.x > it.clip.x + it.clip.w + 1 || b.y > it.clip.y + it.clip.h + 1 ||
-                               b.x + b.w < it.clip.x - 1 || b.y + b.h < it.clip.y - 1))
-                continue;
-        }
+        if (hiddenAt(index) || !shown(it)) continue;
         if (first || it.hasClip != clipOn || (it.hasClip && !(it.clip == lastClip))) {
             first = false;
             clipOn = it.hasClip;
@@ -513,6 +533,15 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
                         // the same pixels as blending at a fraction of the cost.
                         SDL_SetTextureBlendMode(sized,
                                                 opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    }
+                }
+                if (!tex && sizedCopies_ &&
+                    it.texture->halfFits(src, static_cast<int>(dst.w), static_cast<int>(dst.h))) {
+                    // Not yet copied at this size: scaled from the half-size file, never the full one.
+                    if (SDL_Texture* half = it.texture->gpuTextureHalf(renderer_)) {
+                        tex = half;
+                        src = {0, 0, it.texture->halfWidth(), it.texture->halfHeight()};
+                        SDL_SetTextureBlendMode(half, SDL_BLENDMODE_BLEND);
                     }
                 }
                 if (!tex) tex = it.texture->gpuTexture(renderer_);

@@ -3,10 +3,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -43,6 +46,7 @@ void Texture::releaseIdlePixels(double now) {
 
 Texture::~Texture() {
     heldFilePixels().erase(this);
+    if (ahead_) SDL_FreeSurface(ahead_);
     dropGpu();
     if (surface_) SDL_FreeSurface(surface_);
 }
@@ -54,7 +58,9 @@ void Texture::dropGpu() {
         if (p.texture && alive) SDL_DestroyTexture(p.texture);
     for (auto& t : transformed_)
         if (t.texture && alive) SDL_DestroyTexture(t.texture);
+    if (half_ && alive) SDL_DestroyTexture(half_);
     gpu_ = nullptr;
+    half_ = nullptr;
     parts_.clear();
     transformed_.clear();
 }
@@ -93,6 +99,21 @@ std::shared_ptr<Texture> Texture::loadFromFile(const std::filesystem::path& file
         t->lazyWidth_ = w;
         t->lazyHeight_ = h;
         t->setDensity(2.0f);
+        // "b.png" -> "b.half.png", taken when its header gives half the size (rounded either way).
+        std::filesystem::path half = file;
+        half.replace_extension(".half.png");
+        int hw = 0, hh = 0;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(half, ec) && pngSize(half, hw, hh)) {
+            if (std::abs(hw * 2 - w) <= 1 && std::abs(hh * 2 - h) <= 1) {
+                t->halfFile_ = half;
+                t->halfW_ = hw;
+                t->halfH_ = hh;
+            } else {
+                Log::warning("Ignoring " + half.string() + ": " + std::to_string(hw) + "x" + std::to_string(hh) +
+                             " is not half of " + std::to_string(w) + "x" + std::to_string(h));
+            }
+        }
         return t;
     }
     SDL_Surface* s = IMG_Load(file.string().c_str());
@@ -127,8 +148,82 @@ std::shared_ptr<Texture> Texture::solid(int w, int h, Color c) {
     return fromSurface(s, 1.0f);
 }
 
+namespace {
+// An RGBA32 surface of a picture file of the expected size, or null; logs nothing (worker threads).
+SDL_Surface* loadRgba(const std::filesystem::path& file, int w, int h) {
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (rgba && (rgba->w != w || rgba->h != h)) {
+        SDL_FreeSurface(rgba);
+        rgba = nullptr;
+    }
+    return rgba;
+}
+}  // namespace
+
+bool Texture::needsDecodeToDraw() const {
+    if (file_.empty() || decodeFailed_ || surface_ || ahead_ || gpu_ || half_ || !transformed_.empty()) return false;
+    for (const auto& p : parts_)
+        if (p.texture) return false;
+    return true;
+}
+
+bool Texture::needsDecodeToRead() const { return !file_.empty() && !decodeFailed_ && !surface_ && !ahead_; }
+
+SDL_Surface* Texture::takeAhead(bool half) const {
+    if (!ahead_) return nullptr;
+    SDL_Surface* s = ahead_;
+    ahead_ = nullptr;
+    if (aheadHalf_ == half) return s;
+    SDL_FreeSurface(s);  // decoded for a size no longer drawn
+    return nullptr;
+}
+
+void Texture::decodeAhead(const std::vector<std::pair<Texture*, bool>>& wanted) {
+    if (wanted.size() < 2) return;  // one picture: decoded where it is drawn
+    // The image library sets itself up on first use; not from several threads at once.
+    IMG_Init(IMG_INIT_PNG);
+    struct Job {
+        Texture* texture;
+        std::filesystem::path file;
+        int w, h;
+        bool half;
+        SDL_Surface* out = nullptr;
+    };
+    // Each picture once (the parts of a nine-slice are drawn from one picture); one that is wanted
+    // both ways is decoded at full size, which serves both.
+    std::vector<std::pair<Texture*, bool>> once(wanted);
+    std::sort(once.begin(), once.end());
+    std::vector<Job> jobs;
+    jobs.reserve(once.size());
+    for (size_t i = 0; i < once.size(); ++i) {
+        // (t, false) sorts before (t, true): the first of a picture's entries says it all.
+        if (i > 0 && once[i - 1].first == once[i].first) continue;
+        auto [t, half] = once[i];
+        if (!t || !t->needsDecodeToRead() || (half && (t->halfFile_.empty() || t->halfFailed_))) continue;
+        jobs.push_back({t, half ? t->halfFile_ : t->file_, half ? t->halfW_ : t->lazyWidth_,
+                        half ? t->halfH_ : t->lazyHeight_, half});
+    }
+    if (jobs.size() < 2) return;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) jobs[i].out = loadRgba(jobs[i].file, jobs[i].w, jobs[i].h);
+    };
+    const size_t threads = std::min<size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    std::vector<std::thread> pool;
+    for (size_t i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (auto& th : pool) th.join();
+    for (auto& j : jobs) {
+        j.texture->ahead_ = j.out;
+        j.texture->aheadHalf_ = j.half;
+    }
+}
+
 SDL_Surface* Texture::decodeFile() const {
     if (file_.empty() || decodeFailed_) return nullptr;
+    if (SDL_Surface* ready = takeAhead(false)) return ready;
     SDL_Surface* s = IMG_Load(file_.string().c_str());
     SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
     if (s) SDL_FreeSurface(s);
@@ -139,6 +234,60 @@ SDL_Surface* Texture::decodeFile() const {
         return nullptr;
     }
     return rgba;
+}
+
+SDL_Surface* Texture::decodeHalf() const {
+    if (halfFile_.empty() || halfFailed_) return nullptr;
+    if (SDL_Surface* ready = takeAhead(true)) return ready;
+    SDL_Surface* s = IMG_Load(halfFile_.string().c_str());
+    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (!rgba || rgba->w != halfW_ || rgba->h != halfH_) {
+        // The full-size file still serves.
+        Log::warning("Cannot load picture " + halfFile_.string() + ": " + (rgba ? "its size changed" : IMG_GetError()));
+        if (rgba) SDL_FreeSurface(rgba);
+        halfFailed_ = true;
+        return nullptr;
+    }
+    return rgba;
+}
+
+bool Texture::halfFits(const SDL_Rect& src, int w, int h) const {
+    return !halfFile_.empty() && !halfFailed_ && src.x == 0 && src.y == 0 && src.w == width() && src.h == height() &&
+           w > 0 && h > 0 && w <= halfW_ && h <= halfH_;
+}
+
+namespace {
+bool everyPixelOpaque(const SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+}  // namespace
+
+SDL_Texture* Texture::gpuTextureHalf(SDL_Renderer* renderer, bool* opaque) {
+    if (!renderer || halfFile_.empty()) return nullptr;
+    if (gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) {
+        dropGpu();
+        gpuOwner_ = renderer;
+        gpuGeneration_ = Renderer::generationOf(renderer);
+    }
+    halfDrawnFrame_ = Time::frameCount();
+    if (!half_) {
+        SDL_Surface* pixels = decodeHalf();
+        if (!pixels) return nullptr;
+        halfOpaque_ = everyPixelOpaque(pixels);
+        halfCells_ = std::make_shared<const CopyCells>(CopyCells::of(pixels));
+        half_ = SDL_CreateTextureFromSurface(renderer, pixels);
+        SDL_FreeSurface(pixels);
+        if (!half_) return nullptr;
+        SDL_SetTextureBlendMode(half_, SDL_BLENDMODE_BLEND);
+    }
+    if (opaque) *opaque = halfOpaque_;
+    return half_;
 }
 
 SDL_Surface* Texture::surface() const {
@@ -223,12 +372,14 @@ bool scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
 }  // namespace
 
 std::shared_ptr<const CopyCells> Texture::sizedCopyCells(const SDL_Rect& src, int w, int h) const {
+    if (half_ && halfFits(src, w, h) && w == halfW_ && h == halfH_) return halfCells_;  // the half-size file
     for (const auto& p : parts_)
         if (p.texture && p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) return p.cells;
     return nullptr;
 }
 
 bool Texture::hasSizedCopy(const SDL_Rect& src, int w, int h) const {
+    if (half_ && w == halfW_ && h == halfH_ && halfFits(src, w, h)) return true;  // copied 1:1
     for (const auto& p : parts_)
         if (p.texture && p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) return true;
     return false;
@@ -243,6 +394,17 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
         gpuGeneration_ = Renderer::generationOf(renderer);
     }
     const uint64_t frame = Time::frameCount();
+    const bool fromHalf = halfFits(src, w, h);
+    if (fromHalf && w == halfW_ && h == halfH_) {
+        // The half-size file is this copy.
+        if (SDL_Texture* t = gpuTextureHalf(renderer, opaque)) {
+            if (gpu_ && gpuDrawnFrame_ + 1 < frame) {
+                SDL_DestroyTexture(gpu_);
+                gpu_ = nullptr;
+            }
+            return t;
+        }
+    }
     SizedPart* part = nullptr;
     for (auto& p : parts_)
         if (p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) part = &p;
@@ -251,6 +413,10 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
         if (gpu_ && gpuDrawnFrame_ + 1 < frame) {  // drawn only from copies for a while now
             SDL_DestroyTexture(gpu_);
             gpu_ = nullptr;
+        }
+        if (half_ && halfDrawnFrame_ + 1 < frame) {
+            SDL_DestroyTexture(half_);
+            half_ = nullptr;
         }
         if (opaque) *opaque = part->opaque;
         return part->texture;
@@ -272,13 +438,18 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     const double now = Time::realtimeSinceStartup();
     const bool again = copiedAt_ > 0 && now - copiedAt_ < kIdlePixelSeconds;
     copiedAt_ = now;
-    SDL_Surface* pixels = whole && !surface_ && !again ? decodeFile() : surface();
+    SDL_Rect from = src;
+    SDL_Surface* pixels = nullptr;
+    if (fromHalf && (pixels = decodeHalf()) != nullptr) {
+        from = {0, 0, halfW_, halfH_};  // a quarter of the pixels to decode and scale
+    } else {
+        pixels = whole && !surface_ && !again ? decodeFile() : surface();
+    }
     if (!pixels) return nullptr;
-    SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, src.w, src.h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, from.w, from.h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     bool allOpaque = false;
     if (cut && out) {
-        SDL_Rect from = src;
         SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
         SDL_BlitSurface(pixels, &from, cut, nullptr);
         allOpaque = scaleDown(cut, out);
@@ -298,6 +469,10 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     if (gpu_ && gpuDrawnFrame_ + 1 < frame) {
         SDL_DestroyTexture(gpu_);
         gpu_ = nullptr;
+    }
+    if (half_ && halfDrawnFrame_ + 1 < frame) {
+        SDL_DestroyTexture(half_);
+        half_ = nullptr;
     }
     // A part of the same picture region at another size that was not drawn in this frame or the
     // last is one no longer drawn. Sizes drawn together stay (instances of one picture at several

@@ -6,6 +6,11 @@
 // A PNG file is not decoded when it is loaded: only its size is read. Its pixels are decoded when
 // it is first drawn, straight into the renderer's texture, and not kept on the CPU; surface()
 // decodes them (and keeps them) for code that reads pixels.
+//
+// A large picture "a/b.png" may come with "a/b.half.png", the same picture rendered at half its
+// pixel size (its layout size). Renderers that draw on the CPU decode that one instead when the
+// whole picture is drawn at that size or smaller: a quarter of the pixels to decode and hold.
+// Everything else (size, native size, surface(), alphaAt()) keeps to the full-size file.
 #include <SDL.h>
 
 #include <filesystem>
@@ -58,6 +63,13 @@ public:
     // Which cells of that copy are clear, see-through or opaque; null while there is no such copy.
     // Only looks: asks for nothing, makes and lets go of nothing.
     std::shared_ptr<const CopyCells> sizedCopyCells(const SDL_Rect& src, int w, int h) const;
+    // Whether the half-size file serves the part `src` drawn at w x h: the whole picture, no larger
+    // than the half-size file (and that file not found broken).
+    bool halfFits(const SDL_Rect& src, int w, int h) const;
+    int halfWidth() const { return halfW_; }
+    int halfHeight() const { return halfH_; }
+    // The renderer's texture of the half-size file, decoded on first use; null without one.
+    SDL_Texture* gpuTextureHalf(SDL_Renderer* renderer, bool* opaque = nullptr);
     // The same for a picture drawn rotated (or sheared, or flipped) onto the quad `quad` (draw
     // pixels) with texture coordinates `uv`, for renderers that draw on the CPU: a copy of it
     // rasterized once into its bounding box, so that a picture moving at a steady shape is copied
@@ -71,6 +83,17 @@ public:
     std::shared_ptr<const CopyCells> transformedCopyCells(const Vec2 quad[4], const Vec2 uv[4], SDL_Rect& at) const;
     // Call after changing surface pixels.
     void markDirty();
+
+    // True for a picture from a file that nothing has decoded yet: drawing it means decoding it.
+    bool needsDecodeToDraw() const;
+    // True for a picture from a file whose pixels are not on the CPU: reading them means decoding.
+    bool needsDecodeToRead() const;
+    // Decodes, on worker threads, the files these pictures will next be drawn from (the half-size
+    // file where the flag says so), so that a frame showing many new pictures waits for the
+    // slowest instead of all of them in turn. The pixels wait in the picture until its drawing
+    // asks for them; a file that fails here is decoded (and its failure logged) as before. Main
+    // thread.
+    static void decodeAhead(const std::vector<std::pair<Texture*, bool>>& wanted);
 
     // Window renderers hold their own copy of every texture's pixels. With this on, a texture made
     // from pixels in memory lets its CPU copy go once the renderer has it (surface() is null from
@@ -90,6 +113,19 @@ protected:
 
 private:
     SDL_Surface* decodeFile() const;  // a new RGBA32 surface of file_, or null (logged once)
+    SDL_Surface* decodeHalf() const;  // the same of halfFile_
+    // Pixels decoded ahead (decodeAhead) of the half-size file or the full one, until taken.
+    mutable SDL_Surface* ahead_ = nullptr;
+    mutable bool aheadHalf_ = false;
+    SDL_Surface* takeAhead(bool half) const;
+
+    std::filesystem::path halfFile_;  // empty: none
+    int halfW_ = 0, halfH_ = 0;
+    mutable bool halfFailed_ = false;
+    SDL_Texture* half_ = nullptr;  // of gpuOwner_
+    bool halfOpaque_ = false;
+    std::shared_ptr<const CopyCells> halfCells_;  // of the pixels in half_
+    uint64_t halfDrawnFrame_ = 0;
 
     mutable SDL_Surface* surface_ = nullptr;
     std::filesystem::path file_;  // set while the pixels are only on disk

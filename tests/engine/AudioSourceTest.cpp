@@ -2,10 +2,16 @@
 // the mixer backend on whatever device this machine has (the dummy driver without a sound card).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <SDL_mixer.h>
 
@@ -14,6 +20,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/audio/internal/OggVorbis.h"
+#include "engine/audio/internal/SoundOutputProbe.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
@@ -370,4 +377,50 @@ TEST(MixerAudioBackendTest, ManyVoicesGetChannelsVolumesApplyAndEffectsEnd) {
     }
     mixer.reset();
     Log::setEcho(true);
+}
+
+// Where the machine has nowhere to play sound, the mixer goes straight to the silent driver; any
+// sign of a server, a playback device or a chosen driver keeps the real drivers.
+TEST(SoundOutputProbeTest, AnySignOfSoundKeepsTheRealDrivers) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;  // made below the probe's root
+        std::vector<std::pair<std::string, std::string>> env;
+        bool mayExist;
+    };
+    const std::vector<Case> cases = {
+        {"nothing at all", {}, {}, false},
+        {"capture devices and controls only", {"dev/snd/controlC0", "dev/snd/pcmC0D0c", "dev/snd/timer"}, {}, false},
+        {"an empty runtime folder", {"run/user/1000/bus"}, {{"XDG_RUNTIME_DIR", "/run/user/1000"}}, false},
+        {"an ALSA playback device", {"dev/snd/pcmC1D3p"}, {}, true},
+        {"an OSS device", {"dev/dsp"}, {}, true},
+        {"a sound server in the runtime folder", {"xdg/pulse/native"}, {{"XDG_RUNTIME_DIR", "/xdg"}}, true},
+        {"a second server kind, found by user id", {"run/user/1000/pipewire-0"}, {}, true},
+        {"a system ALSA configuration", {"etc/asound.conf"}, {}, true},
+        {"a user ALSA configuration", {"home/kid/.asoundrc"}, {{"HOME", "/home/kid"}}, true},
+        {"a driver chosen by name", {}, {{"SDL_AUDIODRIVER", "pipewire"}}, true},
+        {"a remote server", {}, {{"PULSE_SERVER", "tcp:127.0.0.1"}}, true},
+        {"an empty variable is no choice", {}, {{"SDL_AUDIODRIVER", ""}}, false},
+    };
+    for (const Case& c : cases) {
+        fs::path root = fs::temp_directory_path() / ("pp-sound-probe-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        for (const auto& f : c.files) {
+            fs::create_directories((root / f).parent_path());
+            std::ofstream(root / f).put('x');
+        }
+        internal::SoundProbeInput in;
+        in.root = root;
+        in.uid = 1000;
+        auto env = c.env;
+        in.env = [env](const char* name) -> const char* {
+            for (const auto& [k, v] : env)
+                if (k == name) return v.c_str();
+            return nullptr;
+        };
+        EXPECT_EQ(internal::soundOutputMayExist(in), c.mayExist) << c.what;
+        fs::remove_all(root);
+    }
 }

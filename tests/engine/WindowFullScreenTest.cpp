@@ -81,8 +81,14 @@ TEST(WindowFullScreen, WithoutAWindowManagerF11CoversTheDisplayAndASecondRestore
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
+        // The X server answers in its own time (slowly on a loaded machine): frames until the
+        // window has changed, at most a few seconds' worth.
+        auto stepUntilWidth = [&](int w) {
+            for (int i = 0; i < 300 && realWindow().w != w; ++i) engine.stepFrames(1);
+            engine.stepFrames(5);
+        };
         eng::Screen::setFullScreen(true);
-        engine.stepFrames(10);
+        stepUntilWidth(1600);
         SDL_Rect full = realWindow();
         EXPECT_EQ(full.w, 1600);
         EXPECT_EQ(full.h, 900);
@@ -91,7 +97,7 @@ TEST(WindowFullScreen, WithoutAWindowManagerF11CoversTheDisplayAndASecondRestore
         EXPECT_EQ(eng::Screen::size(), (eng::Vec2{1600, 900})) << "laid out for the window it really has";
 
         eng::Screen::setFullScreen(false);
-        engine.stepFrames(10);
+        stepUntilWidth(800);
         SDL_Rect back = realWindow();
         EXPECT_EQ(back.w, 800);
         EXPECT_EQ(back.h, 450);

@@ -6,6 +6,10 @@ laid out on a 1280x720 canvas and drawn at up to 2560x1440). A localized picture
 per language into OUTDIR/Images/a/res-<code>/b.png, and its English rendering also goes to the
 plain path, which is what the resource loader falls back to.
 
+A large picture (HALF_MIN_PIXELS or more at that scale) is also rendered at half that size into
+.../b.half.png beside it: a window drawn at the layout size decodes that one, a quarter of the
+pixels.
+
 Incremental: each output remembers the hash of its composed SVG, size and renderer version in
 WORKDIR/pictures.json; an output whose hash is unchanged and whose file exists is skipped.
 """
@@ -60,6 +64,15 @@ def out_file(outdir, res_path, lang, localized):
     return os.path.join(outdir, d, name + ".png")
 
 
+# Pictures smaller than this (in pixels at the manifest's scale) cost little to decode whole.
+HALF_MIN_PIXELS = 100000
+
+
+def half_file(path):
+    """.../b.png -> .../b.half.png"""
+    return path[: -len(".png")] + ".half.png"
+
+
 def jobs_for(manifest, composer):
     scale = manifest.get("scale", 2)
     langs = manifest["languages"]
@@ -77,7 +90,11 @@ def jobs_for(manifest, composer):
                     targets.append(out_file(args.outdir, pic["path"], None, False))
             else:
                 targets.append(out_file(args.outdir, pic["path"], None, False))
-            yield {"svg": svg, "w": pw, "h": ph, "targets": targets, "label": pic["path"] + (" [%s]" % lang if lang else "")}
+            label = pic["path"] + (" [%s]" % lang if lang else "")
+            yield {"svg": svg, "w": pw, "h": ph, "targets": targets, "label": label}
+            if pw * ph >= HALF_MIN_PIXELS and scale > 1:
+                yield {"svg": svg, "w": (pw + 1) // 2, "h": (ph + 1) // 2, "targets": [half_file(t) for t in targets],
+                       "label": label + " (half size)"}
 
 
 def rsvg_version():

@@ -5,6 +5,7 @@
   Images/jigsaw/<L>/mask_<i>.png       one mask per piece of layout L (4, 6, 9, 16, 24)
   Images/jigsaw/<L>/edge_<i>.png       the piece's rim, same box as its mask
   Images/jigsaw/<L>/outline.png        every cut line of layout L over the whole board
+  Images/jigsaw/<L>/outline.half.png   the same at half the size, for windows at the layout size
   Data/jigsaw/<L>.json                 where each piece sits
 
 Incremental: every picture remembers the hash of the SVG it was rendered from (and of the
@@ -51,6 +52,9 @@ def layout_jobs(cut, outdir):
         yield {"svg": cutter.edge_svg(cut, c, r), "size": size, "target": os.path.join(base, "edge_%d.png" % i)}
     yield {"svg": cutter.outline_svg(cut), "size": (cutter.BOARD_W * cutter.DENSITY, cutter.BOARD_H * cutter.DENSITY),
            "target": os.path.join(base, "outline.png")}
+    # The outline is only drawn (never cut): a window at the layout size decodes this one.
+    yield {"svg": cutter.outline_svg(cut), "size": (cutter.BOARD_W, cutter.BOARD_H),
+           "target": os.path.join(base, "outline.half.png")}
 
 
 def render(job, workdir):

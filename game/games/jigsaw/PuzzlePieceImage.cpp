@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "engine/core/SceneObject.h"
 #include "engine/render/PixelBuffer.h"
 #include "engine/render/Texture.h"
 
@@ -17,8 +19,34 @@ void PuzzlePieceImage::reflect(eng::Fields& f) {
 
 void PuzzlePieceImage::setPicture(std::shared_ptr<eng::Texture> picture) { picture_ = std::move(picture); }
 
+namespace {
+// The first piece of a board to be cut has its siblings' masks and rims (and the board picture)
+// decoded side by side first: they are cut in the same frame, each reading its files.
+void decodeSiblingsAhead(const eng::SceneObject* piece) {
+    const eng::SceneObject* layout = piece ? piece->parent() : nullptr;
+    if (!layout) return;
+    std::vector<std::pair<eng::Texture*, bool>> files;
+    auto want = [&](const std::shared_ptr<eng::Texture>& t) {
+        if (t && t->needsDecodeToRead()) files.emplace_back(t.get(), false);
+    };
+    for (int i = 0; i < layout->childCount(); ++i) {
+        const eng::SceneObject* sibling = layout->child(i);
+        if (!sibling->activeInHierarchy() || sibling->childCount() == 0) continue;
+        if (auto* img = sibling->child(0)->getComponent<PuzzlePieceImage>()) {
+            want(img->mask);
+            want(img->edge);
+            want(img->picture());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    eng::Texture::decodeAhead(files);
+}
+}  // namespace
+
 void PuzzlePieceImage::composeIfNeeded() {
     if (haveComposed_ && composedFrom_.lock() == picture_) return;
+    if (mask && mask->needsDecodeToRead()) decodeSiblingsAhead(object()->parent());
     sprite = compose(picture_.get(), boardSize, region, mask.get(), edge.get());
     composedFrom_ = picture_;
     haveComposed_ = true;
