@@ -61,6 +61,17 @@ bool decodeWav(const std::vector<uint8_t>& bytes, int& frequency, int& channels,
     return ok;
 }
 
+// Decodes up to `maxFrames` frames (a little more: whole blocks) from the reader's position.
+void decodeOgg(detail::OggVorbisReader& reader, int64_t maxFrames, std::vector<int16_t>& samples, bool& damaged) {
+    std::vector<int16_t> block(static_cast<size_t>(4096 * reader.channels()));
+    while (static_cast<int64_t>(samples.size()) < maxFrames * reader.channels()) {
+        int64_t got = reader.read(block.data(), 4096);
+        if (got < 0) damaged = true;
+        if (got <= 0) break;
+        samples.insert(samples.end(), block.begin(), block.begin() + got * reader.channels());
+    }
+}
+
 }  // namespace
 
 const std::vector<std::string>& AudioClip::extensions() {
@@ -103,21 +114,52 @@ std::shared_ptr<AudioClip> AudioClip::loadFromFile(const std::filesystem::path& 
         c->encoded_ = std::move(bytes);
         return c;
     }
-    std::vector<int16_t> samples;
-    std::vector<int16_t> block(static_cast<size_t>(4096 * reader.channels()));
-    bool damaged = false;
-    while (static_cast<int64_t>(samples.size()) < maxFrames * reader.channels()) {
-        int64_t got = reader.read(block.data(), 4096);
-        if (got < 0) damaged = true;
-        if (got <= 0) break;
-        samples.insert(samples.end(), block.begin(), block.begin() + got * reader.channels());
+    if (reader.totalFrames() > 0) {
+        // Its length is known: decoded when first played.
+        auto c = std::make_shared<AudioClip>();
+        c->name_ = name;
+        c->frequency_ = reader.frequency();
+        c->channels_ = reader.channels();
+        c->frames_ = std::min(reader.totalFrames(), maxFrames);
+        if (reader.totalFrames() > maxFrames)
+            Log::warning("Sound " + file.string() + " is longer than " + std::to_string(int(kMaxSeconds)) + " s; cut");
+        c->pending_ = std::move(bytes);
+        return c;
     }
+    std::vector<int16_t> samples;
+    bool damaged = false;
+    decodeOgg(reader, maxFrames, samples, damaged);
     if (static_cast<int64_t>(samples.size()) > maxFrames * reader.channels()) {
         samples.resize(static_cast<size_t>(maxFrames * reader.channels()));
         Log::warning("Sound " + file.string() + " is longer than " + std::to_string(int(kMaxSeconds)) + " s; cut");
     }
     if (samples.empty()) return fail(damaged ? "cannot decode the sound" : "no sound data");
     return fromSamples(name, reader.frequency(), reader.channels(), std::move(samples));
+}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+    std::call_once(decodeOnce_, [this] {
+        if (pending_) decodePendingNow();
+    });
+    return samples_;
+}
+
+void AudioClip::decodePendingNow() const {
+    detail::OggVorbisReader reader;
+    std::string error;
+    std::vector<int16_t> out;
+    bool damaged = false;
+    if (reader.open(pending_, error))
+        decodeOgg(reader, frames_, out, damaged);
+    else
+        damaged = true;
+    const size_t want = static_cast<size_t>(frames_) * static_cast<size_t>(channels_);
+    if (out.size() < want)
+        Log::warning("Sound " + name_ + ": " + (damaged ? "cannot decode all of it" : "shorter than its header") +
+                     "; the rest is silence");
+    out.resize(want, 0);  // exactly the frames its length promised
+    samples_ = std::move(out);
+    pending_.reset();
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int frequency, int channels,

@@ -24,7 +24,10 @@ public:
     // Everything must be drawn again (expose, resize, a new drawing target).
     void invalidate() { valid_ = false; }
 
-    static constexpr int kMaxAreas = 6;
+    // Far-apart changes (the menu's bobbing cards, each with its own badge and character) stay
+    // apart up to this many: an area costs a fill and a pass over the list, far less than blending
+    // the pixels between two changes that one merged area would hold.
+    static constexpr int kMaxAreas = 16;
 
 private:
     struct Shown {

@@ -180,7 +180,10 @@ void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& area
                          static_cast<float>(dst.h)};
             } else if (it.texture && sizedCopies_) {
                 // A rotated picture may be drawn from its rasterized copy in one frame and as
-                // geometry in another (half a pixel apart): drawn whole, never in part.
+                // geometry in another (half a pixel apart): drawn whole, never in part, until its
+                // copy is made (the frame that makes it draws it whole; from then on every frame
+                // copies it 1:1, so a part of it is exact).
+                if (it.texture->hasTransformedCopy(renderer_, it.quad, it.uv)) continue;
                 Rect b = boundsOf(it.quad, 4);
                 shown = {std::floor(b.x) - 1, std::floor(b.y) - 1, std::ceil(b.w) + 3, std::ceil(b.h) + 3};
             } else {
@@ -460,16 +463,15 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
         return !(it.hasClip && (b.x > it.clip.x + it.clip.w + 1 || b.y > it.clip.y + it.clip.h + 1 ||
                                 b.x + b.w < it.clip.x - 1 || b.y + b.h < it.clip.y - 1));
     };
-    // What opaque items drawn later hide is not drawn, nor decoded.
     if (sizedCopies_) planCopies(list);
-    auto hiddenAt = [&](size_t index) { return sizedCopies_ && plans_[index].mode == ItemPlan::kHidden; };
     {
         // Pictures shown for the first time (a new scene) are decoded side by side first, each
         // from the file its drawing below takes.
         std::vector<std::pair<Texture*, bool>> fresh;
         for (size_t index = 0; index < list.items().size(); ++index) {
             const DrawItem& it = list.items()[index];
-            if (!it.texture || !it.texture->needsDecodeToDraw() || hiddenAt(index) || !shown(it)) continue;
+            if (!it.texture || !it.texture->needsDecodeToDraw() || !shown(it)) continue;
+            if (sizedCopies_ && plans_[index].mode == ItemPlan::kHidden) continue;
             SDL_Rect src, dst;
             bool half = sizedCopies_ && fastCopyRects(it, src, dst) && it.texture->halfFits(src, dst.w, dst.h);
             fresh.emplace_back(it.texture.get(), half);
@@ -479,7 +481,7 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
     for (size_t index = 0; index < list.items().size(); ++index) {
         const DrawItem& it = list.items()[index];
         const ItemPlan* plan = sizedCopies_ ? &plans_[index] : nullptr;
-        if (hiddenAt(index) || !shown(it)) continue;
+        if ((plan && plan->mode == ItemPlan::kHidden) || !shown(it)) continue;
         if (first || it.hasClip != clipOn || (it.hasClip && !(it.clip == lastClip))) {
             first = false;
             clipOn = it.hasClip;

@@ -61,6 +61,7 @@ void Texture::dropGpu() {
     if (half_ && alive) SDL_DestroyTexture(half_);
     gpu_ = nullptr;
     half_ = nullptr;
+    halfCells_.reset();
     parts_.clear();
     transformed_.clear();
 }
@@ -282,6 +283,7 @@ SDL_Texture* Texture::gpuTextureHalf(SDL_Renderer* renderer, bool* opaque) {
         halfOpaque_ = everyPixelOpaque(pixels);
         halfCells_ = std::make_shared<const CopyCells>(CopyCells::of(pixels));
         half_ = SDL_CreateTextureFromSurface(renderer, pixels);
+        halfCells_ = half_ ? std::make_shared<const CopyCells>(CopyCells::of(pixels)) : nullptr;
         SDL_FreeSurface(pixels);
         if (!half_) return nullptr;
         SDL_SetTextureBlendMode(half_, SDL_BLENDMODE_BLEND);
@@ -372,7 +374,7 @@ bool scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
 }  // namespace
 
 std::shared_ptr<const CopyCells> Texture::sizedCopyCells(const SDL_Rect& src, int w, int h) const {
-    if (half_ && halfFits(src, w, h) && w == halfW_ && h == halfH_) return halfCells_;  // the half-size file
+    if (half_ && w == halfW_ && h == halfH_ && halfFits(src, w, h)) return halfCells_;  // the half-size file
     for (const auto& p : parts_)
         if (p.texture && p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) return p.cells;
     return nullptr;
@@ -417,6 +419,7 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
         if (half_ && halfDrawnFrame_ + 1 < frame) {
             SDL_DestroyTexture(half_);
             half_ = nullptr;
+            halfCells_.reset();
         }
         if (opaque) *opaque = part->opaque;
         return part->texture;
@@ -425,11 +428,18 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
         // Asks that were not repeated are sizes passed by on the way (an animation).
         std::erase_if(parts_, [&](const SizedPart& p) { return !p.texture && p.lastAsk + 1 < frame; });
         parts_.push_back({src, w, h, nullptr, false, frame, frame});
-        return nullptr;
+        part = &parts_.back();
+    } else {
+        if (part->lastAsk + 1 < frame) part->askSince = frame;
+        part->lastAsk = frame;
     }
-    if (part->lastAsk + 1 < frame) part->askSince = frame;
-    part->lastAsk = frame;
-    if (frame < part->askSince + 1) return nullptr;  // not yet seen in two frames in a row
+    // A size one pixel off a copy is the same picture moving by fractions of a pixel (its edges
+    // round the other way for a frame now and then): copied at once, not scaled from the whole
+    // picture decoded again for that frame.
+    const bool besideCopy = std::any_of(parts_.begin(), parts_.end(), [&](const SizedPart& p) {
+        return p.texture && SDL_RectEquals(&p.src, &src) && std::abs(p.w - w) <= 1 && std::abs(p.h - h) <= 1;
+    });
+    if (frame < part->askSince + 1 && !besideCopy) return nullptr;  // not yet seen in two frames in a row
     // A whole picture is decoded for the copy only; a part keeps the pixels a while, for the other
     // parts of its nine-slice that follow.
     const bool whole = src.x == 0 && src.y == 0 && src.w == width() && src.h == height();
@@ -473,13 +483,17 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     if (half_ && halfDrawnFrame_ + 1 < frame) {
         SDL_DestroyTexture(half_);
         half_ = nullptr;
+        halfCells_.reset();
     }
     // A part of the same picture region at another size that was not drawn in this frame or the
     // last is one no longer drawn. Sizes drawn together stay (instances of one picture at several
-    // sizes; a picture moving by fractions of a pixel, one pixel more or less as its edges round).
+    // sizes), and so do sizes one pixel off: a picture moving by fractions of a pixel is one pixel
+    // wider or narrower now and then as its edges round, and would otherwise be decoded again
+    // each time it flips back.
     constexpr size_t kMaxParts = 12;
     std::erase_if(parts_, [&](SizedPart& p) {
-        bool stale = &p != part && p.texture && SDL_RectEquals(&p.src, &src) && p.lastAsk + 1 < frame;
+        const bool besideThis = std::abs(p.w - w) <= 1 && std::abs(p.h - h) <= 1;
+        bool stale = &p != part && p.texture && SDL_RectEquals(&p.src, &src) && p.lastAsk + 1 < frame && !besideThis;
         if (stale) SDL_DestroyTexture(p.texture);
         return stale;
     });
@@ -516,6 +530,27 @@ std::shared_ptr<const CopyCells> Texture::transformedCopyCells(const Vec2 quad[4
     return nullptr;
 }
 
+Texture::TransformedCopy Texture::transformedKey(const Vec2 quad[4], const Vec2 uv[4]) {
+    TransformedCopy key;
+    for (int i = 1; i < 4; ++i) {
+        Vec2 d = quad[i] - quad[0];
+        key.shape[(i - 1) * 2] = static_cast<int32_t>(std::lround(d.x * 16));
+        key.shape[(i - 1) * 2 + 1] = static_cast<int32_t>(std::lround(d.y * 16));
+    }
+    for (int i = 0; i < 4; ++i) key.uv[i * 2] = uv[i].x, key.uv[i * 2 + 1] = uv[i].y;
+    return key;
+}
+
+bool Texture::hasTransformedCopy(SDL_Renderer* renderer, const Vec2 quad[4], const Vec2 uv[4]) const {
+    if (!renderer || gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) return false;
+    const TransformedCopy key = transformedKey(quad, uv);
+    for (const auto& t : transformed_)
+        if (t.texture && t.lastAsk + kTransformedKeptFrames > Time::frameCount() &&
+            std::memcmp(t.shape, key.shape, sizeof key.shape) == 0 && std::memcmp(t.uv, key.uv, sizeof key.uv) == 0)
+            return true;
+    return false;
+}
+
 SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 quad[4], const Vec2 uv[4],
                                             SDL_Rect& at) {
     if (!renderer) return nullptr;
@@ -524,13 +559,7 @@ SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 q
         gpuOwner_ = renderer;
         gpuGeneration_ = Renderer::generationOf(renderer);
     }
-    TransformedCopy key;
-    for (int i = 1; i < 4; ++i) {
-        Vec2 d = quad[i] - quad[0];
-        key.shape[(i - 1) * 2] = static_cast<int32_t>(std::lround(d.x * 16));
-        key.shape[(i - 1) * 2 + 1] = static_cast<int32_t>(std::lround(d.y * 16));
-    }
-    for (int i = 0; i < 4; ++i) key.uv[i * 2] = uv[i].x, key.uv[i * 2 + 1] = uv[i].y;
+    TransformedCopy key = transformedKey(quad, uv);
     const uint64_t frame = Time::frameCount();
     TransformedCopy* copy = nullptr;
     for (auto& t : transformed_)
@@ -549,11 +578,9 @@ SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 q
         std::erase_if(transformed_, [&](const TransformedCopy& t) { return !t.texture && t.lastAsk + 1 < frame; });
         key.askSince = key.lastAsk = frame;
         transformed_.push_back(key);
-        return nullptr;
+        copy = &transformed_.back();
     }
-    if (copy->lastAsk + 1 < frame) copy->askSince = frame;
     copy->lastAsk = frame;
-    if (frame < copy->askSince + 1) return nullptr;  // not yet seen in two frames in a row
 
     // The quad's bounds with a pixel to spare, corner 0 at its own fraction of a pixel.
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -611,11 +638,12 @@ SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 q
     }
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     copy->texture = made;
-    // Shapes not drawn in this frame or the last are gone; a few stay, the least recently used
-    // let go first.
+    // Shapes not drawn in the last three frames are gone; a few stay, the least recently used let
+    // go first. A copy drawn in the last two frames stays (hasTransformedCopy promises it for the
+    // frame being drawn).
     constexpr size_t kMaxTransformed = 8;
     std::erase_if(transformed_, [&](TransformedCopy& t) {
-        bool stale = &t != copy && t.texture && t.lastAsk + 1 < frame;
+        bool stale = &t != copy && t.texture && t.lastAsk + kTransformedKeptFrames < frame;
         if (stale) SDL_DestroyTexture(t.texture);
         return stale;
     });
@@ -623,7 +651,7 @@ SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 q
         auto oldest =
             std::min_element(transformed_.begin(), transformed_.end(),
                              [](const TransformedCopy& a, const TransformedCopy& b) { return a.lastAsk < b.lastAsk; });
-        if (oldest->texture == made) break;
+        if (oldest->texture == made || oldest->lastAsk + kTransformedKeptFrames >= frame) break;
         if (oldest->texture) SDL_DestroyTexture(oldest->texture);
         transformed_.erase(oldest);
     }

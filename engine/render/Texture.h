@@ -74,13 +74,20 @@ public:
     // pixels) with texture coordinates `uv`, for renderers that draw on the CPU: a copy of it
     // rasterized once into its bounding box, so that a picture moving at a steady shape is copied
     // 1:1 each frame instead of rasterized triangle by triangle. Keyed by the quad's shape (its
-    // corners relative to each other, to 1/16 px) and texture coordinates, made once asked for in
-    // two frames in a row; `at` gives where its top-left corner goes (whole pixels, so the picture
-    // lands within half a pixel of where the quad puts it). Null: draw the geometry.
+    // corners relative to each other, to 1/16 px) and texture coordinates, made the first time a
+    // shape is asked for: even a shape drawn once (a picture turning) costs less so, rasterized
+    // without blending into the copy and then blended 1:1, than rasterized blended onto the target
+    // (SDL's software renderer takes a slow path per pixel for that). `at` gives where its top-left
+    // corner goes (whole pixels, so the picture lands within half a pixel of where the quad puts
+    // it). Null: draw the geometry.
     SDL_Texture* gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 quad[4], const Vec2 uv[4], SDL_Rect& at);
     // Which cells of that copy are clear, see-through or opaque, and where it goes; null while
     // there is no such copy. Only looks, as sizedCopyCells().
     std::shared_ptr<const CopyCells> transformedCopyCells(const Vec2 quad[4], const Vec2 uv[4], SDL_Rect& at) const;
+    // True when `renderer` has a rasterized copy for this quad's shape and texture coordinates,
+    // drawn in the last two frames: it is kept through the current frame, so the quad is drawn
+    // from it, 1:1, wherever it lands.
+    bool hasTransformedCopy(SDL_Renderer* renderer, const Vec2 quad[4], const Vec2 uv[4]) const;
     // Call after changing surface pixels.
     void markDirty();
 
@@ -124,7 +131,7 @@ private:
     mutable bool halfFailed_ = false;
     SDL_Texture* half_ = nullptr;  // of gpuOwner_
     bool halfOpaque_ = false;
-    std::shared_ptr<const CopyCells> halfCells_;  // of the pixels in half_
+    std::shared_ptr<const CopyCells> halfCells_;  // of half_
     uint64_t halfDrawnFrame_ = 0;
 
     mutable SDL_Surface* surface_ = nullptr;
@@ -153,6 +160,8 @@ private:
         std::shared_ptr<const CopyCells> cells;
     };
     std::vector<TransformedCopy> transformed_;
+    static constexpr uint64_t kTransformedKeptFrames = 3;  // frames a copy not drawn is kept
+    static TransformedCopy transformedKey(const Vec2 quad[4], const Vec2 uv[4]);
     uint64_t gpuDrawnFrame_ = 0;  // the frame gpuTexture() was last asked for
     double copiedAt_ = 0;         // real seconds of the last sized copy made
     SDL_Renderer* gpuOwner_ = nullptr;

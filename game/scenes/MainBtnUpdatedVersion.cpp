@@ -27,6 +27,16 @@ void MainBtnUpdatedVersion::awake() {
     if (eng::World* w = eng::World::current()) scaleZone_ = w->find("ScaleZone");
 }
 
+void MainBtnUpdatedVersion::update() {
+    // Runs before the animator's step of the same frame. Calm motion holds the pose (speed 0).
+    if (!anim || Kestrova::Parents::PlayAids::CalmMotion()) return;
+    static const int kIdle = eng::Animator::stringToHash("idle");
+    if (anim->getCurrentStateInfo(0).shortNameHash != kIdle)
+        anim->speed = 1;
+    else
+        anim->speed = eng::Time::frameCount() % 2 == 0 ? 2.0f : 0.0f;
+}
+
 bool MainBtnUpdatedVersion::isFocusArea(const eng::Collider2D* other) const {
     return !scaleZone_ || (other && other->object() == scaleZone_);
 }

@@ -4,6 +4,11 @@
 // to scaleFector; leaving it, it fires "idle", hides them and shrinks back to the scale it had on
 // creation. Both run at scaleSpeed scale units per second. What a click does is wired by the scene
 // (MainScene's theme-menu buttons).
+//
+// The slow idle bob (the character's float, the badge's sway) moves 30 times a second: in the
+// "idle" state the animator takes two frames' time in even frames and holds its pose in odd ones,
+// so every even frame shows the pose it would show at 60 per second, and a window redraws the idle
+// cards half as often. The pop and focus states, and any trigger, run every frame.
 #include <utility>
 #include <vector>
 
@@ -30,6 +35,7 @@ public:
 
     void reflect(eng::Fields& f) override;
     void awake() override;
+    void update() override;
     void onTriggerEnter2D(eng::Collider2D* other) override;
     void onTriggerExit2D(eng::Collider2D* other) override;
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +125,44 @@ TEST_F(AudioTest, OggDecodesToTheSameFormatAsTheGameAssets) {
     EXPECT_EQ(clip->channels(), 2);
     EXPECT_EQ(clip->frequency(), 44100);
     EXPECT_NEAR(clip->length(), 0.25f, 0.01f);
+}
+
+TEST_F(AudioTest, ShortOggIsDecodedAtItsFirstPlayIntoExactlyItsLength) {
+    auto dir = h.resources().path() / "Sounds";
+    h.resources().write("Sounds/blip.wav", wav(22050, 1, 22050 * 6));  // 6 s of square wave: not streamed
+    std::string cmd = "oggenc -Q -o '" + (dir / "blip.ogg").string() + "' '" + (dir / "blip.wav").string() + "'";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no oggenc command";
+    std::filesystem::remove(dir / "blip.wav");
+    // The same file with its middle overwritten: its headers and last page are whole.
+    std::ifstream in(dir / "blip.ogg", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 2000u);
+    std::fill(bytes.begin() + static_cast<long>(bytes.size() * 3 / 5),
+              bytes.begin() + static_cast<long>(bytes.size() * 3 / 4), 'x');
+    h.resources().write("Sounds/scratched.ogg", bytes);
+    Resources::rescan();
+
+    auto clip = Resources::load<AudioClip>("Sounds/blip");
+    ASSERT_TRUE(clip);
+    EXPECT_FALSE(clip->streamed());
+    EXPECT_TRUE(clip->decodePending()) << "only its headers read at load";
+    EXPECT_EQ(clip->sampleFrames(), 22050 * 6);
+    EXPECT_NEAR(clip->length(), 6.0f, 1e-6);
+    auto* s = source("Sounds/blip");
+    s->play();
+    EXPECT_TRUE(s->isPlaying());
+    ASSERT_EQ(clip->samples().size(), 22050u * 6);
+    EXPECT_FALSE(clip->decodePending());
+    EXPECT_GT(*std::max_element(clip->samples().begin(), clip->samples().begin() + 2000), 1000)
+        << "the wave, not silence";
+
+    // A stream damaged past its headers still holds the length it promised: the lost part is silence.
+    LogCapture log;
+    auto scratched = Resources::load<AudioClip>("Sounds/scratched");
+    ASSERT_TRUE(scratched);
+    EXPECT_EQ(scratched->samples().size(), static_cast<size_t>(scratched->sampleFrames()));
+    EXPECT_EQ(scratched->sampleFrames(), 22050 * 6);
+    EXPECT_EQ(log.count("the rest is silence"), 1);
 }
 
 TEST_F(AudioTest, LongOggIsStreamedAndItsDecoderReadsEveryFrameAgainAfterARewind) {

@@ -177,3 +177,80 @@ TEST(RenderRedrawTest, NothingToDrawUntilSomethingChanges) {
     EXPECT_EQ(all[0].w, kW);
     EXPECT_EQ(all[0].h, kH);
 }
+
+// A window on the CPU: once a rotated picture's copy is made, a change over a part of it redraws
+// that part alone (it is copied 1:1 wherever it lands), and the pixels still match the whole frame.
+TEST(RenderRedrawTest, AChangeOverARotatedCopyRedrawsOnlyItsOwnArea) {
+    auto card = picture(96, 120), small = picture(16, 200);
+    const Rect cardAt{40, 30, 90, 66};
+    auto frame = [&](float smallX) {
+        return listOf({{card, cardAt, 0.12f, {0.6f, 0.8f, 1, 1}}, {small, {smallX, 40, 12, 12}}});
+    };
+    Renderer kept = Renderer::headless(kW, kH, /*sizedCopies=*/true);
+    FrameDiff diff;
+    for (int f = 0; f < 3; ++f) {
+        Time::beginFrame(1.0 / 60);
+        DrawList l = frame(50);
+        diff.update(l, kW, kH);
+        kept.clear(kBg);
+        kept.drawItems(l);
+    }
+    Time::beginFrame(1.0 / 60);
+    DrawList next = frame(53);
+    std::vector<Rect> areas = diff.update(next, kW, kH);
+    kept.widenForExactCopies(next, areas);
+    float covered = 0;
+    for (const Rect& a : areas) {
+        kept.redrawArea(next, a, kBg);
+        covered += a.w * a.h;
+    }
+    EXPECT_LT(covered, 0.25f * cardAt.w * cardAt.h) << "the small picture's area, not the whole card";
+    SDL_Surface* inPart = SDL_ConvertSurfaceFormat(kept.surface(), SDL_PIXELFORMAT_RGBA32, 0);
+    kept.clear(kBg);
+    kept.drawItems(next);
+    EXPECT_TRUE(samePixels(inPart, kept.surface()));
+    SDL_FreeSurface(inPart);
+}
+
+// Small changes far apart (the menu's cards, each bobbing on its own) are redrawn as separate
+// areas, not merged into one that holds everything between them.
+TEST(RenderRedrawTest, FarApartChangesStayApart) {
+    auto tex = picture(16, 10);
+    auto grid = [&](float shift) {
+        std::vector<Quad> q;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col) q.push_back({tex, {8.0f + col * 40 + shift, 8.0f + row * 40, 8, 8}});
+        return listOf(q);
+    };
+    FrameDiff diff;
+    diff.update(grid(0), kW, kH);
+    std::vector<Rect> areas = diff.update(grid(1), kW, kH);
+    EXPECT_EQ(areas.size(), 12u);
+    float covered = 0;
+    for (const Rect& a : areas) covered += a.w * a.h;
+    EXPECT_LT(covered, 12 * 12 * 12) << "each about its own picture's old and new place";
+}
+
+// A picture drawn from a copy at its size that is one pixel taller for a single frame now and then
+// (it moves by fractions of a pixel) is copied at that size at once and keeps both copies, instead
+// of being scaled from the whole picture, which a file picture would decode again each time.
+TEST(RenderRedrawTest, APictureOnePixelOffForAFrameKeepsItsCopies) {
+    auto tex = picture(64, 40);
+    const SDL_Rect whole{0, 0, 64, 64};
+    Renderer r = Renderer::headless(kW, kH, /*sizedCopies=*/true);
+    auto draw = [&](float h) {
+        Time::beginFrame(1.0 / 60);
+        r.clear(kBg);
+        r.drawItems(listOf({{tex, {20, 20, 30, h}}}));
+    };
+    for (int f = 0; f < 3; ++f) draw(30);
+    ASSERT_TRUE(tex->hasSizedCopy(whole, 30, 30));
+    for (int flip = 0; flip < 3; ++flip) {
+        SCOPED_TRACE(flip);
+        draw(31);
+        EXPECT_TRUE(tex->hasSizedCopy(whole, 30, 31)) << "copied in its first frame";
+        for (int f = 0; f < 5; ++f) draw(30);
+        EXPECT_TRUE(tex->hasSizedCopy(whole, 30, 31)) << "kept while the picture is one pixel off it";
+        EXPECT_TRUE(tex->hasSizedCopy(whole, 30, 30));
+    }
+}

@@ -452,6 +452,65 @@ TEST(JigsawPieceImageTest, ComposesTheBoardRegionWithTheMaskAlphaAndTheRimOver) 
     EXPECT_FLOAT_EQ(out->density(), 1) << "the mask's density";
     EXPECT_EQ(PuzzlePieceImage::compose(nullptr, {4, 2}, {1, 1, 2, 1}, mask.get(), rim.get()), nullptr);
     EXPECT_EQ(PuzzlePieceImage::compose(board.get(), {4, 2}, {1, 1, 0, 1}, mask.get(), rim.get()), nullptr);
+
+    // At half the mask's size each pixel averages four, weighted by alpha: the transparent corner
+    // (board colour 20, 20 under it) lends it no colour, only less cover.
+    auto half = PuzzlePieceImage::compose(board.get(), {4, 2}, {1, 1, 2, 1}, mask.get(), rim.get(), 2, 1);
+    ASSERT_NE(half, nullptr);
+    ASSERT_EQ(half->width(), 2);
+    ASSERT_EQ(half->height(), 1);
+    const uint8_t* q = static_cast<const uint8_t*>(half->surface()->pixels);
+    EXPECT_EQ(q[0], 27) << "(30 + 20 + 30) / 3, not (20 + 30 + 20 + 30) / 4";
+    EXPECT_EQ(q[1], 27);
+    EXPECT_EQ(q[3], 191) << "three of four pixels covered";
+    EXPECT_EQ(q[4 + 3], 255);
+    EXPECT_FLOAT_EQ(half->density(), 0.5f) << "the same native size";
+    auto same = PuzzlePieceImage::compose(board.get(), {4, 2}, {1, 1, 2, 1}, mask.get(), rim.get(), 9, 9);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->width(), 4) << "never larger than the mask";
+}
+
+// In a window a piece is composed at the size it is drawn at its place, once: the list and the
+// pick animation draw it smaller, and only a window made larger composes it again.
+TEST_F(JigsawTest, PiecesAreComposedAtTheSizeTheyAreDrawnAtTheirPlace) {
+    PuzzlePieceImage::composeSize = PuzzlePieceImage::ComposeSize::Drawn;
+    struct Restore {
+        ~Restore() { PuzzlePieceImage::composeSize = PuzzlePieceImage::ComposeSize::Auto; }
+    } restore;
+    open(3);
+    auto imageOf = [](Puzzle* p) { return p->object()->child(0)->getComponent<PuzzlePieceImage>(); };
+    auto pieces = m->choicePiece->getComponentsInChildren<Puzzle>();
+    ASSERT_EQ(pieces.size(), 4u);
+    for (Puzzle* p : pieces) {
+        PuzzlePieceImage* img = imageOf(p);
+        auto r = h.engine().screenRectOf(img->object());
+        ASSERT_TRUE(r);
+        ASSERT_NE(img->sprite, nullptr);
+        EXPECT_EQ(img->sprite->width(), static_cast<int>(std::ceil(r->w - 0.01f)));
+        EXPECT_EQ(img->sprite->height(), static_cast<int>(std::ceil(r->h - 0.01f)));
+        EXPECT_LT(img->sprite->width() * 2, img->mask->width()) << "far fewer pixels than the mask";
+        EXPECT_NEAR(img->sprite->nativeSize().x, img->mask->nativeSize().x, 0.01f);
+        EXPECT_EQ(img->composeCount(), 1);
+        EXPECT_TRUE(img->composedFromHalf()) << "drawn smaller than the half-size mask";
+        EXPECT_FALSE(img->mask->hasPixels()) << "the full-size mask was never decoded";
+    }
+    start(4);
+    Puzzle* p = inPlay()[0];
+    touch(TouchPhase::Began, screenOf(p->object()->position()));
+    h.step(30);  // grown back to full size under the finger
+    EXPECT_FLOAT_EQ(p->object()->localScale().x, 1);
+    touch(TouchPhase::Moved, screenOf(p->CorrectPosNow()));
+    touch(TouchPhase::Ended, screenOf(p->CorrectPosNow()));
+    EXPECT_TRUE(p->isCorrect);
+    for (Puzzle* q : pieces) EXPECT_EQ(imageOf(q)->composeCount(), 1) << "the list and the drag drew it smaller";
+
+    const int before = imageOf(p)->composedSize().x;
+    eng::Screen::setSize({2560, 1440});
+    h.step(2);
+    EXPECT_EQ(imageOf(p)->composeCount(), 2);
+    EXPECT_GT(imageOf(p)->composedSize().x, before * 3 / 2);
+    EXPECT_LE(imageOf(p)->sprite->width(), imageOf(p)->mask->width());
+    EXPECT_FALSE(imageOf(p)->composedFromHalf()) << "drawn larger than the half-size pictures";
 }
 
 // Flicked up until the list shows only its end, the list loses its visible pieces one by one to

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
@@ -235,6 +236,61 @@ TEST_F(MainMenuTest, AFocusedButtonRestsAtItsFocusScaleAndShowsItsFocusLook) {
     EXPECT_TRUE(sparkles->activeSelf());
     EXPECT_FLOAT_EQ(theme->localScale().x, 45);
     EXPECT_FALSE(theme->find("Character/Idle")->activeSelf()) << "the pop animation shows the cheering pose alone";
+}
+
+// The idle bob is slow, so it moves every other frame with two frames' time (a window redraws
+// those cards half as often); the focused card's cheer moves every frame.
+TEST_F(MainMenuTest, IdleCardsBobEveryOtherFrameAndTheFocusedOneEveryFrame) {
+    loadMain();
+    placeStrip(centred(1));
+    h.step(60);  // ThemeFindRoad focused, its pop played out
+    struct Case {
+        const char* name;
+        bool everyFrame;
+    } cases[] = {{"ThemeFindRoad", true}, {"ThemeJigsaw", false}, {"ThemeHideNSeek", false}};
+    std::vector<eng::SceneObject*> characters;
+    std::vector<eng::Animator*> anims;
+    for (const Case& c : cases) {
+        eng::SceneObject* theme = find(std::string(kContent) + "/" + c.name);
+        ASSERT_NE(theme, nullptr) << c.name;
+        characters.push_back(theme->find("Character"));
+        anims.push_back(theme->getComponent<eng::Animator>());
+        ASSERT_NE(anims.back(), nullptr);
+    }
+    std::vector<int> moves(std::size(cases)), oddMoves(std::size(cases));
+    std::vector<float> lastTime(std::size(cases));
+    std::vector<float> lastY;
+    for (auto* ch : characters) lastY.push_back(ch->anchoredPosition().y);
+    for (size_t i = 0; i < anims.size(); ++i) lastTime[i] = anims[i]->getCurrentStateInfo(0).normalizedTime;
+    const int frames = 60;
+    for (int f = 0; f < frames; ++f) {
+        h.step();
+        const bool odd = eng::Time::frameCount() % 2 == 1;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            float y = characters[i]->anchoredPosition().y;
+            if (y != lastY[i]) ++moves[i], oddMoves[i] += odd ? 1 : 0;
+            lastY[i] = y;
+            // Idle time runs at its full pace overall: each even frame catches up two frames.
+            const eng::AnimatorStateInfo info = anims[i]->getCurrentStateInfo(0);
+            EXPECT_TRUE(info.isName(cases[i].everyFrame ? "focus" : "idle"));
+            const float step = (info.normalizedTime - lastTime[i]) * info.length;
+            const float expected = cases[i].everyFrame ? eng::Time::deltaTime()
+                                   : odd               ? 0.0f
+                                                       : 2 * eng::Time::deltaTime();
+            EXPECT_NEAR(step, expected, 1e-4f) << "frame " << f;
+            lastTime[i] = info.normalizedTime;
+        }
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        if (cases[i].everyFrame) {
+            EXPECT_GT(oddMoves[i], 0) << "the cheer moves in odd frames too";
+        } else {
+            EXPECT_GT(moves[i], frames / 3) << "the bob goes on";
+            EXPECT_EQ(oddMoves[i], 0) << "and holds in odd frames";
+        }
+    }
 }
 
 TEST_F(MainMenuTest, EveryThemeButtonLeadsToItsMenu) {

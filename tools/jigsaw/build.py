@@ -4,6 +4,9 @@
   Images/board/<n>/puzzle_bg.png       the 14 board pictures, 1920 x 1200
   Images/jigsaw/<L>/mask_<i>.png       one mask per piece of layout L (4, 6, 9, 16, 24)
   Images/jigsaw/<L>/edge_<i>.png       the piece's rim, same box as its mask
+  Images/board/<n>/puzzle_bg.half.png  and mask_<i>.half.png, edge_<i>.half.png: the same at half
+                                       the size, for windows at the layout size (the board shown,
+                                       the pieces cut from these when drawn no larger)
   Images/jigsaw/<L>/outline.png        every cut line of layout L over the whole board
   Images/jigsaw/<L>/outline.half.png   the same at half the size, for windows at the layout size
   Data/jigsaw/<L>.json                 where each piece sits
@@ -41,6 +44,8 @@ def board_jobs(art, outdir):
             sys.exit("jigsaw: board %d (%s): %s" % (n, name, e))
         yield {"svg": svg, "size": (cutter.BOARD_W * cutter.DENSITY, cutter.BOARD_H * cutter.DENSITY),
                "target": os.path.join(outdir, "Images", "board", str(n), "puzzle_bg.png")}
+        yield {"svg": svg, "size": (cutter.BOARD_W, cutter.BOARD_H),
+               "target": os.path.join(outdir, "Images", "board", str(n), "puzzle_bg.half.png")}
 
 
 def layout_jobs(cut, outdir):
@@ -50,6 +55,8 @@ def layout_jobs(cut, outdir):
         size = (w * cutter.DENSITY, h * cutter.DENSITY)
         yield {"svg": cutter.mask_svg(cut, c, r), "size": size, "target": os.path.join(base, "mask_%d.png" % i)}
         yield {"svg": cutter.edge_svg(cut, c, r), "size": size, "target": os.path.join(base, "edge_%d.png" % i)}
+        yield {"svg": cutter.mask_svg(cut, c, r), "size": (w, h), "target": os.path.join(base, "mask_%d.half.png" % i)}
+        yield {"svg": cutter.edge_svg(cut, c, r), "size": (w, h), "target": os.path.join(base, "edge_%d.half.png" % i)}
     yield {"svg": cutter.outline_svg(cut), "size": (cutter.BOARD_W * cutter.DENSITY, cutter.BOARD_H * cutter.DENSITY),
            "target": os.path.join(base, "outline.png")}
     # The outline is only drawn (never cut): a window at the layout size decodes this one.

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/core/Frame.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/PixelBuffer.h"
 #include "engine/render/Texture.h"
+#include "engine/resources/Resources.h"
 
 ENG_REGISTER_COMPONENT(PuzzlePieceImage);
 
@@ -20,13 +24,19 @@ void PuzzlePieceImage::reflect(eng::Fields& f) {
 void PuzzlePieceImage::setPicture(std::shared_ptr<eng::Texture> picture) { picture_ = std::move(picture); }
 
 namespace {
+// Whole pixels that hold `drawn` pixels (drawn sizes wobble by a hair as a piece moves).
+int wholePixels(float drawn) { return std::max(1, static_cast<int>(std::ceil(drawn - 0.01f))); }
+
 // The first piece of a board to be cut has its siblings' masks and rims (and the board picture)
-// decoded side by side first: they are cut in the same frame, each reading its files.
-void decodeSiblingsAhead(const eng::SceneObject* piece) {
+// decoded side by side first: they are cut in the same frame, each reading its files. `half`: the
+// pieces are cut from the half-size pictures (they share one scale, so the first one tells).
+void decodeSiblingsAhead(const eng::SceneObject* piece, bool half) {
     const eng::SceneObject* layout = piece ? piece->parent() : nullptr;
     if (!layout) return;
     std::vector<std::pair<eng::Texture*, bool>> files;
-    auto want = [&](const std::shared_ptr<eng::Texture>& t) {
+    auto want = [&](const std::shared_ptr<eng::Texture>& full) {
+        // The half-size pictures are resources of their own, held by the resource cache.
+        std::shared_ptr<eng::Texture> t = half ? PuzzlePieceImage::halfOf(full.get()) : full;
         if (t && t->needsDecodeToRead()) files.emplace_back(t.get(), false);
     };
     for (int i = 0; i < layout->childCount(); ++i) {
@@ -44,16 +54,62 @@ void decodeSiblingsAhead(const eng::SceneObject* piece) {
 }
 }  // namespace
 
+bool PuzzlePieceImage::composesAsDrawn() {
+    if (composeSize != ComposeSize::Auto) return composeSize == ComposeSize::Drawn;
+    const eng::Frame* f = eng::Frame::current();
+    return f && !f->headless();
+}
+
+std::shared_ptr<eng::Texture> PuzzlePieceImage::halfOf(const eng::Texture* t) {
+    if (!t || t->resourcePath().empty()) return nullptr;
+    const std::string path = t->resourcePath() + ".half";
+    if (!eng::Resources::exists(path)) return nullptr;
+    auto half = eng::Resources::load<eng::Texture>(path);
+    // Half the size, rounded either way; anything else is some other picture.
+    auto halfOfSide = [](int full, int h) { return h == full / 2 || h == (full + 1) / 2; };
+    if (!half || !halfOfSide(t->width(), half->width()) || !halfOfSide(t->height(), half->height())) return nullptr;
+    return half;
+}
+
 void PuzzlePieceImage::composeIfNeeded() {
-    if (haveComposed_ && composedFrom_.lock() == picture_) return;
-    if (mask && mask->needsDecodeToRead()) decodeSiblingsAhead(object()->parent());
-    sprite = compose(picture_.get(), boardSize, region, mask.get(), edge.get());
+    const bool bigger = size_.x > composedSize_.x || size_.y > composedSize_.y;
+    if (haveComposed_ && composedFrom_.lock() == picture_ && !bigger) return;
+    // Drawn no larger than the half-size pictures: cut from those, a quarter of the pixels to decode.
+    const eng::Texture *board = picture_.get(), *m = mask.get(), *e = edge.get();
+    std::shared_ptr<eng::Texture> halfBoard, halfMask, halfEdge;
+    usedHalf_ = false;
+    if (size_.x > 0 && m && board && (halfMask = halfOf(m)) && size_.x <= halfMask->width() &&
+        size_.y <= halfMask->height() && (halfBoard = halfOf(board)) && (!e || (halfEdge = halfOf(e)))) {
+        board = halfBoard.get(), m = halfMask.get(), e = halfEdge.get();
+        usedHalf_ = true;
+    }
+    if (m && m->needsDecodeToRead()) decodeSiblingsAhead(object()->parent(), usedHalf_);
+    sprite = compose(board, boardSize, region, m, e, size_.x, size_.y);
+    // The density that keeps the native size of the mask the scene laid out.
+    if (sprite && mask && mask->width() > 0)
+        sprite->setDensity(mask->density() * static_cast<float>(sprite->width()) / static_cast<float>(mask->width()));
     composedFrom_ = picture_;
+    composedSize_ = size_;
     haveComposed_ = true;
     if (sprite) ++composed_;
 }
 
 void PuzzlePieceImage::draw(eng::DrawList& list) {
+    if (composesAsDrawn() && object()->hasRect()) {
+        // The largest size this piece was drawn at: its size at its place on the board, the list
+        // and the pick animation drawing it smaller. A copy a few per cent short is kept.
+        const eng::Rect r = object()->rectLocal();
+        const eng::Affine m = list.layer().worldToDraw * object()->localToWorld();
+        const eng::Vec2 across = m.applyVector({r.w, 0}), down = m.applyVector({0, r.h});
+        const float w = std::hypot(across.x, across.y), h = std::hypot(down.x, down.y);
+        if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0) {
+            const int pw = wholePixels(w), ph = wholePixels(h);
+            if (pw > composedSize_.x * 1.02f + 1 || ph > composedSize_.y * 1.02f + 1 || !haveComposed_)
+                size_ = {std::max(pw, size_.x), std::max(ph, size_.y)};
+        }
+    } else {
+        size_ = {};
+    }
     composeIfNeeded();
     if (!sprite) return;
     Image::draw(list);
@@ -64,11 +120,49 @@ void PuzzlePieceImage::onDisable() {
     sprite.reset();
     composedFrom_.reset();
     haveComposed_ = false;
+    composedSize_ = {};
+}
+
+void PuzzlePieceImage::filterDown(eng::PixelBuffer& src, eng::PixelBuffer& dst) {
+    // Each output pixel averages a grid of up to 4 x 4 samples over its footprint, colours weighted
+    // by their alpha (the transparent outside lends no colour to the rim): the renderer's own
+    // filter for a picture drawn smaller, so a piece looks as it did scaled from full size.
+    const double fx = static_cast<double>(src.width()) / dst.width(),
+                 fy = static_cast<double>(src.height()) / dst.height();
+    const int nx = std::clamp(static_cast<int>(std::ceil(fx)), 1, 4),
+              ny = std::clamp(static_cast<int>(std::ceil(fy)), 1, 4);
+    std::vector<int> sxs(static_cast<size_t>(dst.width() * nx));
+    for (int x = 0; x < dst.width(); ++x)
+        for (int i = 0; i < nx; ++i)
+            sxs[static_cast<size_t>(x * nx + i)] =
+                std::min(src.width() - 1, static_cast<int>((x + (i + 0.5) / nx) * fx));
+    for (int y = 0; y < dst.height(); ++y) {
+        uint8_t* out = dst.row(y);
+        const uint8_t* rows[4];
+        for (int j = 0; j < ny; ++j)
+            rows[j] = src.row(std::min(src.height() - 1, static_cast<int>((y + (j + 0.5) / ny) * fy)));
+        for (int x = 0; x < dst.width(); ++x) {
+            uint32_t r = 0, g = 0, b = 0, a = 0;
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i) {
+                    const uint8_t* p = rows[j] + sxs[static_cast<size_t>(x * nx + i)] * 4;
+                    r += p[0] * p[3], g += p[1] * p[3], b += p[2] * p[3], a += p[3];
+                }
+            uint8_t* o = out + x * 4;
+            if (a == 0) {
+                o[0] = o[1] = o[2] = o[3] = 0;
+                continue;
+            }
+            o[0] = static_cast<uint8_t>((r + a / 2) / a), o[1] = static_cast<uint8_t>((g + a / 2) / a);
+            o[2] = static_cast<uint8_t>((b + a / 2) / a);
+            o[3] = static_cast<uint8_t>((a + nx * ny / 2) / (nx * ny));
+        }
+    }
 }
 
 std::shared_ptr<eng::Texture> PuzzlePieceImage::compose(const eng::Texture* board, eng::Vec2 boardSize,
                                                         eng::Rect region, const eng::Texture* mask,
-                                                        const eng::Texture* edge) {
+                                                        const eng::Texture* edge, int width, int height) {
     const eng::PixelView src = eng::PixelView::of(board);
     if (!src.valid() || !(boardSize.x > 0 && boardSize.y > 0) || !(region.w > 0 && region.h > 0)) return nullptr;
     const eng::PixelView m = eng::PixelView::of(mask);
@@ -83,6 +177,8 @@ std::shared_ptr<eng::Texture> PuzzlePieceImage::compose(const eng::Texture* boar
 
     eng::PixelBuffer out(ow, oh);
     if (!out.valid()) return nullptr;
+    // Pixels of `width` x `height`, smaller than the mask's: the whole composition is filtered down.
+    const int fw = width > 0 ? std::min(width, ow) : ow, fh = height > 0 ? std::min(height, oh) : oh;
     // Output pixel i covers board units region.x + (i + 0.5) * region.w / ow; sampled nearest.
     std::vector<int> col(static_cast<size_t>(ow));
     for (int i = 0; i < ow; ++i)
@@ -120,5 +216,9 @@ std::shared_ptr<eng::Texture> PuzzlePieceImage::compose(const eng::Texture* boar
         }
     }
     float density = mask ? mask->density() : board->density();
-    return std::move(out).toTexture(density);
+    if (fw == ow && fh == oh) return std::move(out).toTexture(density);
+    eng::PixelBuffer small(fw, fh);
+    if (!small.valid()) return nullptr;
+    filterDown(out, small);
+    return std::move(small).toTexture(density * static_cast<float>(fw) / static_cast<float>(ow));
 }
