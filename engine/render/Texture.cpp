@@ -213,7 +213,11 @@ void Texture::decodeAhead(const std::vector<std::pair<Texture*, bool>>& wanted) 
     };
     const size_t threads = std::min<size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
     std::vector<std::thread> pool;
-    for (size_t i = 1; i < threads; ++i) pool.emplace_back(work);
+    for (size_t i = 1; i < threads; ++i)
+        pool.emplace_back([&] {
+            work();
+            SDL_TLSCleanup();  // SDL's per-thread error text, set by a file that failed
+        });
     work();
     for (auto& th : pool) th.join();
     for (auto& j : jobs) {

@@ -5,8 +5,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Template.h"
 #include "tests/support/HeadlessEngine.h"
 
 using namespace eng;
@@ -72,4 +74,25 @@ TEST(EngineDemoTest, CapturedFrameShowsTextPictureAndMotion) {
     auto later = h.engine().screenRectOf(shark);
     ASSERT_TRUE(later.has_value());
     EXPECT_GT(std::abs(later->x - first->x), 40.0f) << "the routine moves it";
+}
+
+// A mover whose time is zero or negative still waits a frame per way: the frames go on, and it
+// swings between its two points instead of holding the first frame for ever.
+TEST(EngineDemoTest, AMoverWithoutTimeStillLetsFramesGoOn) {
+    testsupport::HeadlessEngine h;
+    for (const char* seconds : {"0", "-2.5", "1e-30"}) {
+        SCOPED_TRACE(seconds);
+        auto t = Template::fromJson(Json::parse(std::string(R"({"object":{"name":"Fish","components":[
+            {"type":"DemoMover","from":[-3,0,0],"to":[3,0,0],"seconds":)") +
+                                                seconds + "}]}}"),
+                                    "mover");
+        SceneObject* o = t->instantiate();
+        ASSERT_TRUE(o);
+        h.step();
+        float first = o->position().x;
+        h.step();
+        EXPECT_NE(o->position().x, first) << "it goes back and forth, a way a frame";
+        SceneObject::destroy(o);
+        h.step();
+    }
 }
