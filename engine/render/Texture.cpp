@@ -576,6 +576,21 @@ SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 q
     if (copy && copy->texture) {
         copy->lastAsk = frame;
         place(*copy);
+        // Drawn again at this shape: which of its cells are clear or opaque, read back once (see
+        // CopyCells). A shape drawn once (a picture turning) never pays for it.
+        if (!copy->cells) {
+            SDL_Texture* before = SDL_GetRenderTarget(renderer);
+            SDL_Rect clip;
+            SDL_RenderGetClipRect(renderer, &clip);
+            SDL_Surface* px = SDL_CreateRGBSurfaceWithFormat(0, copy->w, copy->h, 32, SDL_PIXELFORMAT_RGBA32);
+            if (px && SDL_SetRenderTarget(renderer, copy->texture) == 0 &&
+                SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px->pixels, px->pitch) == 0)
+                copy->cells = std::make_shared<const CopyCells>(CopyCells::of(px));
+            if (px) SDL_FreeSurface(px);
+            SDL_SetRenderTarget(renderer, before);
+            SDL_RenderSetClipRect(renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
+            if (!copy->cells) copy->cells = std::make_shared<const CopyCells>();  // unread: never runs
+        }
         return copy->texture;
     }
     if (!copy) {
@@ -626,13 +641,6 @@ SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 q
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         ok = SDL_RenderGeometry(renderer, source, v, 4, idx, 6) == 0;
         SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
-        // Which of its cells are clear or opaque, read back once (see CopyCells).
-        if (ok)
-            if (SDL_Surface* px = SDL_CreateRGBSurfaceWithFormat(0, copy->w, copy->h, 32, SDL_PIXELFORMAT_RGBA32)) {
-                if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px->pixels, px->pitch) == 0)
-                    copy->cells = std::make_shared<const CopyCells>(CopyCells::of(px));
-                SDL_FreeSurface(px);
-            }
     }
     SDL_SetRenderTarget(renderer, before);
     SDL_RenderSetClipRect(renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
