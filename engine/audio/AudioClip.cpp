@@ -103,7 +103,8 @@ std::shared_ptr<AudioClip> AudioClip::loadFromFile(const std::filesystem::path& 
     detail::OggVorbisReader reader;
     if (!reader.open(bytes, error)) return fail(error);
     const int64_t maxFrames = static_cast<int64_t>(kMaxSeconds * reader.frequency());
-    if (reader.totalFrames() > kStreamAfterSeconds * reader.frequency()) {
+    // A clip of the stream's header: its format and length (cut at kMaxSeconds), no samples yet.
+    auto fromHeader = [&] {
         auto c = std::make_shared<AudioClip>();
         c->name_ = name;
         c->frequency_ = reader.frequency();
@@ -111,18 +112,16 @@ std::shared_ptr<AudioClip> AudioClip::loadFromFile(const std::filesystem::path& 
         c->frames_ = std::min(reader.totalFrames(), maxFrames);
         if (reader.totalFrames() > maxFrames)
             Log::warning("Sound " + file.string() + " is longer than " + std::to_string(int(kMaxSeconds)) + " s; cut");
+        return c;
+    };
+    if (reader.totalFrames() > kStreamAfterSeconds * reader.frequency()) {
+        auto c = fromHeader();
         c->encoded_ = std::move(bytes);
         return c;
     }
     if (reader.totalFrames() > 0) {
         // Its length is known: decoded when first played.
-        auto c = std::make_shared<AudioClip>();
-        c->name_ = name;
-        c->frequency_ = reader.frequency();
-        c->channels_ = reader.channels();
-        c->frames_ = std::min(reader.totalFrames(), maxFrames);
-        if (reader.totalFrames() > maxFrames)
-            Log::warning("Sound " + file.string() + " is longer than " + std::to_string(int(kMaxSeconds)) + " s; cut");
+        auto c = fromHeader();
         c->pending_ = std::move(bytes);
         return c;
     }

@@ -32,6 +32,18 @@ struct PixelView {
     const uint8_t* at(int x, int y) const { return data + y * pitch + x * 4; }
 };
 
+// Writable pixels of the same layout.
+struct PixelSpan {
+    uint8_t* data = nullptr;
+    int width = 0, height = 0, pitch = 0;
+};
+
+// Scales `src` down into `dst` (or copies it at the same size): each pixel averages a grid of up
+// to 4 x 4 samples over its footprint, colours weighted by their alpha, so transparent pixels lend
+// no colour to an edge. The filter the renderer uses for a picture drawn smaller. True when every
+// pixel of `dst` came out opaque.
+bool filterDown(const PixelView& src, const PixelSpan& dst);
+
 // Pixels made on the CPU that become a picture. Moves, never copies.
 class PixelBuffer {
 public:
@@ -49,6 +61,8 @@ public:
     // The four bytes of (x, y); x, y inside a valid buffer.
     uint8_t* at(int x, int y) { return row(y) + x * 4; }
     uint8_t* row(int y);
+    PixelView view() const;
+    PixelSpan span();
 
     // A picture of these pixels (`density` pixels per layout unit); null for an invalid buffer.
     // The buffer is empty afterwards.

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/CopyCells.h"
+#include "engine/render/PixelBuffer.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
@@ -226,35 +227,33 @@ void Texture::decodeAhead(const std::vector<std::pair<Texture*, bool>>& wanted) 
     }
 }
 
-SDL_Surface* Texture::decodeFile() const {
-    if (file_.empty() || decodeFailed_) return nullptr;
-    if (SDL_Surface* ready = takeAhead(false)) return ready;
-    SDL_Surface* s = IMG_Load(file_.string().c_str());
+namespace {
+// An RGBA32 surface of `file`, which must be w x h; null when it cannot be had, logged once
+// (`failed` remembers it).
+SDL_Surface* decodeChecked(const std::filesystem::path& file, int w, int h, bool& failed) {
+    SDL_Surface* s = IMG_Load(file.string().c_str());
     SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
     if (s) SDL_FreeSurface(s);
-    if (!rgba || rgba->w != lazyWidth_ || rgba->h != lazyHeight_) {
-        Log::warning("Cannot load picture " + file_.string() + ": " + (rgba ? "its size changed" : IMG_GetError()));
+    if (!rgba || rgba->w != w || rgba->h != h) {
+        Log::warning("Cannot load picture " + file.string() + ": " + (rgba ? "its size changed" : IMG_GetError()));
         if (rgba) SDL_FreeSurface(rgba);
-        decodeFailed_ = true;
+        failed = true;
         return nullptr;
     }
     return rgba;
+}
+}  // namespace
+
+SDL_Surface* Texture::decodeFile() const {
+    if (file_.empty() || decodeFailed_) return nullptr;
+    if (SDL_Surface* ready = takeAhead(false)) return ready;
+    return decodeChecked(file_, lazyWidth_, lazyHeight_, decodeFailed_);
 }
 
 SDL_Surface* Texture::decodeHalf() const {
     if (halfFile_.empty() || halfFailed_) return nullptr;
     if (SDL_Surface* ready = takeAhead(true)) return ready;
-    SDL_Surface* s = IMG_Load(halfFile_.string().c_str());
-    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    if (s) SDL_FreeSurface(s);
-    if (!rgba || rgba->w != halfW_ || rgba->h != halfH_) {
-        // The full-size file still serves.
-        Log::warning("Cannot load picture " + halfFile_.string() + ": " + (rgba ? "its size changed" : IMG_GetError()));
-        if (rgba) SDL_FreeSurface(rgba);
-        halfFailed_ = true;
-        return nullptr;
-    }
-    return rgba;
+    return decodeChecked(halfFile_, halfW_, halfH_, halfFailed_);  // failed: the full-size file still serves
 }
 
 bool Texture::halfFits(const SDL_Rect& src, int w, int h) const {
@@ -336,44 +335,10 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
 }
 
 namespace {
-// Scales RGBA32 pixels down: each output pixel averages a grid of samples over its footprint,
-// colours weighted by their alpha (transparent pixels lend no colour to an edge).
-// Returns true when every output pixel is opaque.
+// Scales RGBA32 pixels down (see filterDown). True when every output pixel is opaque.
 bool scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
-    bool opaque = true;
-    const double fx = static_cast<double>(src->w) / dst->w, fy = static_cast<double>(src->h) / dst->h;
-    const int nx = std::clamp(static_cast<int>(std::ceil(fx)), 1, 4),
-              ny = std::clamp(static_cast<int>(std::ceil(fy)), 1, 4);
-    std::vector<int> sxs(static_cast<size_t>(dst->w * nx));
-    for (int x = 0; x < dst->w; ++x)
-        for (int i = 0; i < nx; ++i)
-            sxs[static_cast<size_t>(x * nx + i)] = std::min(src->w - 1, static_cast<int>((x + (i + 0.5) / nx) * fx));
-    for (int y = 0; y < dst->h; ++y) {
-        uint8_t* out = static_cast<uint8_t*>(dst->pixels) + y * dst->pitch;
-        const uint8_t* rows[4];
-        for (int j = 0; j < ny; ++j)
-            rows[j] = static_cast<const uint8_t*>(src->pixels) +
-                      std::min(src->h - 1, static_cast<int>((y + (j + 0.5) / ny) * fy)) * src->pitch;
-        for (int x = 0; x < dst->w; ++x) {
-            uint32_t r = 0, g = 0, b = 0, a = 0;
-            for (int j = 0; j < ny; ++j)
-                for (int i = 0; i < nx; ++i) {
-                    const uint8_t* p = rows[j] + sxs[static_cast<size_t>(x * nx + i)] * 4;
-                    r += p[0] * p[3], g += p[1] * p[3], b += p[2] * p[3], a += p[3];
-                }
-            uint8_t* o = out + x * 4;
-            if (a == 0) {
-                o[0] = o[1] = o[2] = o[3] = 0;
-                opaque = false;
-                continue;
-            }
-            o[0] = static_cast<uint8_t>((r + a / 2) / a), o[1] = static_cast<uint8_t>((g + a / 2) / a);
-            o[2] = static_cast<uint8_t>((b + a / 2) / a);
-            o[3] = static_cast<uint8_t>((a + nx * ny / 2) / (nx * ny));
-            opaque = opaque && o[3] == 255;
-        }
-    }
-    return opaque;
+    return filterDown({static_cast<const uint8_t*>(src->pixels), src->w, src->h, src->pitch},
+                      {static_cast<uint8_t*>(dst->pixels), dst->w, dst->h, dst->pitch});
 }
 }  // namespace
 

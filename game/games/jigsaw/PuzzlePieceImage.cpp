@@ -123,43 +123,6 @@ void PuzzlePieceImage::onDisable() {
     composedSize_ = {};
 }
 
-void PuzzlePieceImage::filterDown(eng::PixelBuffer& src, eng::PixelBuffer& dst) {
-    // Each output pixel averages a grid of up to 4 x 4 samples over its footprint, colours weighted
-    // by their alpha (the transparent outside lends no colour to the rim): the renderer's own
-    // filter for a picture drawn smaller, so a piece looks as it did scaled from full size.
-    const double fx = static_cast<double>(src.width()) / dst.width(),
-                 fy = static_cast<double>(src.height()) / dst.height();
-    const int nx = std::clamp(static_cast<int>(std::ceil(fx)), 1, 4),
-              ny = std::clamp(static_cast<int>(std::ceil(fy)), 1, 4);
-    std::vector<int> sxs(static_cast<size_t>(dst.width() * nx));
-    for (int x = 0; x < dst.width(); ++x)
-        for (int i = 0; i < nx; ++i)
-            sxs[static_cast<size_t>(x * nx + i)] =
-                std::min(src.width() - 1, static_cast<int>((x + (i + 0.5) / nx) * fx));
-    for (int y = 0; y < dst.height(); ++y) {
-        uint8_t* out = dst.row(y);
-        const uint8_t* rows[4];
-        for (int j = 0; j < ny; ++j)
-            rows[j] = src.row(std::min(src.height() - 1, static_cast<int>((y + (j + 0.5) / ny) * fy)));
-        for (int x = 0; x < dst.width(); ++x) {
-            uint32_t r = 0, g = 0, b = 0, a = 0;
-            for (int j = 0; j < ny; ++j)
-                for (int i = 0; i < nx; ++i) {
-                    const uint8_t* p = rows[j] + sxs[static_cast<size_t>(x * nx + i)] * 4;
-                    r += p[0] * p[3], g += p[1] * p[3], b += p[2] * p[3], a += p[3];
-                }
-            uint8_t* o = out + x * 4;
-            if (a == 0) {
-                o[0] = o[1] = o[2] = o[3] = 0;
-                continue;
-            }
-            o[0] = static_cast<uint8_t>((r + a / 2) / a), o[1] = static_cast<uint8_t>((g + a / 2) / a);
-            o[2] = static_cast<uint8_t>((b + a / 2) / a);
-            o[3] = static_cast<uint8_t>((a + nx * ny / 2) / (nx * ny));
-        }
-    }
-}
-
 std::shared_ptr<eng::Texture> PuzzlePieceImage::compose(const eng::Texture* board, eng::Vec2 boardSize,
                                                         eng::Rect region, const eng::Texture* mask,
                                                         const eng::Texture* edge, int width, int height) {
@@ -219,6 +182,8 @@ std::shared_ptr<eng::Texture> PuzzlePieceImage::compose(const eng::Texture* boar
     if (fw == ow && fh == oh) return std::move(out).toTexture(density);
     eng::PixelBuffer small(fw, fh);
     if (!small.valid()) return nullptr;
-    filterDown(out, small);
+    // The renderer's own filter for a picture drawn smaller: a piece looks as it did scaled from
+    // full size.
+    eng::filterDown(out.view(), small.span());
     return std::move(small).toTexture(density * static_cast<float>(fw) / static_cast<float>(ow));
 }

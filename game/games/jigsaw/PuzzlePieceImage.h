@@ -53,8 +53,6 @@ public:
     static std::shared_ptr<eng::Texture> compose(const eng::Texture* board, eng::Vec2 boardSize, eng::Rect region,
                                                  const eng::Texture* mask, const eng::Texture* edge, int width = 0,
                                                  int height = 0);
-    // Alpha-weighted box filter from `src` onto the smaller `dst`.
-    static void filterDown(eng::PixelBuffer& src, eng::PixelBuffer& dst);
 
     // Which size pieces are composed at: Auto is the drawn size in a window and the mask's size
     // headless; tests choose either.
