@@ -316,6 +316,88 @@ void Renderer::planCopies(const DrawList& list, const SDL_Rect* bound) {
     };
     std::vector<uint8_t> rowKinds;
     std::vector<uint32_t> open, nextOpen;  // runs ending on the row above: to be grown downwards
+    // Cuts a copy (its cells placed at dst, shown inside vis) into runs: its cells left out where
+    // clear or hidden, merged along rows and then down columns of the same span; then marks what
+    // it hides.
+    auto planRuns = [&](ItemPlan& plan, std::shared_ptr<const CopyCells> cells, const SDL_Rect& dst,
+                        const SDL_Rect& vis, bool fullAlpha) {
+        const CopyCells& c = *cells;
+        plan.mode = ItemPlan::kRuns;
+        plan.first = static_cast<uint32_t>(runs_.size());
+        open.clear();
+        rowKinds.resize(static_cast<size_t>(c.cols()));
+        for (int cy = 0; cy < c.rows(); ++cy) {
+            for (int cx = 0; cx < c.cols(); ++cx) {
+                uint8_t k = c.at(cx, cy);
+                SDL_Rect cell{dst.x + cx * kCell, dst.y + cy * kCell, std::min(kCell, c.width() - cx * kCell),
+                              std::min(kCell, c.height() - cy * kCell)};
+                if (k != CopyCells::kClear) {
+                    const int px0 = std::max(cell.x, vis.x), py0 = std::max(cell.y, vis.y);
+                    const int px1 = std::min(cell.x + cell.w, vis.x + vis.w);
+                    const int py1 = std::min(cell.y + cell.h, vis.y + vis.h);
+                    if (px1 <= px0 || py1 <= py0 || hidden(SDL_Rect{px0, py0, px1 - px0, py1 - py0}))
+                        k = CopyCells::kClear;
+                }
+                if (k == CopyCells::kSolid && !fullAlpha) k = CopyCells::kPartial;
+                rowKinds[static_cast<size_t>(cx)] = k;
+            }
+            nextOpen.clear();
+            for (int cx = 0; cx < c.cols();) {
+                const uint8_t k = rowKinds[static_cast<size_t>(cx)];
+                const int from = cx;
+                while (cx < c.cols() && rowKinds[static_cast<size_t>(cx)] == k) ++cx;
+                if (k == CopyCells::kClear) continue;
+                const SDL_Rect r{from * kCell, cy * kCell, std::min(cx * kCell, c.width()) - from * kCell,
+                                 std::min(kCell, c.height() - cy * kCell)};
+                const bool solid = k == CopyCells::kSolid;
+                bool grown = false;
+                for (uint32_t j : open) {
+                    CopyRun& above = runs_[j];
+                    if (above.src.x == r.x && above.src.w == r.w && above.solid == solid &&
+                        above.src.y + above.src.h == r.y) {
+                        above.src.h += r.h;
+                        nextOpen.push_back(j);
+                        grown = true;
+                        break;
+                    }
+                }
+                if (!grown) {
+                    nextOpen.push_back(static_cast<uint32_t>(runs_.size()));
+                    runs_.push_back({r, solid});
+                }
+            }
+            open.swap(nextOpen);
+        }
+        plan.count = static_cast<uint32_t>(runs_.size()) - plan.first;
+        {
+            // Worth it only when the pixels left out or copied plainly pay for the extra
+            // copies, by a quarter at least: a copy's set-up is counted as blending 300
+            // pixels, a plain copy of a pixel as a third of blending it (tuned on the repaint
+            // benchmarks).
+            constexpr int64_t kRunCost = 300;
+            int64_t blended = 0, plain = 0;
+            for (uint32_t k = plan.first; k < plan.first + plan.count; ++k)
+                (runs_[k].solid ? plain : blended) += int64_t(runs_[k].src.w) * runs_[k].src.h;
+            const int64_t whole = int64_t(vis.w) * vis.h;
+            const int64_t cost = blended + plain / 3 + kRunCost * plan.count;
+            if (plan.count > 1 && 4 * cost >= 3 * whole) {
+                runs_.resize(plan.first);
+                plan.count = 0;
+                plan.mode = ItemPlan::kWhole;
+            }
+        }
+        if (plan.mode == ItemPlan::kRuns) plan.cells = std::move(cells);
+        if (fullAlpha) {
+            cover(vis, [&](int x, int y) {
+                const int c0 = (x - dst.x) / kCell, c1 = (x + kCell - 1 - dst.x) / kCell;
+                const int r0 = (y - dst.y) / kCell, r1 = (y + kCell - 1 - dst.y) / kCell;
+                for (int row = r0; row <= r1; ++row)
+                    for (int col = c0; col <= c1; ++col)
+                        if (c.at(col, row) != CopyCells::kSolid) return false;
+                return true;
+            });
+        }
+    };
     // From the top item down: each item sees what the items above it hide.
     for (size_t i = items.size(); i-- > 0;) {
         const DrawItem& it = items[i];
@@ -346,89 +428,20 @@ void Renderer::planCopies(const DrawList& list, const SDL_Rect* bound) {
                 if (hidden(vis)) plan.mode = ItemPlan::kHidden;
                 continue;
             }
-            // The copy's cells, left out where clear or hidden, merged into runs along rows and
-            // then down columns of the same span.
-            const CopyCells& c = *cells;
-            plan.mode = ItemPlan::kRuns;
-            plan.first = static_cast<uint32_t>(runs_.size());
-            open.clear();
-            rowKinds.resize(static_cast<size_t>(c.cols()));
-            for (int cy = 0; cy < c.rows(); ++cy) {
-                for (int cx = 0; cx < c.cols(); ++cx) {
-                    uint8_t k = c.at(cx, cy);
-                    SDL_Rect cell{dst.x + cx * kCell, dst.y + cy * kCell, std::min(kCell, c.width() - cx * kCell),
-                                  std::min(kCell, c.height() - cy * kCell)};
-                    if (k != CopyCells::kClear) {
-                        const int px0 = std::max(cell.x, vis.x), py0 = std::max(cell.y, vis.y);
-                        const int px1 = std::min(cell.x + cell.w, vis.x + vis.w);
-                        const int py1 = std::min(cell.y + cell.h, vis.y + vis.h);
-                        if (px1 <= px0 || py1 <= py0 || hidden(SDL_Rect{px0, py0, px1 - px0, py1 - py0}))
-                            k = CopyCells::kClear;
-                    }
-                    if (k == CopyCells::kSolid && !fullAlpha) k = CopyCells::kPartial;
-                    rowKinds[static_cast<size_t>(cx)] = k;
-                }
-                nextOpen.clear();
-                for (int cx = 0; cx < c.cols();) {
-                    const uint8_t k = rowKinds[static_cast<size_t>(cx)];
-                    const int from = cx;
-                    while (cx < c.cols() && rowKinds[static_cast<size_t>(cx)] == k) ++cx;
-                    if (k == CopyCells::kClear) continue;
-                    const SDL_Rect r{from * kCell, cy * kCell, std::min(cx * kCell, c.width()) - from * kCell,
-                                     std::min(kCell, c.height() - cy * kCell)};
-                    const bool solid = k == CopyCells::kSolid;
-                    bool grown = false;
-                    for (uint32_t j : open) {
-                        CopyRun& above = runs_[j];
-                        if (above.src.x == r.x && above.src.w == r.w && above.solid == solid &&
-                            above.src.y + above.src.h == r.y) {
-                            above.src.h += r.h;
-                            nextOpen.push_back(j);
-                            grown = true;
-                            break;
-                        }
-                    }
-                    if (!grown) {
-                        nextOpen.push_back(static_cast<uint32_t>(runs_.size()));
-                        runs_.push_back({r, solid});
-                    }
-                }
-                open.swap(nextOpen);
-            }
-            plan.count = static_cast<uint32_t>(runs_.size()) - plan.first;
-            {
-                // Worth it only when the pixels left out or copied plainly pay for the extra
-                // copies, by a quarter at least: a copy's set-up is counted as blending 300
-                // pixels, a plain copy of a pixel as a third of blending it (tuned on the repaint
-                // benchmarks).
-                constexpr int64_t kRunCost = 300;
-                int64_t blended = 0, plain = 0;
-                for (uint32_t k = plan.first; k < plan.first + plan.count; ++k)
-                    (runs_[k].solid ? plain : blended) += int64_t(runs_[k].src.w) * runs_[k].src.h;
-                const int64_t whole = int64_t(vis.w) * vis.h;
-                const int64_t cost = blended + plain / 3 + kRunCost * plan.count;
-                if (plan.count > 1 && 4 * cost >= 3 * whole) {
-                    runs_.resize(plan.first);
-                    plan.count = 0;
-                    plan.mode = ItemPlan::kWhole;
-                }
-            }
-            if (plan.mode == ItemPlan::kRuns) plan.cells = std::move(cells);
-            if (fullAlpha) {
-                cover(vis, [&](int x, int y) {
-                    const int c0 = (x - dst.x) / kCell, c1 = (x + kCell - 1 - dst.x) / kCell;
-                    const int r0 = (y - dst.y) / kCell, r1 = (y + kCell - 1 - dst.y) / kCell;
-                    for (int row = r0; row <= r1; ++row)
-                        for (int col = c0; col <= c1; ++col)
-                            if (c.at(col, row) != CopyCells::kSolid) return false;
-                    return true;
-                });
-            }
+            planRuns(plan, std::move(cells), dst, vis, fullAlpha);
             continue;
         }
     geometry:
         // Rotated pictures and geometry: left out only when what they may touch (their bounds
         // with the pixels a copy rasterized once may land off) is hidden.
+        if (it.texture) {  // a copy rasterized once, where it goes
+            SDL_Rect at;
+            if (auto cells = it.texture->transformedCopyCells(it.quad, it.uv, at)) {
+                if (cells->width() == at.w && cells->height() == at.h && shown(it, at, vis))
+                    planRuns(plan, std::move(cells), at, vis, fullAlpha);
+                continue;
+            }
+        }
         {
             const Rect b = boundsOf(it.quad, 4);
             const SDL_Rect r{static_cast<int>(std::floor(b.x)) - 3, static_cast<int>(std::floor(b.y)) - 3,
@@ -436,6 +449,22 @@ void Renderer::planCopies(const DrawList& list, const SDL_Rect* bound) {
             if (shown(it, r, vis) && hidden(vis)) plan.mode = ItemPlan::kHidden;
         }
     }
+}
+
+void Renderer::drawRuns(SDL_Texture* copy, const ItemPlan& plan, int x, int y, SDL_Color col) {
+    // The opaque cells plainly, the rest blended.
+    SDL_SetTextureColorMod(copy, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(copy, col.a);
+    for (bool solid : {true, false}) {
+        SDL_SetTextureBlendMode(copy, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        for (uint32_t k = plan.first; k < plan.first + plan.count; ++k) {
+            const CopyRun& run = runs_[k];
+            if (run.solid != solid) continue;
+            const SDL_Rect to{x + run.src.x, y + run.src.y, run.src.w, run.src.h};
+            SDL_RenderCopy(renderer_, copy, &run.src, &to);
+        }
+    }
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::drawItems(const DrawList& list) { drawItemsIn(list, nullptr); }
@@ -522,19 +551,7 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area, bool plan
                     if (SDL_Texture* sized = it.texture->gpuTextureSized(renderer_, src, dw, dh, &opaque)) {
                         if (plan && plan->mode == ItemPlan::kRuns &&
                             plan->cells == it.texture->sizedCopyCells(src, dw, dh)) {
-                            // Its visible cells: the opaque ones plainly, the rest blended.
-                            SDL_SetTextureColorMod(sized, col.r, col.g, col.b);
-                            SDL_SetTextureAlphaMod(sized, col.a);
-                            for (bool solid : {true, false}) {
-                                SDL_SetTextureBlendMode(sized, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                                for (uint32_t k = plan->first; k < plan->first + plan->count; ++k) {
-                                    const CopyRun& run = runs_[k];
-                                    if (run.solid != solid) continue;
-                                    const SDL_Rect to{static_cast<int>(x0) + run.src.x,
-                                                      static_cast<int>(y0) + run.src.y, run.src.w, run.src.h};
-                                    SDL_RenderCopy(renderer_, sized, &run.src, &to);
-                                }
-                            }
+                            drawRuns(sized, *plan, static_cast<int>(x0), static_cast<int>(y0), col);
                             continue;
                         }
                         tex = sized;
@@ -574,6 +591,13 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area, bool plan
             // Rotated pictures: copied 1:1 from a copy rasterized once, while their shape holds.
             SDL_Rect at;
             if (SDL_Texture* copy = it.texture->gpuTextureTransformed(renderer_, it.quad, it.uv, at)) {
+                SDL_Rect planned;
+                if (plan && plan->mode == ItemPlan::kRuns &&
+                    plan->cells == it.texture->transformedCopyCells(it.quad, it.uv, planned) &&
+                    SDL_RectEquals(&planned, &at)) {
+                    drawRuns(copy, *plan, at.x, at.y, col);
+                    continue;
+                }
                 SDL_SetTextureColorMod(copy, col.r, col.g, col.b);
                 SDL_SetTextureAlphaMod(copy, col.a);
                 SDL_RenderCopy(renderer_, copy, nullptr, &at);

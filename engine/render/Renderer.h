@@ -80,6 +80,7 @@ private:
         uint32_t first = 0, count = 0;           // kRuns: runs_[first, first + count)
         std::shared_ptr<const CopyCells> cells;  // kRuns: the copy the runs were cut from
     };
+    void drawRuns(SDL_Texture* copy, const ItemPlan& plan, int x, int y, SDL_Color col);
     std::vector<ItemPlan> plans_;
     std::vector<CopyRun> runs_;
     std::vector<uint8_t> covered_;  // cells of the target wholly hidden by the items above

@@ -284,6 +284,7 @@ SDL_Texture* Texture::gpuTextureHalf(SDL_Renderer* renderer, bool* opaque) {
         SDL_Surface* pixels = decodeHalf();
         if (!pixels) return nullptr;
         halfOpaque_ = everyPixelOpaque(pixels);
+        halfCells_ = std::make_shared<const CopyCells>(CopyCells::of(pixels));
         half_ = SDL_CreateTextureFromSurface(renderer, pixels);
         halfCells_ = half_ ? std::make_shared<const CopyCells>(CopyCells::of(pixels)) : nullptr;
         SDL_FreeSurface(pixels);
@@ -479,6 +480,25 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     return nullptr;
 }
 
+std::shared_ptr<const CopyCells> Texture::transformedCopyCells(const Vec2 quad[4], const Vec2 uv[4],
+                                                               SDL_Rect& at) const {
+    int32_t shape[6];
+    float uvs[8];
+    for (int i = 1; i < 4; ++i) {
+        Vec2 d = quad[i] - quad[0];
+        shape[(i - 1) * 2] = static_cast<int32_t>(std::lround(d.x * 16));
+        shape[(i - 1) * 2 + 1] = static_cast<int32_t>(std::lround(d.y * 16));
+    }
+    for (int i = 0; i < 4; ++i) uvs[i * 2] = uv[i].x, uvs[i * 2 + 1] = uv[i].y;
+    for (const auto& t : transformed_)
+        if (t.texture && std::memcmp(t.shape, shape, sizeof shape) == 0 && std::memcmp(t.uv, uvs, sizeof uvs) == 0) {
+            at = {static_cast<int>(std::lround(quad[0].x - t.origin.x)),
+                  static_cast<int>(std::lround(quad[0].y - t.origin.y)), t.w, t.h};
+            return t.cells;
+        }
+    return nullptr;
+}
+
 Texture::TransformedCopy Texture::transformedKey(const Vec2 quad[4], const Vec2 uv[4]) {
     TransformedCopy key;
     for (int i = 1; i < 4; ++i) {
@@ -521,6 +541,21 @@ SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 q
     if (copy && copy->texture) {
         copy->lastAsk = frame;
         place(*copy);
+        // Drawn again at this shape: which of its cells are clear or opaque, read back once (see
+        // CopyCells). A shape drawn once (a picture turning) never pays for it.
+        if (!copy->cells) {
+            SDL_Texture* before = SDL_GetRenderTarget(renderer);
+            SDL_Rect clip;
+            SDL_RenderGetClipRect(renderer, &clip);
+            SDL_Surface* px = SDL_CreateRGBSurfaceWithFormat(0, copy->w, copy->h, 32, SDL_PIXELFORMAT_RGBA32);
+            if (px && SDL_SetRenderTarget(renderer, copy->texture) == 0 &&
+                SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px->pixels, px->pitch) == 0)
+                copy->cells = std::make_shared<const CopyCells>(CopyCells::of(px));
+            if (px) SDL_FreeSurface(px);
+            SDL_SetRenderTarget(renderer, before);
+            SDL_RenderSetClipRect(renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
+            if (!copy->cells) copy->cells = std::make_shared<const CopyCells>();  // unread: never runs
+        }
         return copy->texture;
     }
     if (!copy) {

@@ -60,6 +60,9 @@ public:
     // tells whether every pixel of the copy is opaque (it may be copied without blending).
     SDL_Texture* gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& src, int w, int h, bool* opaque = nullptr);
     bool hasSizedCopy(const SDL_Rect& src, int w, int h) const;
+    // Which cells of that copy are clear, see-through or opaque; null while there is no such copy.
+    // Only looks: asks for nothing, makes and lets go of nothing.
+    std::shared_ptr<const CopyCells> sizedCopyCells(const SDL_Rect& src, int w, int h) const;
     // Whether the half-size file serves the part `src` drawn at w x h: the whole picture, no larger
     // than the half-size file (and that file not found broken).
     bool halfFits(const SDL_Rect& src, int w, int h) const;
@@ -67,9 +70,6 @@ public:
     int halfHeight() const { return halfH_; }
     // The renderer's texture of the half-size file, decoded on first use; null without one.
     SDL_Texture* gpuTextureHalf(SDL_Renderer* renderer, bool* opaque = nullptr);
-    // Which cells of that copy are clear, see-through or opaque; null while there is no such copy.
-    // Only looks: asks for nothing, makes and lets go of nothing.
-    std::shared_ptr<const CopyCells> sizedCopyCells(const SDL_Rect& src, int w, int h) const;
     // The same for a picture drawn rotated (or sheared, or flipped) onto the quad `quad` (draw
     // pixels) with texture coordinates `uv`, for renderers that draw on the CPU: a copy of it
     // rasterized once into its bounding box, so that a picture moving at a steady shape is copied
@@ -81,6 +81,9 @@ public:
     // corner goes (whole pixels, so the picture lands within half a pixel of where the quad puts
     // it). Null: draw the geometry.
     SDL_Texture* gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 quad[4], const Vec2 uv[4], SDL_Rect& at);
+    // Which cells of that copy are clear, see-through or opaque, and where it goes; null while
+    // there is no such copy. Only looks, as sizedCopyCells().
+    std::shared_ptr<const CopyCells> transformedCopyCells(const Vec2 quad[4], const Vec2 uv[4], SDL_Rect& at) const;
     // True when `renderer` has a rasterized copy for this quad's shape and texture coordinates,
     // drawn in the last two frames: it is kept through the current frame, so the quad is drawn
     // from it, 1:1, wherever it lands.
@@ -154,6 +157,7 @@ private:
         int w = 0, h = 0;
         SDL_Texture* texture = nullptr;  // of gpuOwner_; null while only asked for
         uint64_t askSince = 0, lastAsk = 0;
+        std::shared_ptr<const CopyCells> cells;
     };
     std::vector<TransformedCopy> transformed_;
     static constexpr uint64_t kTransformedKeptFrames = 3;  // frames a copy not drawn is kept

@@ -126,6 +126,11 @@ TEST(RenderCopyPlanTest, LeavingOutHiddenAndClearCellsKeepsEveryPixel) {
           {small, {120, 70, 24, 24}},
           {cover, {110, 60, 80, 60}, 0, {0.5f, 1, 0.8f, 1}},
           {small, {130, 75, 24, 24}}}},
+        {"a turned opaque card hides what is under its middle, not what peeks past its corners",
+         {{small, {60, 45, 16, 16}},
+          {small, {4, 2, 20, 20}},
+          {nullptr, {100, 80, 30, 20}, 0, {1, 1, 0, 1}},
+          {cover, {10, 5, 120, 90}, 0.15f}}},
         {"covers off the target's edge", {{small, {-5, 130, 24, 24}}, {cover, {-30, 100, 120, 90}}}},
     };
     for (const auto& c : cases) {
@@ -141,9 +146,11 @@ TEST(RenderCopyPlanTest, LeavingOutHiddenAndClearCellsKeepsEveryPixel) {
             planned.clear(kBg);
             planned.drawItems(all);
         }
-        ASSERT_TRUE(c.quads.back().tex->hasSizedCopy({0, 0, c.quads.back().tex->width(), c.quads.back().tex->height()},
-                                                     static_cast<int>(c.quads.back().at.w),
-                                                     static_cast<int>(c.quads.back().at.h)));
+        const Quad& top = c.quads.back();
+        if (top.turn == 0) {
+            ASSERT_TRUE(top.tex->hasSizedCopy({0, 0, top.tex->width(), top.tex->height()}, static_cast<int>(top.at.w),
+                                              static_cast<int>(top.at.h)));
+        }
         // In part: an area across the cover's edge, redrawn, gives the same pixels.
         SDL_Surface* whole = SDL_ConvertSurfaceFormat(planned.surface(), SDL_PIXELFORMAT_RGBA32, 0);
         planned.redrawArea(all, Rect{30, 25, 90, 70}, kBg);
