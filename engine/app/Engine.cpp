@@ -410,7 +410,7 @@ void Engine::drawChanges() {
     } else {
         Color bg{0, 0, 0, 1};
         if (Camera* cam = Camera::main()) bg = cam->backgroundColor;
-        for (const Rect& a : areas) r.redrawArea(impl_->drawList, a, bg);
+        r.redrawAreas(impl_->drawList, areas, bg);
     }
     r.present();
 }

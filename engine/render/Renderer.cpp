@@ -125,7 +125,29 @@ bool Renderer::keepsPixels() const {
     return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
 }
 
-void Renderer::redrawArea(const DrawList& list, const Rect& area, Color c) {
+void Renderer::redrawArea(const DrawList& list, const Rect& area, Color c) { clearAndDrawIn(list, area, c, false); }
+
+void Renderer::redrawAreas(const DrawList& list, const std::vector<Rect>& areas, Color c) {
+    if (!renderer_ || areas.empty()) return;
+    if (sizedCopies_) {
+        SDL_Rect all{0, 0, 0, 0};
+        for (const Rect& a : areas) {
+            const SDL_Rect r{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.w),
+                             static_cast<int>(a.h)};
+            if (r.w <= 0 || r.h <= 0) continue;
+            const SDL_Rect box = all;
+            if (box.w <= 0)
+                all = r;
+            else
+                SDL_UnionRect(&box, &r, &all);
+        }
+        if (all.w <= 0) return;
+        planCopies(list, &all);
+    }
+    for (const Rect& a : areas) clearAndDrawIn(list, a, c, true);
+}
+
+void Renderer::clearAndDrawIn(const DrawList& list, const Rect& area, Color c, bool planned) {
     if (!renderer_) return;
     SDL_Rect r{static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w), static_cast<int>(area.h)};
     if (r.w <= 0 || r.h <= 0) return;
@@ -136,7 +158,7 @@ void Renderer::redrawArea(const DrawList& list, const Rect& area, Color c) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRect(renderer_, &r);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    drawItemsIn(list, &r);
+    drawItemsIn(list, &r, planned);
 }
 
 namespace {
@@ -249,7 +271,7 @@ SDL_Rect clipPixels(const Rect& clip) {
 }
 }  // namespace
 
-void Renderer::planCopies(const DrawList& list) {
+void Renderer::planCopies(const DrawList& list, const SDL_Rect* bound) {
     constexpr int kCell = CopyCells::kCell;
     const auto& items = list.items();
     plans_.assign(items.size(), ItemPlan{});
@@ -258,6 +280,9 @@ void Renderer::planCopies(const DrawList& list) {
     const int cols = (target.w + kCell - 1) / kCell, rows = (target.h + kCell - 1) / kCell;
     covered_.assign(static_cast<size_t>(std::max(0, cols * rows)), 0);
     if (cols <= 0 || rows <= 0) return;
+    // Only what lies inside `bound` is drawn with this plan: nothing is planned outside it.
+    SDL_Rect limit = target;
+    if (bound && !SDL_IntersectRect(bound, &target, &limit)) return;
     SDL_Rect coveredBox{0, 0, 0, 0};        // holds every covered cell (pixels)
     auto hidden = [&](const SDL_Rect& r) {  // r: non-empty, inside the target
         if (r.x < coveredBox.x || r.y < coveredBox.y || r.x + r.w > coveredBox.x + coveredBox.w ||
@@ -270,7 +295,7 @@ void Renderer::planCopies(const DrawList& list) {
     };
     // The part of `r` the item can touch: inside the target and its own clip; false when none.
     auto shown = [&](const DrawItem& it, const SDL_Rect& r, SDL_Rect& out) {
-        if (!SDL_IntersectRect(&r, &target, &out)) return false;
+        if (!SDL_IntersectRect(&r, &limit, &out)) return false;
         if (!it.hasClip) return true;
         const SDL_Rect c = clipPixels(it.clip), in = out;
         return SDL_IntersectRect(&in, &c, &out) == SDL_TRUE;
@@ -444,7 +469,7 @@ void Renderer::drawRuns(SDL_Texture* copy, const ItemPlan& plan, int x, int y, S
 
 void Renderer::drawItems(const DrawList& list) { drawItemsIn(list, nullptr); }
 
-void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
+void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area, bool planned) {
     if (!renderer_) return;
     bool clipOn = false;
     Rect lastClip{};
@@ -463,7 +488,7 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area) {
         return !(it.hasClip && (b.x > it.clip.x + it.clip.w + 1 || b.y > it.clip.y + it.clip.h + 1 ||
                                 b.x + b.w < it.clip.x - 1 || b.y + b.h < it.clip.y - 1));
     };
-    if (sizedCopies_) planCopies(list);
+    if (sizedCopies_ && !planned) planCopies(list, area);
     {
         // Pictures shown for the first time (a new scene) are decoded side by side first, each
         // from the file its drawing below takes.

@@ -43,6 +43,9 @@ public:
     // the items that reach into it, clipped to it. What lies outside is left as it is, so this
     // needs a target that keeps its pixels between frames (see keepsPixels()).
     void redrawArea(const DrawList& list, const Rect& area, Color background);
+    // The same for several areas of one frame: the list's plan of copies (which depends on the
+    // list alone, not on an area) is made once for all of them instead of once per area.
+    void redrawAreas(const DrawList& list, const std::vector<Rect>& areas, Color background);
     // True when what was drawn stays in the target after present() (SDL's software renderer on a
     // window, and headless), so a frame may draw only what changed.
     bool keepsPixels() const;
@@ -60,10 +63,14 @@ public:
 
 private:
     void release();
-    void drawItemsIn(const DrawList& list, const SDL_Rect* area);
+    // planned: planCopies(list) was called for this list since it last changed.
+    void drawItemsIn(const DrawList& list, const SDL_Rect* area, bool planned = false);
+    void clearAndDrawIn(const DrawList& list, const Rect& area, Color background, bool planned);
     // Drawing from copies at the drawn size: which items an opaque item drawn later hides, and
     // which cells of each copy to draw, blended or plainly (see CopyCells). Fills plans_.
-    void planCopies(const DrawList& list);
+    // Planned for what lies inside `bound` (null: the whole target); items are drawn with the plan
+    // only inside it.
+    void planCopies(const DrawList& list, const SDL_Rect* bound = nullptr);
     struct CopyRun {
         SDL_Rect src;  // pixels of the copy, drawn 1:1
         bool solid;    // opaque at full opacity: copied without blending

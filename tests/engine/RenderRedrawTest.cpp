@@ -147,7 +147,7 @@ TEST(RenderRedrawTest, AreasDrawnFromCopiesMatchTheWholeFrame) {
             std::vector<Rect> areas = diff.update(next, kW, kH);
             ASSERT_FALSE(areas.empty());
             kept.widenForExactCopies(next, areas);
-            for (const Rect& a : areas) kept.redrawArea(next, a, kBg);
+            kept.redrawAreas(next, areas, kBg);  // as a window frame draws them
             SDL_Surface* inPart = SDL_ConvertSurfaceFormat(kept.surface(), SDL_PIXELFORMAT_RGBA32, 0);
             kept.clear(kBg);
             kept.drawItems(next);
@@ -199,11 +199,9 @@ TEST(RenderRedrawTest, AChangeOverARotatedCopyRedrawsOnlyItsOwnArea) {
     DrawList next = frame(53);
     std::vector<Rect> areas = diff.update(next, kW, kH);
     kept.widenForExactCopies(next, areas);
+    kept.redrawAreas(next, areas, kBg);
     float covered = 0;
-    for (const Rect& a : areas) {
-        kept.redrawArea(next, a, kBg);
-        covered += a.w * a.h;
-    }
+    for (const Rect& a : areas) covered += a.w * a.h;
     EXPECT_LT(covered, 0.25f * cardAt.w * cardAt.h) << "the small picture's area, not the whole card";
     SDL_Surface* inPart = SDL_ConvertSurfaceFormat(kept.surface(), SDL_PIXELFORMAT_RGBA32, 0);
     kept.clear(kBg);
