@@ -12,6 +12,9 @@ is what makes the figures comparable on a shared, loaded machine.
 """
 import os, statistics, subprocess, sys, tempfile, time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchkit import cpu_seconds, ensure_display  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DISPLAY = os.environ.get("DISPLAYNUM", ":13")
 SIZE = os.environ.get("SIZE", "1280x720")
@@ -22,21 +25,6 @@ SETTLE, SAMPLE = 4.0, 10.0
 env = dict(os.environ, DISPLAY=DISPLAY, LIBGL_ALWAYS_SOFTWARE="1")
 if os.environ.get("PP_RENDER_DRIVER"):
     env["SDL_RENDER_DRIVER"] = os.environ["PP_RENDER_DRIVER"]
-
-
-def ensure_display():
-    if subprocess.run(["xdpyinfo", "-display", DISPLAY], capture_output=True).returncode == 0:
-        return None
-    x = subprocess.Popen(["Xvfb", DISPLAY, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.5)
-    return x
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def measure(build):
@@ -54,7 +42,7 @@ def measure(build):
 
 
 def main():
-    xvfb = ensure_display()
+    xvfb = ensure_display(DISPLAY)
     try:
         results = {b: [] for b in BUILDS}
         for r in range(ROUNDS):

@@ -14,6 +14,9 @@ choose their renderer the same way.
 """
 import glob, json, os, re, socket, statistics, subprocess, sys, tempfile, threading, time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchkit import cpu_seconds, ensure_display  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, os.environ.get("BUILD", "build"))
 GAME = os.path.join(BUILD, "puzzle-parade")
@@ -45,21 +48,6 @@ def write_floor_picture(path, w=1280, h=720):
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
                 chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
-
-
-def ensure_display():
-    if subprocess.run(["xdpyinfo", "-display", DISPLAY], capture_output=True).returncode == 0:
-        return None
-    x = subprocess.Popen(["Xvfb", DISPLAY, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.5)
-    return x
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def rss_mib(pid):
@@ -155,7 +143,7 @@ def drag(windowed):
 
 def main():
     write_floor_picture(picture)
-    xvfb = ensure_display()
+    xvfb = ensure_display(DISPLAY)
     # The main menu directly: a fresh data folder would otherwise wait in the intro for the consent.
     runs = {"floor": [FLOOR, picture, font], "menu": [GAME, "--windowed", "--size", "1280x720", "--first-scene", "MainScene"],
             "jigsaw": [GAME, "--windowed", "--size", "1280x720", "--first-scene", "GameScene"]}
