@@ -14,6 +14,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "tests/support/QuadList.h"
 
 using namespace eng;
 
@@ -42,29 +43,8 @@ std::shared_ptr<Texture> picture(int w, int h, int margin, bool hole = false) {
     return Texture::fromSurface(s, 1.0f);
 }
 
-struct Quad {
-    std::shared_ptr<Texture> tex;
-    Rect at;
-    float turn = 0;
-    Color color{1, 1, 1, 1};
-};
-
-DrawList listOf(const std::vector<Quad>& quads) {
-    DrawList l;
-    l.reset(DrawLayer{});
-    int order = 0;
-    for (const auto& q : quads) {
-        Vec2 c = q.at.center(), h{q.at.w / 2, q.at.h / 2};
-        float cs = std::cos(q.turn), sn = std::sin(q.turn);
-        auto pt = [&](float sx, float sy) {
-            return Vec2{c.x + sx * h.x * cs - sy * h.y * sn, c.y + sx * h.x * sn + sy * h.y * cs};
-        };
-        Vec2 corners[4] = {pt(-1, 1), pt(-1, -1), pt(1, -1), pt(1, 1)};
-        l.addQuad(q.tex, corners, q.color, nullptr, false, order++);
-    }
-    l.sort();
-    return l;
-}
+using testsupport::listOf;
+using testsupport::Quad;
 
 int differingPixels(SDL_Surface* a, SDL_Surface* b) {
     int n = 0;

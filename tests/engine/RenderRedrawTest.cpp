@@ -11,6 +11,7 @@
 #include "engine/render/FrameDiff.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "tests/support/QuadList.h"
 
 using namespace eng;
 
@@ -32,31 +33,8 @@ std::shared_ptr<Texture> picture(int size, uint8_t tint) {
     return Texture::fromSurface(s, 1.0f);
 }
 
-struct Quad {
-    std::shared_ptr<Texture> tex;
-    Rect at;         // draw pixels
-    float turn = 0;  // a rotated quad takes the geometry path
-    Color color{1, 1, 1, 1};
-};
-
-DrawList listOf(const std::vector<Quad>& quads) {
-    DrawList l;
-    l.reset(DrawLayer{});
-    int order = 0;
-    for (const auto& q : quads) {
-        Vec2 c = q.at.center();
-        Vec2 h{q.at.w / 2, q.at.h / 2};
-        float cs = std::cos(q.turn), sn = std::sin(q.turn);
-        auto pt = [&](float sx, float sy) {
-            return Vec2{c.x + sx * h.x * cs - sy * h.y * sn, c.y + sx * h.x * sn + sy * h.y * cs};
-        };
-        // Draw space is y down: bottom-left, top-left, top-right, bottom-right of the source.
-        Vec2 corners[4] = {pt(-1, 1), pt(-1, -1), pt(1, -1), pt(1, 1)};
-        l.addQuad(q.tex, corners, q.color, nullptr, false, order++);
-    }
-    l.sort();
-    return l;
-}
+using testsupport::listOf;
+using testsupport::Quad;
 
 bool samePixels(SDL_Surface* a, SDL_Surface* b) {
     for (int y = 0; y < a->h; ++y)

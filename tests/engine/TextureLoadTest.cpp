@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/QuadList.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -32,11 +33,7 @@ struct TextureLoadTest : ::testing::Test {
     int redDrawnAt(const std::shared_ptr<Texture>& t, float w, float ht, bool sizedCopies = true) {
         Renderer r = Renderer::headless(64, 64, sizedCopies);
         for (int frame = 0; frame < 3; ++frame) {
-            DrawList l;
-            l.reset(DrawLayer{});
-            Vec2 corners[4] = {{0, ht}, {0, 0}, {w, 0}, {w, ht}};
-            l.addQuad(t, corners, {1, 1, 1, 1}, nullptr, false, 0);
-            l.sort();
+            DrawList l = testsupport::listOf({{t, {0, 0, w, ht}}});
             r.clear({0, 0, 0, 1});
             r.drawItems(l);
             h.step();
