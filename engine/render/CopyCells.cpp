@@ -30,4 +30,8 @@ CopyCells CopyCells::of(const SDL_Surface* pixels) {
     return c;
 }
 
+bool CopyCells::solid() const {
+    return !kinds_.empty() && std::all_of(kinds_.begin(), kinds_.end(), [](uint8_t k) { return k == kSolid; });
+}
+
 }  // namespace eng

@@ -24,6 +24,8 @@ public:
     int height() const { return h_; }
     int cols() const { return cols_; }
     int rows() const { return rows_; }
+    // Every cell holds only opaque pixels (the whole copy covers what lies below it).
+    bool solid() const;
     // Outside the copy: kClear.
     Kind at(int col, int row) const {
         if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return kClear;

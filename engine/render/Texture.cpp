@@ -256,39 +256,30 @@ SDL_Surface* Texture::decodeHalf() const {
     return decodeChecked(halfFile_, halfW_, halfH_, halfFailed_);  // failed: the full-size file still serves
 }
 
+void Texture::ownedBy(SDL_Renderer* renderer) {
+    if (gpuOwner_ == renderer && Renderer::isAlive(renderer, gpuGeneration_)) return;
+    dropGpu();  // another renderer's, or one that is gone
+    gpuOwner_ = renderer;
+    gpuGeneration_ = Renderer::generationOf(renderer);
+}
+
 bool Texture::halfFits(const SDL_Rect& src, int w, int h) const {
     return !halfFile_.empty() && !halfFailed_ && src.x == 0 && src.y == 0 && src.w == width() && src.h == height() &&
            w > 0 && h > 0 && w <= halfW_ && h <= halfH_;
 }
 
-namespace {
-bool everyPixelOpaque(const SDL_Surface* s) {
-    for (int y = 0; y < s->h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-        for (int x = 0; x < s->w; ++x)
-            if (row[x * 4 + 3] != 255) return false;
-    }
-    return true;
-}
-}  // namespace
-
 SDL_Texture* Texture::gpuTextureHalf(SDL_Renderer* renderer, bool* opaque) {
     if (!renderer || halfFile_.empty()) return nullptr;
-    if (gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) {
-        dropGpu();
-        gpuOwner_ = renderer;
-        gpuGeneration_ = Renderer::generationOf(renderer);
-    }
+    ownedBy(renderer);
     halfDrawnFrame_ = Time::frameCount();
     if (!half_) {
         SDL_Surface* pixels = decodeHalf();
         if (!pixels) return nullptr;
-        halfOpaque_ = everyPixelOpaque(pixels);
-        halfCells_ = std::make_shared<const CopyCells>(CopyCells::of(pixels));
         half_ = SDL_CreateTextureFromSurface(renderer, pixels);
         halfCells_ = half_ ? std::make_shared<const CopyCells>(CopyCells::of(pixels)) : nullptr;
         SDL_FreeSurface(pixels);
         if (!half_) return nullptr;
+        halfOpaque_ = halfCells_->solid();
         SDL_SetTextureBlendMode(half_, SDL_BLENDMODE_BLEND);
     }
     if (opaque) *opaque = halfOpaque_;
@@ -359,11 +350,7 @@ bool Texture::hasSizedCopy(const SDL_Rect& src, int w, int h) const {
 SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& src, int w, int h, bool* opaque) {
     if (!renderer || w <= 0 || h <= 0 || w >= src.w || h >= src.h) return nullptr;
     if (src.x < 0 || src.y < 0 || src.x + src.w > width() || src.y + src.h > height()) return nullptr;
-    if (gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) {
-        dropGpu();
-        gpuOwner_ = renderer;
-        gpuGeneration_ = Renderer::generationOf(renderer);
-    }
+    ownedBy(renderer);
     const uint64_t frame = Time::frameCount();
     const bool fromHalf = halfFits(src, w, h);
     if (fromHalf && w == halfW_ && h == halfH_) {
@@ -523,11 +510,7 @@ bool Texture::hasTransformedCopy(SDL_Renderer* renderer, const Vec2 quad[4], con
 SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 quad[4], const Vec2 uv[4],
                                             SDL_Rect& at) {
     if (!renderer) return nullptr;
-    if (gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) {
-        dropGpu();
-        gpuOwner_ = renderer;
-        gpuGeneration_ = Renderer::generationOf(renderer);
-    }
+    ownedBy(renderer);
     TransformedCopy key = transformedKey(quad, uv);
     const uint64_t frame = Time::frameCount();
     TransformedCopy* copy = nullptr;

@@ -140,6 +140,8 @@ private:
     mutable bool decodeFailed_ = false;
     mutable double pixelsReadAt_ = 0;  // real seconds, for file pixels held for readers
     void dropGpu();
+    // The textures below belong to `renderer` from now on: those of another one are let go.
+    void ownedBy(SDL_Renderer* renderer);
     SDL_Texture* gpu_ = nullptr;
     struct SizedPart {
         SDL_Rect src{};
