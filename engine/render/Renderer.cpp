@@ -264,7 +264,7 @@ void Renderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& area
 }
 
 namespace {
-// The clip an item is drawn with (whole pixels), as drawItemsIn sets it.
+// The clip an item is drawn with (whole pixels).
 SDL_Rect clipPixels(const Rect& clip) {
     return {static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
             static_cast<int>(std::ceil(clip.w)), static_cast<int>(std::ceil(clip.h))};
@@ -513,8 +513,7 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area, bool plan
             lastClip = it.clip;
             clipEmpty = false;
             if (it.hasClip) {
-                SDL_Rect r{static_cast<int>(std::floor(it.clip.x)), static_cast<int>(std::floor(it.clip.y)),
-                           static_cast<int>(std::ceil(it.clip.w)), static_cast<int>(std::ceil(it.clip.h))};
+                SDL_Rect r = clipPixels(it.clip);
                 SDL_Rect cut = r;
                 // SDL takes an empty clip for none: an item clipped to nothing inside the area is skipped.
                 if (area && !SDL_IntersectRect(&r, area, &cut))
