@@ -20,6 +20,7 @@ namespace {
 // An Xvfb of 1600 x 900 on a display number it picks itself; stopped when the fixture goes.
 struct PrivateXServer {
     pid_t pid = -1;
+    int readEnd = -1;  // kept open while the server runs: it writes its number, then a newline
     std::string display;
 
     bool start() {
@@ -35,19 +36,24 @@ struct PrivateXServer {
             _exit(127);
         }
         close(fds[1]);
-        char buf[16] = {};
-        ssize_t n = pid > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
-        close(fds[0]);
-        if (n <= 0) return false;
-        display = ":" + std::string(buf, static_cast<size_t>(n));
-        while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
+        readEnd = fds[0];
+        if (pid < 0) return false;
+        // Closing the pipe after the number but before its newline makes the server's second
+        // write fail, and it quits: read up to the newline.
+        std::string number;
+        char c = 0;
+        while (read(readEnd, &c, 1) == 1 && c != '\n') number += c;
+        if (number.empty() || c != '\n') return false;
+        display = ":" + number;
         return true;
     }
+    bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
     ~PrivateXServer() {
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
+        if (readEnd >= 0) close(readEnd);
     }
 };
 
@@ -65,6 +71,8 @@ TEST(WindowFullScreen, WithoutAWindowManagerF11CoversTheDisplayAndASecondRestore
     if (!x.start()) GTEST_SKIP() << "no Xvfb";
     setenv("DISPLAY", x.display.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Only the private server will do: no quiet fall-back to an off-screen window.
+    setenv("SDL_VIDEODRIVER", "x11", 1);
     testsupport::TempDir data;
     eng::EngineConfig cfg;
     cfg.headless = false;
@@ -75,6 +83,8 @@ TEST(WindowFullScreen, WithoutAWindowManagerF11CoversTheDisplayAndASecondRestore
     eng::Engine engine(cfg);
     ASSERT_TRUE(engine.init());
     engine.stepFrames(5);
+    ASSERT_TRUE(x.running()) << "the private X server quit";
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     SDL_Rect before = realWindow();
     ASSERT_EQ(before.w, 800);
     ASSERT_EQ(before.h, 450);
