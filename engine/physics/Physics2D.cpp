@@ -19,14 +19,24 @@ namespace eng {
 
 namespace {
 
-using Key = std::pair<ObjectId, ObjectId>;  // the lower id first
+// A shape in a contact: its creation serial orders contacts and callbacks by the shapes' age (an
+// id's slot is reused, so ids alone say nothing about age); its id finds it while it lives.
+struct Ref {
+    uint64_t serial = 0;
+    ObjectId id;
+    bool operator<(const Ref& o) const { return serial != o.serial ? serial < o.serial : id < o.id; }
+    bool operator==(const Ref& o) const { return serial == o.serial && id == o.id; }
+};
 
 // A contact names its shapes by id: a pointer is taken from the registry only while the shape is
 // registered, so a callback that destroys a shape (or switches the scene) leaves nothing dangling.
+// `a` is the older shape, and a key of the map of contacts is the pair (a, b).
 struct Contact {
-    ObjectId a;
-    ObjectId b;
+    Ref a;
+    Ref b;
 };
+using Key = std::pair<Ref, Ref>;
+Key keyOf(const Contact& k) { return {k.a, k.b}; }
 
 // One per engine: created with the first shape that wakes, owned by the engine's Physics-phase
 // system, so it goes away with the engine and the next engine starts clean.
@@ -90,8 +100,8 @@ void deliver(const State& s, ObjectId selfId, ObjectId otherId, Event ev) {
 }
 
 void deliverBoth(const State& s, const Contact& k, Event ev) {
-    deliver(s, k.a, k.b, ev);
-    if (registered(s, k.a) && registered(s, k.b)) deliver(s, k.b, k.a, ev);
+    deliver(s, k.a.id, k.b.id, ev);
+    if (registered(s, k.a.id) && registered(s, k.b.id)) deliver(s, k.b.id, k.a.id, ev);
 }
 
 uint32_t layerBit(const SceneObject* o) {
@@ -171,7 +181,7 @@ void Physics2D::unregisterCollider(Collider2D* c) {
     const ObjectId id = c->id();
     std::vector<Contact> ended;
     for (auto it = s->contacts.begin(); it != s->contacts.end();) {
-        if (it->first.first == id || it->first.second == id) {
+        if (it->first.first.id == id || it->first.second.id == id) {
             ended.push_back(it->second);
             it = s->contacts.erase(it);
         } else {
@@ -191,6 +201,8 @@ std::vector<Collider2D*> Physics2D::liveColliders() {
     if (auto s = state(false))
         for (auto& [id, c] : s->colliders)
             if (c->isLive()) out.push_back(c);
+    std::sort(out.begin(), out.end(),
+              [](Collider2D* a, Collider2D* b) { return a->engineState().serial < b->engineState().serial; });
     return out;
 }
 
@@ -200,7 +212,7 @@ std::vector<Collider2D*> Physics2D::contactsOf(const Collider2D* c) {
     if (!s || !c) return out;
     const ObjectId id = c->id();
     for (auto& [key, k] : s->contacts) {
-        ObjectId other = key.first == id ? k.b : key.second == id ? k.a : ObjectId{};
+        ObjectId other = k.a.id == id ? k.b.id : k.b.id == id ? k.a.id : ObjectId{};
         if (Collider2D* o = other ? shapeOf(*s, other) : nullptr) out.push_back(o);
     }
     return out;
@@ -237,9 +249,9 @@ void Physics2D::step() {
             if (a.c->object() == b.c->object() || (a.body && a.body == b.body)) continue;
             if (b.box.y > a.box.y + a.box.h || a.box.y > b.box.y + b.box.h) continue;
             if (!physics::overlaps(a.shape, b.shape)) continue;
-            bool aFirst = a.id < b.id;
-            Key key = aFirst ? Key{a.id, b.id} : Key{b.id, a.id};
-            now[key] = Contact{key.first, key.second};
+            Ref ra{a.c->engineState().serial, a.id}, rb{b.c->engineState().serial, b.id};
+            Contact k = ra < rb ? Contact{ra, rb} : Contact{rb, ra};
+            now[keyOf(k)] = k;
         }
     }
 
@@ -250,14 +262,14 @@ void Physics2D::step() {
     s->contacts = std::move(now);
 
     auto stillTouching = [&](const Contact& k) {
-        return s->contacts.count(Key{k.a, k.b}) > 0 && registered(*s, k.a) && registered(*s, k.b);
+        return s->contacts.count(keyOf(k)) > 0 && registered(*s, k.a.id) && registered(*s, k.b.id);
     };
     for (auto& k : exits)
-        if (registered(*s, k.a) && registered(*s, k.b)) deliverBoth(*s, k, Event::Exit);
+        if (registered(*s, k.a.id) && registered(*s, k.b.id)) deliverBoth(*s, k, Event::Exit);
     for (auto& k : enters)
         if (stillTouching(k)) deliverBoth(*s, k, Event::Enter);
     for (auto& k : stays)
-        if (stillTouching(k) && shapeOf(*s, k.a)->isLive() && shapeOf(*s, k.b)->isLive())
+        if (stillTouching(k) && shapeOf(*s, k.a.id)->isLive() && shapeOf(*s, k.b.id)->isLive())
             deliverBoth(*s, k, Event::Stay);
 }
 
