@@ -1,4 +1,4 @@
-// The parents' play aids in the real jigsaw and sticker scenes, driven by injected touches: tap to
+// The parents' play aids in the real puzzle scenes, driven by injected touches: tap to
 // place through whole boards, the left-hand layout (and drops judged as before), the helping hand
 // and its bound, and calm motion (the same timings, gentle effects).
 #include <gtest/gtest.h>
@@ -20,6 +20,8 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/games/common/ThemeGuard.h"
+#include "game/games/hidenseek/HideNSeekGameManager.h"
+#include "game/games/hidenseek/HideNSeekPuzzle.h"
 #include "game/games/jigsaw/Puzzle.h"
 #include "game/games/jigsaw/PuzzleGameManager.h"
 #include "game/games/objectpuzzle/ObjectPuzzle.h"
@@ -27,6 +29,7 @@
 #include "game/games/objectpuzzle/TargetPuzzle.h"
 #include "game/games/roadfinding/FindingRoad.h"
 #include "game/games/roadfinding/GetDirectionPuzzleGameManager.h"
+#include "game/games/roadfinding/TilePuzzle.h"
 #include "game/games/sticker/StickerPuzzle.h"
 #include "game/games/sticker/StickerPuzzleGameManager.h"
 #include "game/games/sticker/StickerTargetPuzzle.h"
@@ -275,6 +278,80 @@ TEST_F(PlayAidsTest, TapToPlacePlaysAWholeObjectPuzzleWithTapsOnly) {
         }
     }
     EXPECT_EQ(sounds("Sounds/wrong"), 0);
+}
+
+TEST_F(PlayAidsTest, TapToPlaceFillsTheRoadsThreeGapsWithTapsOnly) {
+    ParentSettings::setTapToPlace(true);
+    GameData::findRoadPuzzleIdx = "2";
+    ASSERT_TRUE(eng::SceneManager::loadNow("GetDirectionPuzzleScene"));
+    h.step();
+    auto* m = GetDirectionPuzzleGameManager::Instance;
+    ASSERT_TRUE(m && m->findingRoadObj);
+    auto* board = m->findingRoadObj->getComponent<FindingRoad>();
+    ASSERT_NE(board, nullptr);
+    for (int f = 0; f < 400 && !board->IntroDone(); ++f) h.step();
+    ASSERT_TRUE(board->IntroDone());
+    h.step(10);
+    ASSERT_EQ(board->choiceObjs.size(), 3u);
+    std::vector<TilePuzzle*> tiles;
+    for (SceneObject* o : board->choiceObjs) tiles.push_back(o->getComponent<TilePuzzle>());
+
+    // A tile tapped and then a spot away from every gap: it flies back and nothing counts.
+    tap(screenOf(tiles[0]->object()->position()));
+    ASSERT_EQ(framework()->TapPicked(), tiles[0]->boxCol);
+    tap(Vec2{eng::Screen::size().x / 2, eng::Screen::size().y * 0.05f}, 60);
+    EXPECT_EQ(framework()->TapPicked(), nullptr);
+    EXPECT_EQ(m->correctCnt, 0);
+    EXPECT_FALSE(tiles[0]->IsPlaced());
+
+    for (TilePuzzle* t : tiles) {
+        SCOPED_TRACE(t->object()->name());
+        tap(screenOf(t->object()->position()));
+        ASSERT_EQ(framework()->TapPicked(), t->boxCol);
+        Vec2 gap = t->object()->parent()->localToWorld().apply({t->correctPos.x, t->correctPos.y});
+        tap(screenOf({gap.x, gap.y, 0}), 60);
+        EXPECT_TRUE(t->IsPlaced());
+        EXPECT_EQ(framework()->TapPicked(), nullptr);
+    }
+    EXPECT_EQ(m->correctCnt, 3);
+    EXPECT_EQ(sounds("Sounds/right"), 3);
+    EXPECT_TRUE(m->IsEnding());
+}
+
+TEST_F(PlayAidsTest, TapToPlaceFindsTheHiddenCharacterWithTwoTaps) {
+    ParentSettings::setTapToPlace(true);
+    GameData::hideNSeekPuzzleIdx = 1;
+    ASSERT_TRUE(eng::SceneManager::loadNow("HideNSeekScene"));
+    h.step(2);
+    auto* m = HideNSeekGameManager::Instance;
+    ASSERT_TRUE(m && m->board);
+    auto pick = [&](bool hiding) -> HideNSeekPuzzle* {
+        for (auto* p : m->puzzleObjs)
+            if ((p->boardIdx == m->curGameIdx) == hiding) return p;
+        return nullptr;
+    };
+    const Vec2 board = screenOf(m->board->position());
+
+    // The wrong character, tapped and then the hiding place: it goes home, nothing is found.
+    HideNSeekPuzzle* wrong = pick(false);
+    ASSERT_NE(wrong, nullptr);
+    const Vec2 home = wrong->object()->localPosition().xy();
+    tap(screenOf(wrong->object()->position()));
+    ASSERT_EQ(framework()->TapPicked(), wrong->m_collider2D);
+    tap(board, 70);
+    EXPECT_EQ(m->correctCnt, 0);
+    EXPECT_EQ(sounds("Sounds/wrong"), 1);
+    EXPECT_LT(Vec2::distance(wrong->object()->localPosition().xy(), home), 20.0f) << "glided home";
+    EXPECT_FALSE(wrong->touchBen);
+
+    HideNSeekPuzzle* right = pick(true);
+    ASSERT_NE(right, nullptr);
+    tap(screenOf(right->object()->position()));
+    ASSERT_EQ(framework()->TapPicked(), right->m_collider2D);
+    tap(board, 2);
+    EXPECT_EQ(m->correctCnt, 1);
+    EXPECT_EQ(sounds("Sounds/cheer"), 1);
+    EXPECT_EQ(framework()->TapPicked(), nullptr);
 }
 
 // ---- left hand ----
