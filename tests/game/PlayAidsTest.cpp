@@ -138,6 +138,20 @@ struct PlayAidsTest : ::testing::Test, testsupport::Play<PlayAidsTest> {
     }
     // Picks a sticker, holds it at `to` until it is full size, and lets go.
     void carry(StickerPuzzle* s, Vec2 to) { drag(screenOf(s->object()->position()), to, 12, 3); }
+
+    // ---- road-finding ----
+    GetDirectionPuzzleGameManager* road = nullptr;
+    FindingRoad* roadBoard = nullptr;
+    void openRoad(const std::string& theme) {
+        GameData::findRoadPuzzleIdx = theme;
+        ASSERT_TRUE(eng::SceneManager::loadNow("GetDirectionPuzzleScene"));
+        h.step();
+        road = GetDirectionPuzzleGameManager::Instance;
+        ASSERT_TRUE(road && road->findingRoadObj);
+        roadBoard = road->findingRoadObj->getComponent<FindingRoad>();
+        ASSERT_NE(roadBoard, nullptr);
+        ASSERT_EQ(roadBoard->choiceObjs.size(), 3u);
+    }
 };
 
 // ---- tap to place ----
@@ -282,17 +296,12 @@ TEST_F(PlayAidsTest, TapToPlacePlaysAWholeObjectPuzzleWithTapsOnly) {
 
 TEST_F(PlayAidsTest, TapToPlaceFillsTheRoadsThreeGapsWithTapsOnly) {
     ParentSettings::setTapToPlace(true);
-    GameData::findRoadPuzzleIdx = "2";
-    ASSERT_TRUE(eng::SceneManager::loadNow("GetDirectionPuzzleScene"));
-    h.step();
-    auto* m = GetDirectionPuzzleGameManager::Instance;
-    ASSERT_TRUE(m && m->findingRoadObj);
-    auto* board = m->findingRoadObj->getComponent<FindingRoad>();
-    ASSERT_NE(board, nullptr);
+    openRoad("2");
+    auto* m = road;
+    auto* board = roadBoard;
     for (int f = 0; f < 400 && !board->IntroDone(); ++f) h.step();
     ASSERT_TRUE(board->IntroDone());
     h.step(10);
-    ASSERT_EQ(board->choiceObjs.size(), 3u);
     std::vector<TilePuzzle*> tiles;
     for (SceneObject* o : board->choiceObjs) tiles.push_back(o->getComponent<TilePuzzle>());
 
@@ -544,14 +553,8 @@ TEST_F(PlayAidsTest, CalmMotionFadesTheRoadTilesInsteadOfWobblingInTheSameTime) 
     for (int calm = 0; calm < 2; ++calm) {
         SCOPED_TRACE(calm ? "calm" : "usual");
         ParentSettings::setCalmMotion(calm == 1);
-        GameData::findRoadPuzzleIdx = "1";
-        ASSERT_TRUE(eng::SceneManager::loadNow("GetDirectionPuzzleScene"));
-        h.step();
-        auto* m = GetDirectionPuzzleGameManager::Instance;
-        ASSERT_TRUE(m && m->findingRoadObj);
-        auto* board = m->findingRoadObj->getComponent<FindingRoad>();
-        ASSERT_NE(board, nullptr);
-        ASSERT_EQ(board->choiceObjs.size(), 3u);
+        openRoad("1");
+        auto* board = roadBoard;
         eng::Image* picture = board->choiceObjs[0]->getComponentsInChildren<eng::Image>(true).back();
         if (!calm) alpha = picture->color.a;
         float turned = 0, faded = alpha;
