@@ -25,7 +25,6 @@ struct Ref {
     uint64_t serial = 0;
     ObjectId id;
     bool operator<(const Ref& o) const { return serial != o.serial ? serial < o.serial : id < o.id; }
-    bool operator==(const Ref& o) const { return serial == o.serial && id == o.id; }
 };
 
 // A contact names its shapes by id: a pointer is taken from the registry only while the shape is

@@ -49,7 +49,11 @@ struct PrivateXServer {
         display = ":" + number;
         return true;
     }
-    bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+    // False once the server has ended; an ended server is reaped here, so it is never signalled.
+    bool running() {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != 0) pid = -1;
+        return pid > 0;
+    }
     ~PrivateXServer() {
         if (pid > 0) {
             kill(pid, SIGTERM);
