@@ -5,7 +5,8 @@
 //   none      the service answers normally
 //   refused   the connection is reset before any byte of an answer (as a service that is down)
 //   404, 500  that status with a short text body
-//   stall     nothing is sent until well past any client's timeout (or until the services stop)
+//   stall     nothing is sent until well past any client's timeout, until the client goes, or
+//             until the services stop
 //   close     the headers and half of a declared body, then the connection is closed
 //   html      status 200 with an HTML error page instead of the service's own answer
 #include <condition_variable>
@@ -31,8 +32,11 @@ std::vector<std::string> faultNames();
 class Faults {
 public:
     static constexpr double kStallSeconds = 120;
+    static constexpr int kMaxStalls = 32;
 
     void set(const std::string& path, Fault fault);
+    // The fault of a request path: the one chosen for it exactly, else the closest chosen path
+    // that covers it (see coverage() in Faults.cpp).
     Fault get(const std::string& path) const;
     std::map<std::string, Fault> all() const;
     void clear();
@@ -47,6 +51,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    int stalls_ = 0;
     std::map<std::string, Fault> faults_;
 };
 

@@ -176,5 +176,5 @@ TEST(InfoPopupE2ETest, TheServicesServeEveryPageInSixLanguagesAndEnglishOtherwis
         }
     }
     // Each page shown is on the services' own page of what came in.
-    EXPECT_NE(c.Get("/")->body.find("/pages/licenses"), std::string::npos);
+    EXPECT_NE(c.Get(services.pagePath())->body.find("/pages/licenses"), std::string::npos);
 }

@@ -52,7 +52,7 @@ TEST_F(ServicesTest, PageListsNewestFirstEscaped) {
     auto c = client();
     c.Post("/q.php", "data={\"log\":[{\"event\":\"alpha-event\"}]}", "application/x-www-form-urlencoded");
     c.Post("/q.php", "data={\"log\":[{\"event\":\"<script>second</script>\"}]}", "application/x-www-form-urlencoded");
-    auto page = c.Get("/");
+    auto page = c.Get(services.pagePath());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     auto second = page->body.find("&lt;script&gt;second");
