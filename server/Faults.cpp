@@ -13,7 +13,7 @@ namespace {
 
 const std::pair<Fault, const char*> kNames[] = {
     {Fault::None, "none"},   {Fault::Refused, "refused"}, {Fault::NotFound, "404"}, {Fault::ServerError, "500"},
-    {Fault::Stall, "stall"}, {Fault::Close, "close"},     {Fault::Html, "html"},
+    {Fault::Stall, "stall"}, {Fault::Close, "close"},     {Fault::Html, "html"},    {Fault::Huge, "huge"},
 };
 
 // Resets the connection being served (linger 0), so the client sees a reset before any answer.
@@ -154,6 +154,14 @@ bool Faults::apply(const httplib::Request& req, httplib::Response& res) {
         case Fault::Html:
             res.status = 200;
             res.set_content("<!DOCTYPE html><html><body><h1>Service unavailable</h1></body></html>\n", "text/html");
+            return true;
+        case Fault::Huge:
+            res.status = 200;
+            res.set_content_provider(
+                kHugeBytes, "text/plain", [](size_t offset, size_t length, httplib::DataSink& sink) {
+                    static const std::string block(64 * 1024, 'O');
+                    return sink.write(block.data(), std::min(block.size(), std::min(length, kHugeBytes - offset)));
+                });
             return true;
     }
     return false;

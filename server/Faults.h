@@ -9,6 +9,7 @@
 //             until the services stop
 //   close     the headers and half of a declared body, then the connection is closed
 //   html      status 200 with an HTML error page instead of the service's own answer
+//   huge      status 200 with a text answer of kHugeBytes, far past any answer the game expects
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -23,7 +24,7 @@ struct Response;
 
 namespace pps {
 
-enum class Fault { None, Refused, NotFound, ServerError, Stall, Close, Html };
+enum class Fault { None, Refused, NotFound, ServerError, Stall, Close, Html, Huge };
 
 std::optional<Fault> faultFromName(const std::string& name);
 const char* faultName(Fault fault);
@@ -33,6 +34,7 @@ class Faults {
 public:
     static constexpr double kStallSeconds = 120;
     static constexpr int kMaxStalls = 32;
+    static constexpr size_t kHugeBytes = 8 * 1024 * 1024;
 
     void set(const std::string& path, Fault fault);
     // The fault of a request path: the one chosen for it exactly, else the closest chosen path

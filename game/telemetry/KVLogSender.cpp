@@ -249,6 +249,7 @@ eng::Routine KVLogSender::SendEventLog(std::vector<KVEventLog> eventLogList) {
 
     auto req = eng::WebRequest::post(url(), BuildBody(all), "application/x-www-form-urlencoded");
     req->setTimeouts(connectSeconds, totalSeconds);
+    req->setMaxBytes(kMaxAnswerBytes);  // the answer is "OK": anything far longer is not the log server
     req->send();
     while (!req->isDone()) co_await eng::wait::nextFrame();
 
