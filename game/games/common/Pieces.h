@@ -84,6 +84,9 @@ public:
     // The object a held piece is carried under, drawn above the board and any list; null: the
     // piece stays under its own parent.
     virtual eng::SceneObject* CarryLayer() const { return nullptr; }
+    // A piece is being destroyed (placed for good and removed, or its board going): the game
+    // forgets it.
+    virtual void PieceGone(Piece&) {}
 };
 // The game of the current world, or null (a piece without a game plays alone).
 Game* CurrentGame();
