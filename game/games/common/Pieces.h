@@ -87,6 +87,8 @@ public:
     // A piece is being destroyed (placed for good and removed, or its board going): the game
     // forgets it.
     virtual void PieceGone(Piece&) {}
+    // True while the game holds every piece still (a celebration): none can be picked.
+    virtual bool Locked() const { return false; }
 };
 // The game of the current world, or null (a piece without a game plays alone).
 Game* CurrentGame();
