@@ -10,7 +10,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
-#include "game/games/jigsaw/PuzzleLayout.h"
 #include "game/games/jigsaw/PuzzlePieceImage.h"
 #include "game/parents/PlayAids.h"
 
@@ -49,9 +48,7 @@ eng::Vec3 Puzzle::CorrectPosNow() const {
 
 bool Puzzle::CanPick() const { return !isCorrect && boxCol && boxCol->enabled() && object()->activeInHierarchy(); }
 
-bool Puzzle::BelongsTo(const kit::Place& place) const {
-    return home_ && place.PlaceObject() == home_ && dynamic_cast<const PuzzleLayout*>(&place);
-}
+bool Puzzle::BelongsTo(const kit::Place& place) const { return home_ && place.PlaceObject() == home_; }
 
 eng::Vec3 Puzzle::RestPoint() const { return held_ ? pickedAt_ : object()->position(); }
 
