@@ -92,6 +92,9 @@ public:
     // How near its place's point a held piece is taken in while still held (world units of the
     // pieces); 0 for games whose pieces are judged only when let go.
     virtual float SnapDistance() const { return 0; }
+    // Lays the game out for a left hand (its list and buttons on the other side); called by the
+    // play-aids layer (kit::BoardBuilt) when that aid is on. A game without a side list does nothing.
+    virtual void MirrorForLeftHand() {}
 };
 // The game of the current world, or null (a piece without a game plays alone).
 Game* CurrentGame();

@@ -16,6 +16,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Toggle.h"
 #include "game/games/common/Frame.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/games/common/PuzzleEnding.h"
 #include "game/games/common/ScrollSound.h"
 #include "game/games/common/ThemeGuard.h"
@@ -73,7 +74,7 @@ void PuzzleGameManager::awake() {
     BindControls();
     if (puzzleParent)
         if (auto* g = puzzleParent->getComponent<eng::LayoutGroup>()) listPaddingLeft_ = g->paddingLeft;
-    if (Kestrova::Parents::PlayAids::LeftHand()) MirrorForLeftHand();
+    kit::BoardBuilt(*this);
 }
 
 void PuzzleGameManager::MirrorForLeftHand() {

@@ -7,9 +7,6 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Image.h"
 #include "game/games/sticker/StickerTargetPuzzle.h"
-#include "game/parents/PlayAids.h"
-
-using Kestrova::Parents::PlayAids;
 
 ENG_REGISTER_COMPONENT(StickerPuzzle);
 
@@ -49,7 +46,7 @@ bool StickerPuzzle::BelongsTo(const kit::Place& place) const {
 
 eng::Vec3 StickerPuzzle::RestPoint() const {
     // Held, it rests where it was picked; lying in the list, where it lies.
-    return isTouched ? pickedAt_ : object()->position();
+    return isTouched ? hand_.PickedAt() : object()->position();
 }
 
 void StickerPuzzle::TouchBegenEvent() {
@@ -57,7 +54,7 @@ void StickerPuzzle::TouchBegenEvent() {
     isTouched = true;
     judge_.Begin();
     SiblingIndex = object()->siblingIndex();
-    pickedAt_ = object()->position();
+    hand_.Picked(object()->position());
     rest_ = {.position = object()->localPosition(),
              .scale = oldScale,
              .rotation = oldRotate,
@@ -136,13 +133,10 @@ void StickerPuzzle::DoCorrect(eng::Collider2D* other) {
 
 void StickerPuzzle::helpAfterMiss() {
     // A miss is a drop carried out of the column (a put-back in place is none).
-    const eng::Vec3 p = object()->position();
-    const float dx = p.x - pickedAt_.x, dy = p.y - pickedAt_.y;
-    if (std::sqrt(dx * dx + dy * dy) <= 0.7f) return;
-    ++misses_;
-    if (!PlayAids::HelpingHand() || misses_ < PlayAids::kMissesBeforeHelp) return;
+    hand_.Missed(object()->position(), 0.7f);
+    if (!hand_.Helps()) return;
     if (auto* place = dynamic_cast<StickerTargetPuzzle*>(kit::RightPlace(*this))) {
-        place->SetCatchShare(0.5f * PlayAids::HelpFactor(misses_));
+        place->SetCatchShare(0.5f * hand_.Reach());
         place->SetGlow(true);
     }
 }

@@ -11,6 +11,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/games/common/Frame.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/games/common/PuzzleEnding.h"
 #include "game/games/common/ScrollSound.h"
 #include "game/games/sticker/StickerPuzzle.h"
@@ -79,7 +80,7 @@ void StickerPuzzleGameManager::PuzzleInit() {
     if (canvas)
         if (auto* c = canvas->getComponent<eng::Canvas>()) c->renderMode = eng::RenderMode::ScreenSpaceCamera;
 
-    if (canvas && Kestrova::Parents::PlayAids::LeftHand()) MirrorForLeftHand();
+    if (canvas) kit::BoardBuilt(*this);
     puzzleParent = FindNamed(canvas, "PuzzleParent");
     eng::SceneObject* view = FindNamed(canvas, "Scroll View");
     scrollRect = view ? view->getComponent<eng::ScrollRect>() : nullptr;
