@@ -81,9 +81,7 @@ void TilePuzzle::TouchMovedEvent() {
 void TilePuzzle::TouchEndedEvent() {
     if (!isSelected) return;
     const bool over = judge_.Release();
-    const kit::Verdict verdict = kit::ReleaseIsTap() ? kit::Verdict::Tap
-                                 : over              ? kit::Verdict::Right
-                                                     : kit::Verdict::Wrong;
+    const kit::Verdict verdict = kit::ReleaseVerdict(over);
     if (verdict == kit::Verdict::Right) {
         isSelected = false;
         placed_ = true;
