@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/physics/Collider2D.h"
+#include "game/games/common/Frame.h"
 #include "game/games/hidenseek/HideNSeekBoard.h"
 
 ENG_REGISTER_COMPONENT(HideNSeekPuzzle);
@@ -31,9 +32,7 @@ void HideNSeekPuzzle::Trigger(const char* name) {
     if (anim) anim->setTrigger(name);
 }
 
-void HideNSeekPuzzle::ShowGlow(bool on) {
-    if (glowObj) glowObj->setActive(on);
-}
+void HideNSeekPuzzle::ShowGlow(bool on) { kit::Show(glowObj, on); }
 
 void HideNSeekPuzzle::SetColliderEnabled(bool on) {
     if (m_collider2D) m_collider2D->setEnabled(on);

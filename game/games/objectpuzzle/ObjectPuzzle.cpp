@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/ui/Image.h"
+#include "game/games/common/Frame.h"
 #include "game/games/objectpuzzle/TargetPuzzle.h"
 
 ENG_REGISTER_COMPONENT(ObjectPuzzle);
@@ -63,9 +63,7 @@ eng::Vec3 ObjectPuzzle::RestPoint() const {
 
 kit::RestPose ObjectPuzzle::Rest() const { return {.position = oldPos, .scale = kScatterScale, .rotation = oldRotate}; }
 
-void ObjectPuzzle::SetAlpha(float a) {
-    if (auto* img = getComponent<eng::Image>()) img->color = {1, 1, 1, a};
-}
+void ObjectPuzzle::SetAlpha(float a) { kit::SetAlpha(object(), a); }
 
 eng::Routine ObjectPuzzle::corIntroAnim() {
     if (boxCol) boxCol->setEnabled(false);

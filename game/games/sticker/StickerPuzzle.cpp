@@ -5,7 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/ui/Image.h"
+#include "game/games/common/Frame.h"
 #include "game/games/sticker/StickerTargetPuzzle.h"
 
 ENG_REGISTER_COMPONENT(StickerPuzzle);
@@ -118,7 +118,7 @@ void StickerPuzzle::onTriggerStay2D(eng::Collider2D* other) {
 }
 
 void StickerPuzzle::DoCorrect(eng::Collider2D* other) {
-    if (auto* img = other->object()->getComponent<eng::Image>()) img->color = {1, 1, 1, 1};
+    kit::SetAlpha(other->object(), 1);
     if (auto* place = other->object()->getComponent<StickerTargetPuzzle>()) {
         place->SetGlow(false);
         place->Fill();
@@ -127,7 +127,7 @@ void StickerPuzzle::DoCorrect(eng::Collider2D* other) {
     placedOn_ = other->object();
     stopPickAnim();
     if (boxCol) boxCol->setEnabled(false);
-    if (auto* img = getComponent<eng::Image>()) img->color = {1, 1, 1, 0};
+    kit::SetAlpha(object(), 0);
     if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, kit::Verdict::Right);
 }
 
