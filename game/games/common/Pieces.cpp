@@ -74,6 +74,13 @@ Place* RightPlace(const Piece& piece) {
     return nullptr;
 }
 
+bool ShapeLive(const eng::Collider2D* shape) { return shape && shape->isLive(); }
+
+eng::Vec3 InWorld(const eng::SceneObject* piece, eng::Vec3 localInParent) {
+    const eng::SceneObject* parent = piece ? piece->parent() : nullptr;
+    return parent ? eng::Vec3(parent->localToWorld().apply(localInParent.xy())) : localInParent;
+}
+
 Piece* PieceOn(eng::SceneObject* o) { return o ? o->getComponent<Piece>() : nullptr; }
 Place* PlaceOn(eng::SceneObject* o) { return o ? o->getComponent<Place>() : nullptr; }
 

@@ -26,6 +26,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Weak.h"
 
+namespace eng {
+class Collider2D;
+}
 namespace Kestrova::Util {
 class KVBaseInteractive;
 }
@@ -127,6 +130,11 @@ Piece* Held();
 eng::Routine Carry(eng::Weak<eng::Component> piece, eng::Vec3 worldPoint);
 // Carry to the point of `place` for this piece.
 eng::Routine PutOn(eng::Weak<eng::Component> piece, eng::Weak<eng::Component> place);
+
+// For pieces: whether a pick shape takes touches now (enabled, its object shown, its body
+// simulated), and a position in a piece's parent's local units as a world point.
+bool ShapeLive(const eng::Collider2D* shape);
+eng::Vec3 InWorld(const eng::SceneObject* piece, eng::Vec3 localInParent);
 
 // The component behind a piece or a place (for a Weak that outlives the frame).
 eng::Component* ComponentOf(Piece& piece);

@@ -40,7 +40,7 @@ void HideNSeekPuzzle::SetColliderEnabled(bool on) {
 
 bool HideNSeekPuzzle::CanPick() const {
     const kit::Game* g = kit::CurrentGame();
-    return !touchBen && !(g && g->Locked()) && m_collider2D && m_collider2D->enabled() && object()->activeInHierarchy();
+    return !touchBen && !(g && g->Locked()) && kit::ShapeLive(m_collider2D);
 }
 
 bool HideNSeekPuzzle::BelongsTo(const kit::Place& place) const {
@@ -48,10 +48,7 @@ bool HideNSeekPuzzle::BelongsTo(const kit::Place& place) const {
     return board && board->boardIdx == boardIdx;
 }
 
-eng::Vec3 HideNSeekPuzzle::RestPoint() const {
-    eng::SceneObject* parent = object()->parent();
-    return parent ? eng::Vec3(parent->localToWorld().apply(initPos.xy())) : initPos;
-}
+eng::Vec3 HideNSeekPuzzle::RestPoint() const { return kit::InWorld(object(), initPos); }
 
 void HideNSeekPuzzle::TouchBegenEvent() {
     if (touchBen) return;

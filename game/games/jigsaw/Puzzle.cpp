@@ -44,7 +44,7 @@ eng::Vec3 Puzzle::CorrectPosNow() const {
     return {p.x, p.y, 0};
 }
 
-bool Puzzle::CanPick() const { return !isCorrect && boxCol && boxCol->enabled() && object()->activeInHierarchy(); }
+bool Puzzle::CanPick() const { return !isCorrect && kit::ShapeLive(boxCol); }
 
 bool Puzzle::BelongsTo(const kit::Place& place) const { return home_ && place.PlaceObject() == home_; }
 
@@ -73,8 +73,7 @@ float Puzzle::SnapDistance() const {
 void Puzzle::updatePlaceGlow() {
     const kit::Game* g = kit::CurrentGame();
     eng::SceneObject* board = g ? g->CarryLayer() : nullptr;
-    const bool wanted =
-        board && hand_.Helps() && !isCorrect && boxCol && boxCol->enabled() && object()->activeInHierarchy();
+    const bool wanted = board && hand_.Helps() && !isCorrect && kit::ShapeLive(boxCol);
     eng::SceneObject* glow = placeGlow_.get();
     if (!wanted) {
         if (glow) eng::SceneObject::destroy(glow);

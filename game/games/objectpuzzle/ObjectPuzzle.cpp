@@ -47,19 +47,14 @@ void ObjectPuzzle::onDestroy() {
     if (kit::Game* g = kit::CurrentGame()) g->PieceGone(*this);
 }
 
-bool ObjectPuzzle::CanPick() const {
-    return !isCorrect && !inIntro_ && boxCol && boxCol->enabled() && object()->activeInHierarchy();
-}
+bool ObjectPuzzle::CanPick() const { return !isCorrect && !inIntro_ && kit::ShapeLive(boxCol); }
 
 bool ObjectPuzzle::BelongsTo(const kit::Place& place) const {
     auto* t = dynamic_cast<const TargetPuzzle*>(&place);
     return t && t->GetTargetIdx() == puzzleIdx;
 }
 
-eng::Vec3 ObjectPuzzle::RestPoint() const {
-    eng::SceneObject* parent = object()->parent();
-    return parent ? eng::Vec3(parent->localToWorld().apply(oldPos.xy())) : oldPos;
-}
+eng::Vec3 ObjectPuzzle::RestPoint() const { return kit::InWorld(object(), oldPos); }
 
 kit::RestPose ObjectPuzzle::Rest() const { return {.position = oldPos, .scale = kScatterScale, .rotation = oldRotate}; }
 

@@ -35,9 +35,7 @@ void StickerPuzzle::start() {
     height = object()->rectSize().y;
 }
 
-bool StickerPuzzle::CanPick() const {
-    return !isCorrect && boxCol && boxCol->enabled() && object()->activeInHierarchy();
-}
+bool StickerPuzzle::CanPick() const { return !isCorrect && kit::ShapeLive(boxCol); }
 
 bool StickerPuzzle::BelongsTo(const kit::Place& place) const {
     auto* t = dynamic_cast<const StickerTargetPuzzle*>(&place);
