@@ -187,6 +187,29 @@ TEST_F(PlayAidsTest, TapToPlacePlaysAWholeJigsawBoardWithTapsOnly) {
     EXPECT_EQ(jigsaw->curBoardIdx, 1) << "the ending ran as after dragging";
 }
 
+// A piece picked by a tap grows from the list's size to its own, next to the window's edge: every
+// frame drawn while it grows shows it whole inside the window.
+TEST_F(PlayAidsTest, ATapPickedPieceStaysInsideTheWindowWhileItGrows) {
+    ParentSettings::setTapToPlace(true);
+    for (int count : {4, 24}) {
+        SCOPED_TRACE(count);
+        openJigsaw(1, count);
+        Puzzle* p = listedPieces().front();
+        tap(screenOf(p->object()->position()));
+        ASSERT_EQ(framework()->TapPicked(), p->boxCol);
+        const Vec2 screen = eng::Screen::size();
+        for (int frame = 0; frame < 30; ++frame) {
+            h.step();
+            auto r = h.engine().screenRectOf(p->object());
+            ASSERT_TRUE(r);
+            EXPECT_GE(r->x, -0.5f) << frame;
+            EXPECT_GE(r->y, -0.5f) << frame;
+            EXPECT_LE(r->x + r->w, screen.x + 0.5f) << frame;
+            EXPECT_LE(r->y + r->h, screen.y + 0.5f) << frame;
+        }
+    }
+}
+
 TEST_F(PlayAidsTest, ATapElsewhereOrOnAnotherPiecePutsThePickedPieceBack) {
     ParentSettings::setTapToPlace(true);
     openJigsaw(2, 6);

@@ -1,0 +1,42 @@
+#include "game/games/common/PlayAidsLayer.h"
+
+#include <cmath>
+
+#include "game/games/common/Pieces.h"
+#include "game/parents/PlayAids.h"
+#include "game/touch/KVBaseFramework.h"
+
+using Kestrova::Parents::PlayAids;
+
+namespace kit {
+
+void HelpingHand::Missed(eng::Vec3 at, float away) {
+    const float dx = at.x - pickedAt_.x, dy = at.y - pickedAt_.y;
+    if (std::sqrt(dx * dx + dy * dy) > away) ++misses_;
+}
+
+float HelpingHand::Reach() const { return PlayAids::HelpingHand() ? PlayAids::HelpFactor(misses_) : 1.0f; }
+
+bool HelpingHand::Helps() const { return PlayAids::HelpingHand() && misses_ >= PlayAids::kMissesBeforeHelp; }
+
+int HelpingHand::HelpsFrom() { return PlayAids::kMissesBeforeHelp; }
+
+void BoardBuilt(Game& game) {
+    if (PlayAids::LeftHand()) game.MirrorForLeftHand();
+}
+
+bool CalmMotion() { return PlayAids::CalmMotion(); }
+
+namespace {
+// Tap to place reaches the touch framework from here, so the framework reads no settings.
+const bool kTapPlacingInstalled = [] {
+    Kestrova::Util::KVBaseFramework::tapPlacing = {.on = [] { return PlayAids::TapToPlace(); },
+                                                   .mark = [](eng::SceneObject* piece) -> eng::SceneObject* {
+                                                       auto* glow = Kestrova::Parents::SoftGlow::Mark(piece);
+                                                       return glow ? glow->object() : nullptr;
+                                                   }};
+    return true;
+}();
+}  // namespace
+
+}  // namespace kit
