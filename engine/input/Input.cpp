@@ -390,6 +390,8 @@ void Input::beginFrame() {
     }
     for (int i = 0; i < 3; ++i) s.mouseDown[i] = s.mouseUp[i] = false;
     for (int i = 0; i < State::kKeys; ++i) s.keyDown[i] = s.keyUp[i] = false;
+    for (int i = 0; i < kPadButtons; ++i) s.padDown[i] = s.padUp[i] = false;
+    s.anyDown = false;
     s.wheel = {0, 0};
 
     for (auto& e : s.frameEvents) apply(e);

@@ -62,11 +62,9 @@ State& st() {
     return s;
 }
 
-[[maybe_unused]] const bool kJoined = Statics::join("eng::Focus", [] {
-    SwitchPlay sw = st().sw;  // a parents' choice outlives an engine, as a preference does
-    st() = State{};
-    st().sw = sw;
-});
+// Each engine starts with the focus hidden and switch play off; the game applies the parents'
+// choice after building its engine.
+[[maybe_unused]] const bool kJoined = Statics::join("eng::Focus", [] { st() = State{}; });
 
 Rect flipY(Rect r) { return {r.x, Screen::size().y - r.y - r.h, r.w, r.h}; }
 
