@@ -111,6 +111,7 @@ eng::Collider2D* KVBaseFramework::pickAt(eng::Vec2 point) { return eng::Physics2
 void KVBaseFramework::registerBegin(const eng::Touch& touch, eng::Vec2 point) {
     eng::Collider2D* picked = pickAt(point);
     beganAt_ = touch.position;
+    wandered_ = false;
     carrying_ = false;
     if (tapPicked_ && carryTapPicked(touch, point, picked)) return;
     hit = picked;
@@ -138,6 +139,7 @@ void KVBaseFramework::TouchBeginAction(const eng::Touch& touch) {
 }
 
 void KVBaseFramework::OnTouchDrag(const eng::Touch& touch) {
+    withinTapSlop(touch);
     curTouchPos = toWorld(touch.position);
     eng::Weak<eng::Collider2D>* s = slot(touch.fingerId);
     if (s && *s) TouchDragAction(touch);
@@ -159,17 +161,24 @@ void KVBaseFramework::OnTouchEnd(const eng::Touch& touch) {
         std::erase(touchObjs, obj);
         return;
     }
+    endingIsTap_ = !carrying_ && withinTapSlop(touch);
     carrying_ = false;
     TouchEndAction(touch);
+    endingIsTap_ = false;
     std::erase(touchObjs, obj);
+}
+
+bool KVBaseFramework::withinTapSlop(const eng::Touch& touch) {
+    const eng::Vec2 d = touch.position - beganAt_;
+    wandered_ = wandered_ || std::sqrt(d.x * d.x + d.y * d.y) > kTapSlop * eng::Screen::size().y;
+    return !wandered_;
 }
 
 eng::Collider2D* KVBaseFramework::TapPicked() const { return tapPicked_.get(); }
 
 bool KVBaseFramework::keepTapPicked(const eng::Touch& touch, eng::Collider2D* held) {
     if (carrying_ || !Parents::PlayAids::TapToPlace() || !tapPlaceable(held)) return false;
-    const eng::Vec2 d = touch.position - beganAt_;
-    if (std::sqrt(d.x * d.x + d.y * d.y) > kTapSlop * eng::Screen::size().y) return false;
+    if (!withinTapSlop(touch)) return false;
     tapPicked_ = held;
     if (auto* glow = Parents::SoftGlow::Mark(held->object())) tapGlow_ = glow->object();
     return true;
@@ -247,6 +256,7 @@ void KVBaseFramework::TouchEndAction(const eng::Touch& touch) {
 void KVPuzzleFunFramework::OnTouchBegin(const eng::Touch& touch) { registerBegin(touch, touch.position); }
 
 void KVPuzzleFunFramework::OnTouchDrag(const eng::Touch& touch) {
+    withinTapSlop(touch);
     curTouchPos = touch.position;
     eng::Weak<eng::Collider2D>* s = slot(touch.fingerId);
     if (s && *s) TouchDragAction(touch);

@@ -55,7 +55,7 @@ public:
     virtual void OnTouchEnd(const eng::Touch& touch);
     virtual void TouchEndAction(const eng::Touch& touch);
 
-    // Tap to place (a parents' choice, off by default): a touch that ends where it began on a
+    // Tap to place (a parents' choice, off by default): a touch that never leaves the tap slop on a
     // piece that allows it (KVBaseInteractive::CanTapPlace) keeps the piece picked, lifted and
     // glowing, without its end call. The next touch carries that piece: it moves to the finger at
     // once and its end is the piece's drop, judged as any drop. A touch that begins on another
@@ -63,6 +63,9 @@ public:
     // Switching the choice off puts a picked piece back.
     static constexpr float kTapSlop = 0.04f;  // of the screen's height: how far a tap may wander
     eng::Collider2D* TapPicked() const;
+    // True only while the end call of a touch that was a tap runs (it never went beyond the tap
+    // slop and carried no tap-picked piece): such a touch is no drop.
+    static bool EndingIsTap() { return endingIsTap_; }
 
 protected:
     // The slot of a finger; ids outside the table share no slot (null).
@@ -74,6 +77,9 @@ protected:
     static eng::Vec2 toWorld(eng::Vec2 screen);
     // A screen position in this framework's units.
     virtual eng::Vec2 toUnits(eng::Vec2 screen) const { return toWorld(screen); }
+    // Whether the handled touch has stayed within the tap slop of where it began, this position
+    // included (a touch that wandered off and came back is a drag).
+    bool withinTapSlop(const eng::Touch& touch);
 
 private:
     // True when the touch took over the tap-picked piece (and the begin is handled).
@@ -85,10 +91,12 @@ private:
     // Moves a tap-picked piece that grew past an edge of the screen back into view.
     void keepInView(eng::SceneObject* o) const;
 
+    static inline bool endingIsTap_ = false;
     eng::Weak<eng::Collider2D> tapPicked_;
     eng::Weak<eng::SceneObject> tapGlow_;
     eng::Vec2 beganAt_{};    // screen pixels where the handled touch began
     bool carrying_ = false;  // the handled touch carries a tap-picked piece
+    bool wandered_ = false;  // the handled touch went beyond the tap slop
 };
 
 class KVPuzzleFunFramework : public KVBaseFramework {

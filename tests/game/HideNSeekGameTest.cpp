@@ -18,6 +18,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
+#include "game/games/common/Pieces.h"
 #include "game/games/hidenseek/HideNSeekBoard.h"
 #include "game/games/hidenseek/HideNSeekGameManager.h"
 #include "game/games/hidenseek/HideNSeekPuzzle.h"
@@ -311,6 +312,41 @@ TEST_F(HideNSeekTest, ThreeFindsOfThreeDifferentPlacesShowThePraiseAndOpenTheNex
     }
 }
 
+// A tap is no drop: the character stands where it stood, with no "wrong" from anyone, and can be
+// picked again at once. The kit sees the board as the hider's place only.
+TEST_F(HideNSeekTest, ATappedCharacterIsNoWrongDrop) {
+    open(3);
+    HideNSeekPuzzle* p = notHider();
+    const Vec3 home = p->object()->localPosition();
+    touch(TouchPhase::Began, p->object()->position());
+    touch(TouchPhase::Ended, p->object()->position());
+    EXPECT_EQ(sounds("Sounds/wrong"), 0);
+    EXPECT_FALSE(p->touchBen);
+    EXPECT_TRUE(pickable(p));
+    EXPECT_EQ(p->object()->localPosition(), home);
+    h.step(2);
+    EXPECT_NE(state(p), "wrong");
+    EXPECT_EQ(kit::RightPlace(*p), nullptr);
+    EXPECT_EQ(kit::RightPlace(*hider()), kit::PlaceOn(m->board));
+}
+
+// During a find's celebration the attention hop goes on, the found character included.
+TEST_F(HideNSeekTest, TheAttentionHopGoesOnDuringTheCelebration) {
+    open(4);
+    HideNSeekPuzzle* p = hider();
+    drag(p, boardCentre(), emptySpot());
+    ASSERT_TRUE(m->IsLocked());
+    ASSERT_EQ(state(p), "right");
+    bool hopped = false;
+    for (int i = 0; i < 60 && !hopped && m->IsLocked(); ++i) {
+        m->elapsedTime = 10;  // the next frame hops
+        h.step();
+        hopped = state(p) == "idle";
+    }
+    EXPECT_TRUE(hopped);
+    EXPECT_TRUE(m->IsLocked());
+}
+
 TEST_F(HideNSeekTest, HomeGoesBackToTheThemeMenu) {
     open(0);
     SceneObject* home = eng::World::current()->find("Canvas/Home");
@@ -321,6 +357,8 @@ TEST_F(HideNSeekTest, HomeGoesBackToTheThemeMenu) {
     eng::Input::injectTouch(0, TouchPhase::Began, c);
     h.step();
     eng::Input::injectTouch(0, TouchPhase::Ended, c);
+    h.step(3);
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), "SubHideNSeekScene") << "at once, not behind the loading screen";
     h.step(3 * kSecond);
     EXPECT_EQ(sounds("Sounds/mover"), 1);
     auto s = scenes();

@@ -15,6 +15,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
+#include "game/games/common/Pieces.h"
 #include "game/games/objectpuzzle/ObjectPuzzle.h"
 #include "game/games/objectpuzzle/ObjectPuzzleManager.h"
 #include "game/games/objectpuzzle/TargetPuzzle.h"
@@ -205,6 +206,29 @@ TEST_F(ObjectPuzzleTest, AWrongDropDuringTheGrowthLeavesThePieceAtScatterSize) {
     EXPECT_EQ(p->object()->localPosition().xy(), p->oldPos.xy());
 }
 
+// A tap is no drop: no "wrong", the piece back on its spot and its place deaf again. Code carrying
+// the piece onto its place (the kit) places it as a finger does.
+TEST_F(ObjectPuzzleTest, ATapIsNoDropAndTheKitPutsAPieceOnItsPlace) {
+    open("2");
+    ObjectPuzzle* p = pieces()[1];
+    const Vec3 at = p->object()->position();
+    touch(TouchPhase::Began, screenOf(at));
+    touch(TouchPhase::Ended, screenOf(at), 3);
+    EXPECT_EQ(sounds("wrong"), 0);
+    EXPECT_EQ(p->object()->localPosition().xy(), p->oldPos.xy());
+    for (TargetPuzzle* t : m->targetPuzzleList) EXPECT_FALSE(t->boxCol->enabled());
+
+    const size_t before = kit::Pickable().size();
+    kit::Place* own = kit::RightPlace(*p);
+    ASSERT_EQ(own, placeOf(p));
+    m->startRoutine(kit::PutOn(p, placeOf(p)));
+    h.step(10);
+    EXPECT_EQ(sounds("right"), 1);
+    EXPECT_TRUE(placeOf(p)->GetIsCorrect());
+    EXPECT_FALSE(own->PlaceOpen());
+    EXPECT_EQ(kit::Pickable().size(), before - 1);
+}
+
 TEST_F(ObjectPuzzleTest, TheHintOutlinesOnlyEmptyPlacesAndSendsShowHint) {
     open("1");
     place(pieces()[0]);
@@ -275,6 +299,8 @@ TEST_F(ObjectPuzzleTest, HomeClearsTheObjectNumberAndGoesBackToTheObjectMenu) {
     m->DoHomeBtn();
     EXPECT_EQ(GameData::ObjectPuzzleIdx, "");
     EXPECT_EQ(sounds("mover"), 1);
+    h.step(3);
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), "SubObjectPuzzleScene") << "at once, not behind the loading screen";
     h.step(150);
     EXPECT_EQ(eng::SceneManager::activeSceneName(), "SubObjectPuzzleScene");
 }

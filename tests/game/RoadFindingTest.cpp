@@ -18,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
+#include "game/games/common/Pieces.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/roadfinding/FindingRoad.h"
 #include "game/games/roadfinding/GetDirectionPuzzleGameManager.h"
@@ -283,6 +284,40 @@ TEST_F(RoadTest, OnlyTheHeldTilesAreaReactsAndAWrongDropFliesBack) {
     EXPECT_FALSE(a->isCorrect);
     touch(TouchPhase::Ended, screenOf(worldOf(a, slot)));
     EXPECT_EQ(sounds("Sounds/wrong"), 2);
+}
+
+// A tap is not a drop: the tile goes back to its slot without the "wrong" sound or the
+// characters' "Wrong", however often it is tapped. The kit sees the chosen tiles as pieces whose
+// own place is their gap, and a drop by code onto the gap places the tile as a finger does.
+TEST_F(RoadTest, ATappedTileGoesBackQuietlyAndTheKitCarriesATileToItsGap) {
+    open("1", 1);
+    playIntro();
+    auto* a = chosen(0);
+    const Vec3 slot = a->oldPos;
+    for (int i = 0; i < 3; ++i) {
+        press(a);
+        touch(TouchPhase::Ended, screenOf(a->object()->position()));
+        h.step(20);
+    }
+    EXPECT_EQ(sounds("Sounds/wrong"), 0);
+    EXPECT_EQ(stateOf(m->animPPO), "Idle");
+    EXPECT_FLOAT_EQ(a->object()->localPosition().x, slot.x);
+    EXPECT_FLOAT_EQ(a->object()->localScale().x, 40.0f);
+    EXPECT_TRUE(areasOn().empty());
+
+    EXPECT_EQ(kit::Pickable().size(), 3u);
+    kit::Place* gap = kit::RightPlace(*a);
+    ASSERT_NE(gap, nullptr);
+    EXPECT_EQ(gap->PlaceObject()->getComponent<QuizBox>()->idx, a->idx);
+    EXPECT_EQ(kit::PlacesFor(*a).front(), gap);
+    EXPECT_NEAR(Vec2::distance(a->RestPoint().xy(), a->object()->position().xy()), 0, 1e-3f);
+    m->startRoutine(kit::PutOn(a, kit::ComponentOf(*gap)));
+    h.step(10);
+    EXPECT_TRUE(a->IsPlaced());
+    EXPECT_EQ(sounds("Sounds/right"), 1);
+    EXPECT_EQ(m->correctCnt, 1);
+    EXPECT_FALSE(gap->PlaceOpen()) << "a filled gap takes no other tile";
+    EXPECT_EQ(kit::Pickable().size(), 2u);
 }
 
 TEST_F(RoadTest, ACorrectDropStaysCannotBePickedAndTheThirdEndsTheGame) {

@@ -20,6 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
+#include "game/games/common/Pieces.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/sticker/StickerPuzzle.h"
 #include "game/games/sticker/StickerPuzzleGameManager.h"
@@ -269,6 +270,30 @@ TEST_F(StickerTest, AStickerDroppedOnAnotherStickersPlaceGoesBack) {
     EXPECT_LT(other->object()->getComponent<eng::Image>()->color.a, 0.5f);
 }
 
+// A tap on a sticker is no drop: it goes back to its slot with no "wrong" and no miss, and the list
+// moves again. Carried by code onto its place (the kit), it sticks as with a finger.
+TEST_F(StickerTest, ATappedStickerGoesBackQuietlyAndTheKitPutsOneOnItsPlace) {
+    open(2);
+    StickerPuzzle* s = listed()[1];
+    touch(TouchPhase::Began, screenOf(s->object()->position()));
+    touch(TouchPhase::Ended, screenOf(s->object()->position()), 3);
+    EXPECT_EQ(sounds("Sounds/wrong"), 0);
+    EXPECT_EQ(s->Misses(), 0);
+    EXPECT_EQ(s->object()->parent(), m->puzzleParent);
+    EXPECT_EQ(s->object()->siblingIndex(), 1);
+    EXPECT_TRUE(m->scrollRect->vertical);
+
+    StickerTargetPuzzle* own = placeOf(s->puzzleIdx);
+    EXPECT_EQ(kit::RightPlace(*s), own);
+    m->startRoutine(kit::PutOn(s, own));
+    h.step(10);
+    EXPECT_TRUE(s->isCorrect);
+    EXPECT_EQ(s->PlacedOn(), own->object());
+    EXPECT_EQ(sounds("Sounds/right"), 1);
+    EXPECT_EQ(m->curCorrectCnt, 1);
+    EXPECT_FALSE(own->PlaceOpen());
+}
+
 TEST_F(StickerTest, TheColumnFreezesWhileAStickerIsHeld) {
     open(5);
     StickerPuzzle* s = listed()[0];
@@ -371,7 +396,7 @@ TEST_F(StickerTest, ThreeBoardsOfAThemeWithPageTurnsThenThePraiseAndTheNextTheme
     EXPECT_EQ(sounds("Sounds/wrong"), 0);
 }
 
-TEST_F(StickerTest, HomeAndAFreshEntryFromTheMenuStartTheCycleAgain) {
+TEST_F(StickerTest, HomeStartsTheCycleAgainButLeavingAnyOtherWayKeepsIt) {
     open(3);
     placeAll();
     h.step(100);
@@ -388,8 +413,8 @@ TEST_F(StickerTest, HomeAndAFreshEntryFromTheMenuStartTheCycleAgain) {
     EXPECT_EQ(StickerPuzzleGameManager::gameLoopIdx, 0);
     EXPECT_EQ(sounds("Sounds/mover"), 1);
 
-    // Left another way (the back key leads to the main menu) after one board: the count is kept
-    // until the child comes back through the menu, where a new cycle starts.
+    // Left another way (the back key leads to the main menu) after one board: the count is kept,
+    // also when the child comes back through the menu, so the third board played brings the praise.
     open(3);
     placeAll();
     h.step(100);
@@ -398,9 +423,14 @@ TEST_F(StickerTest, HomeAndAFreshEntryFromTheMenuStartTheCycleAgain) {
     h.step(2);
     EXPECT_EQ(StickerPuzzleGameManager::gameLoopIdx, 1);
     open(5);
-    EXPECT_EQ(StickerPuzzleGameManager::gameLoopIdx, 0);
+    EXPECT_EQ(StickerPuzzleGameManager::gameLoopIdx, 1);
     placeAll();
     h.step(100);
     reopened();
     EXPECT_EQ(m->BoardIndex(), 3) << "a page turn, not the praise";
+    EXPECT_EQ(StickerPuzzleGameManager::gameLoopIdx, 2);
+    placeAll();
+    h.step(100);
+    EXPECT_TRUE(m->praiseObj->activeSelf()) << "the third board of the cycle";
+    EXPECT_EQ(StickerPuzzleGameManager::gameLoopIdx, 0);
 }

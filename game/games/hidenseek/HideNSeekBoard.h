@@ -4,12 +4,14 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "game/games/common/Pieces.h"
 
 namespace eng {
 class Template;
 }
 
-class HideNSeekBoard : public eng::Component {
+// To the kit the one place of every character; it belongs to the one hiding there now.
+class HideNSeekBoard : public eng::Component, public kit::Place {
     ENG_COMPONENT(HideNSeekBoard)
 public:
     int boardIdx = 1;                            // the hiding place shown, 0-5 (set by the manager)
@@ -17,4 +19,6 @@ public:
 
     void reflect(eng::Fields& f) override;
     std::shared_ptr<eng::Template> GetParticleChangeObj() const { return particleObj; }
+
+    eng::SceneObject* PlaceObject() const override { return object(); }
 };

@@ -13,22 +13,23 @@
 #include "engine/scene/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "game/games/common/Frame.h"
 #include "game/games/common/PuzzleEnding.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/hidenseek/HideNSeekBoard.h"
 #include "game/games/hidenseek/HideNSeekPuzzle.h"
 #include "game/scenes/GameData.h"
-#include "game/scenes/KVSceneController.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/services/KVSoundManager.h"
 #include "game/telemetry/KVFirebaseManager.h"
 
 using Kestrova::Util::KVFirebaseManager;
 using Kestrova::Util::KVResourceLoader;
-using Kestrova::Util::KVSceneController;
 using Kestrova::Util::KVSoundManager;
 
 ENG_REGISTER_COMPONENT(HideNSeekGameManager);
+
+using kit::Play;
 
 namespace {
 
@@ -54,15 +55,13 @@ constexpr float kPraiseTime = 3.0f;
 constexpr float kParticleLife = 2.0f;
 constexpr int kMaxDraws = 100;
 
-void play(const HideNSeekGameManager::Clip& clip) { KVSoundManager::Instance()->PlaySound(clip, 1.0f); }
-
 }  // namespace
 
 HideNSeekGameManager::HideNSeekGameManager() {
     for (const Theme& t : kThemes) m_lstTypeNames.emplace_back(t.name);
 }
 
-int HideNSeekGameManager::NextTheme(int theme) { return theme + 1 >= kThemeCount ? 0 : theme + 1; }
+int HideNSeekGameManager::NextTheme(int theme) { return kit::NextIndex(theme, kThemeCount); }
 
 std::string HideNSeekGameManager::MusicName(int theme) {
     return theme >= 0 && theme < kThemeCount ? kThemes[static_cast<size_t>(theme)].music : "";
@@ -84,8 +83,8 @@ void HideNSeekGameManager::reflect(eng::Fields& f) {
 
 void HideNSeekGameManager::awake() {
     if (!Instance) Instance = this;
-    if (homeBtn)
-        if (auto* b = homeBtn->getComponent<eng::Button>()) b->onClick.add([this] { DoHomeBtn(); });
+    kit::BindHome(
+        homeBtn, [this] { DoHomeBtn(); }, "HideNSeekScene");
     PuzzleInstantiate();
     KVFirebaseManager::SendEventLog(
         "game_play", Kestrova::Util::AnalyticsParams{{"gameType", std::string("HideNSeek")},
@@ -168,7 +167,7 @@ void HideNSeekGameManager::DoCorrect() {
             fx->setLocalPosition({0, 0, 0});
             eng::SceneObject::destroy(fx, kParticleLife);
         }
-    play(rightClip);
+    Play(rightClip);
     if (rightObjAnim) rightObjAnim->setTrigger("right");
     startRoutine(corDoCorrect());
 }
@@ -186,7 +185,7 @@ eng::Routine HideNSeekGameManager::corDoCorrect() {
 }
 
 void HideNSeekGameManager::DoWrong() {
-    play(wrongClip);
+    Play(wrongClip);
     if (rightObjAnim) rightObjAnim->setTrigger("wrong");
 }
 
@@ -202,9 +201,15 @@ eng::Routine HideNSeekGameManager::corGameEnd() {
     eng::SceneManager::loadScene("HideNSeekScene");
 }
 
-void HideNSeekGameManager::DoHomeBtn() {
-    play(moverClip);
-    KVSceneController::LoadingScene("SubHideNSeekScene");
+void HideNSeekGameManager::DoHomeBtn() { kit::GoToMenu({.menu = "SubHideNSeekScene", .sound = moverClip}); }
+
+void HideNSeekGameManager::PiecePicked(kit::Piece&) { Play(puzzleClip); }
+
+void HideNSeekGameManager::PieceDropped(kit::Piece&, kit::Verdict verdict) {
+    if (verdict == kit::Verdict::Right)
+        DoCorrect();
+    else if (verdict == kit::Verdict::Wrong)
+        DoWrong();
 }
 
 void HideNSeekGameManager::onApplicationFocus(bool focused) {

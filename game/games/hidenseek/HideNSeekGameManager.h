@@ -12,12 +12,20 @@
 // Scene wiring: the board template (created at start, "Prefabs/hidenseek/Canvas_hide_seek_" + the
 // theme's board name) holds the object named "board" with a HideNSeekBoard and a trigger area, its
 // six hiding places as children, and the character pieces; the scene holds the cheering
-// character tagged "RightObj", the praise (praiseObj) and the home button (homeBtn).
+// character tagged "RightObj", the praise (praiseObj) and the home button (homeBtn), which plays
+// its sound and opens the theme menu "SubHideNSeekScene" at once.
+//
+// The attention hop runs every 2 s all game long, the celebration included: one character drawn
+// at random gets "idle" unless it is held or gliding home.
+//
+// The characters report to the manager as their kit::Game: a pick plays the pick sound, a find
+// cheers (DoCorrect), a wrong drop DoWrong, a tap nothing; Locked() holds them during a find.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/games/common/Pieces.h"
 
 namespace eng {
 class Animator;
@@ -28,7 +36,7 @@ class Template;
 class HideNSeekBoard;
 class HideNSeekPuzzle;
 
-class HideNSeekGameManager : public eng::Component {
+class HideNSeekGameManager : public eng::Component, public kit::Game {
     ENG_COMPONENT(HideNSeekGameManager)
 public:
     using Clip = std::shared_ptr<eng::AudioClip>;
@@ -75,6 +83,11 @@ public:
 
     // From a find until the next hiding place is shown (and for good after the third find).
     bool IsLocked() const { return locked_; }
+
+    // kit::Game
+    void PiecePicked(kit::Piece& piece) override;
+    void PieceDropped(kit::Piece& piece, kit::Verdict verdict) override;
+    bool Locked() const override { return locked_; }
     // The theme after `theme`: 0 -> 1 -> ... -> 5 -> 0.
     static int NextTheme(int theme);
     // Music and board names of a theme (0-5).

@@ -2,13 +2,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Time.h"
 #include "engine/physics/Collider2D.h"
 #include "game/games/hidenseek/HideNSeekBoard.h"
-#include "game/games/hidenseek/HideNSeekGameManager.h"
-#include "game/services/KVSoundManager.h"
-
-using Kestrova::Util::KVSoundManager;
 
 ENG_REGISTER_COMPONENT(HideNSeekPuzzle);
 
@@ -44,11 +39,26 @@ void HideNSeekPuzzle::SetColliderEnabled(bool on) {
     if (m_collider2D) m_collider2D->setEnabled(on);
 }
 
+bool HideNSeekPuzzle::CanPick() const {
+    const kit::Game* g = kit::CurrentGame();
+    return !touchBen && !(g && g->Locked()) && m_collider2D && m_collider2D->enabled() && object()->activeInHierarchy();
+}
+
+bool HideNSeekPuzzle::BelongsTo(const kit::Place& place) const {
+    auto* board = dynamic_cast<const HideNSeekBoard*>(&place);
+    return board && board->boardIdx == boardIdx;
+}
+
+eng::Vec3 HideNSeekPuzzle::RestPoint() const {
+    eng::SceneObject* parent = object()->parent();
+    return parent ? eng::Vec3(parent->localToWorld().apply(initPos.xy())) : initPos;
+}
+
 void HideNSeekPuzzle::TouchBegenEvent() {
     if (touchBen) return;
     ShowGlow(true);
-    if (HideNSeekGameManager* m = HideNSeekGameManager::Instance)
-        KVSoundManager::Instance()->PlaySound(m->puzzleClip, 1.0f);
+    judge_.Begin();
+    if (kit::Game* g = kit::CurrentGame()) g->PiecePicked(*this);
     Trigger("stop");
     isTouch = true;
     KVBaseInteractive::TouchBegenEvent();
@@ -63,16 +73,21 @@ void HideNSeekPuzzle::TouchEndedEvent() {
     if (touchBen || !isTouch) return;
     ShowGlow(false);
     isTouch = false;
-    if (isCorrect)
+    isCorrect = judge_.Release();
+    if (kit::ReleaseIsTap() && !isCorrect) {
+        // No drop: back where it stands, as it was before the pick.
+        kit::JumpHome(object(), {.position = initPos, .keepScale = true});
+        AnimClear();
+        if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, kit::Verdict::Tap);
+    } else if (isCorrect) {
         DoCorrect();
-    else
+    } else {
         DoWrong();
+    }
 }
 
 void HideNSeekPuzzle::DoAnim() {
     if (isTouch || touchBen) return;
-    HideNSeekGameManager* m = HideNSeekGameManager::Instance;
-    if (m && m->IsLocked()) return;  // the found character is cheering; the others wait
     Trigger("idle");
 }
 
@@ -83,19 +98,20 @@ void HideNSeekPuzzle::onTriggerStay2D(eng::Collider2D* other) { CheckBoard(other
 void HideNSeekPuzzle::CheckBoard(eng::Collider2D* other) {
     // Only a character the child is carrying finds its place; one gliding home does not.
     if (!isTouch || !other || !other->object()) return;
-    auto* board = other->object()->getComponent<HideNSeekBoard>();
-    if (board && board->boardIdx == boardIdx) isCorrect = true;
+    kit::Place* place = kit::PlaceOn(other->object());
+    judge_.Contact(place && BelongsTo(*place));
+    if (judge_.Over()) isCorrect = true;
 }
 
 void HideNSeekPuzzle::DoCorrect() {
     object()->setLocalPosition(oldPos);
     Trigger("right");
-    if (HideNSeekGameManager* m = HideNSeekGameManager::Instance) m->DoCorrect();
+    if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, kit::Verdict::Right);
 }
 
 void HideNSeekPuzzle::DoWrong() {
     isCorrect = false;
-    if (HideNSeekGameManager* m = HideNSeekGameManager::Instance) m->DoWrong();
+    if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, kit::Verdict::Wrong);
     startRoutine(corWrongMove(kWrongMoveTime));
 }
 
@@ -103,21 +119,10 @@ eng::Routine HideNSeekPuzzle::corWrongMove(float animTime) {
     SetColliderEnabled(false);
     touchBen = true;
     Trigger("wrong");
-    eng::Vec3 p = object()->localPosition();
-    eng::Vec3 from{p.x, p.y, 0};
-    eng::Vec3 diff = initPos - from;
-    float len = diff.length();
-    float speed = animTime > 0 ? len / animTime : 0;
-    eng::Vec3 dir = len > 0.00001f ? diff / len : eng::Vec3{};
-    float elapsed = 0;
-    while (elapsed < animTime) {
-        object()->setLocalPosition(object()->localPosition() + dir * (speed * eng::Time::deltaTime()));
-        elapsed += eng::Time::deltaTime();
-        co_await eng::wait::nextFrame();
-    }
+    co_await kit::GoHome(object(), {.position = initPos}, kit::HomeMotion::Glide, animTime);
     // During a find's celebration every area stays off; the next hiding place switches them on.
-    HideNSeekGameManager* m = HideNSeekGameManager::Instance;
-    if (!m || !m->IsLocked()) SetColliderEnabled(true);
+    const kit::Game* g = kit::CurrentGame();
+    if (!g || !g->Locked()) SetColliderEnabled(true);
     touchBen = false;
 }
 

@@ -12,14 +12,21 @@
 // the piece found; leaving the board again does not undo it.
 //
 // Positions are local to the piece's parent (the board template's canvas, in layout units).
+//
+// To the kit the character is a piece whose place is the board while it shows the character's
+// hiding place; its drop follows the kit's touched-while-held rule and a wrong one glides home
+// through the kit. A tap (no drag) is no drop: the character stands back at its start with no
+// "wrong". It reports to its game (kit::Game) and asks it whether pieces are locked.
 #include "engine/core/Component.h"
+#include "game/games/common/Drop.h"
+#include "game/games/common/Pieces.h"
 #include "game/touch/KVBaseInteractive.h"
 
 namespace eng {
 class Collider2D;
 }
 
-class HideNSeekPuzzle : public Kestrova::Util::KVBaseInteractive {
+class HideNSeekPuzzle : public Kestrova::Util::KVBaseInteractive, public kit::Piece {
     ENG_COMPONENT(HideNSeekPuzzle)
 public:
     static constexpr float kWrongMoveTime = 1.0f;  // seconds of the glide home after a wrong drop
@@ -56,8 +63,16 @@ public:
     // Switches the piece's own area on or off (picking and contacts).
     void SetColliderEnabled(bool on);
 
+    // kit::Piece
+    Kestrova::Util::KVBaseInteractive* Interactive() override { return this; }
+    bool CanPick() const override;
+    bool BelongsTo(const kit::Place& place) const override;
+    eng::Vec3 RestPoint() const override;
+    bool IsPlaced() const override { return false; }  // a found character goes back to play again
+
 private:
     void CheckBoard(eng::Collider2D* other);
     void Trigger(const char* name);
     void ShowGlow(bool on);
+    kit::DropJudge judge_{kit::DropRule::TouchedWhileHeld};
 };

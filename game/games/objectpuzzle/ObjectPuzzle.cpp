@@ -8,11 +8,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Image.h"
-#include "game/games/objectpuzzle/ObjectPuzzleManager.h"
 #include "game/games/objectpuzzle/TargetPuzzle.h"
-#include "game/services/KVSoundManager.h"
-
-using Kestrova::Util::KVSoundManager;
 
 ENG_REGISTER_COMPONENT(ObjectPuzzle);
 
@@ -48,8 +44,24 @@ void ObjectPuzzle::start() {
 }
 
 void ObjectPuzzle::onDestroy() {
-    if (ObjectPuzzleManager* m = ObjectPuzzleManager::Instance) std::erase(m->objectPuzzleList, this);
+    if (kit::Game* g = kit::CurrentGame()) g->PieceGone(*this);
 }
+
+bool ObjectPuzzle::CanPick() const {
+    return !isCorrect && !inIntro_ && boxCol && boxCol->enabled() && object()->activeInHierarchy();
+}
+
+bool ObjectPuzzle::BelongsTo(const kit::Place& place) const {
+    auto* t = dynamic_cast<const TargetPuzzle*>(&place);
+    return t && t->GetTargetIdx() == puzzleIdx;
+}
+
+eng::Vec3 ObjectPuzzle::RestPoint() const {
+    eng::SceneObject* parent = object()->parent();
+    return parent ? eng::Vec3(parent->localToWorld().apply(oldPos.xy())) : oldPos;
+}
+
+kit::RestPose ObjectPuzzle::Rest() const { return {.position = oldPos, .scale = kScatterScale, .rotation = oldRotate}; }
 
 void ObjectPuzzle::SetAlpha(float a) {
     if (auto* img = getComponent<eng::Image>()) img->color = {1, 1, 1, a};
@@ -82,10 +94,9 @@ eng::Routine ObjectPuzzle::corIntroAnim() {
 
 void ObjectPuzzle::TouchBegenEvent() {
     if (isCorrect) return;
-    ObjectPuzzleManager* m = ObjectPuzzleManager::Instance;
-    if (m) KVSoundManager::Instance()->PlaySound(m->puzzleClip, 1.0f);
     isTouched = true;
-    if (m) m->SelectPuzzle(puzzleIdx);
+    judge_.Begin();
+    if (kit::Game* g = kit::CurrentGame()) g->PiecePicked(*this);
     if (scaleRoutine_) stopRoutine(scaleRoutine_);
     scaleRoutine_ = startRoutine(corTouchScale(1.0f));
     // Upright while held; the engine turns about the view axis only, so of the one degree about
@@ -113,30 +124,23 @@ void ObjectPuzzle::TouchMovedEvent() {
 void ObjectPuzzle::TouchEndedEvent() {
     if (isCorrect) return;
     isTouched = false;
+    judge_.Release();
     startRoutine(corTouchEndedEvent());
 }
 
 eng::Routine ObjectPuzzle::corTouchEndedEvent() {
     isTouched = false;
-    // The decision waits for the contact step of the release frame. Counted in frames rather than
-    // with nextFrame, which from a routine started in an update can resume in that same frame.
-    uint64_t released = eng::Time::frameCount();
-    auto afterRelease = eng::wait::until([released] { return eng::Time::frameCount() > released; });
-    co_await afterRelease;
+    const bool tap = kit::ReleaseIsTap();
+    // The decision waits for the contact step of the release frame.
+    co_await kit::AfterContactStep();
     if (isCorrect || isTouched) co_return;
-    ObjectPuzzleManager* m = ObjectPuzzleManager::Instance;
-    if (m) {
-        KVSoundManager::Instance()->PlaySound(m->wrongClip, 1.0f);
-        m->DeActivateTargetPuzzle();
-    }
     // A growth still running would carry the piece to full size on its scattered spot.
     if (scaleRoutine_) {
         stopRoutine(scaleRoutine_);
         scaleRoutine_ = {};
     }
-    object()->setLocalPosition(oldPos);
-    object()->setLocalScale({kScatterScale, kScatterScale, kScatterScale});
-    object()->setLocalRotation(oldRotate);
+    kit::JumpHome(object(), Rest());
+    if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, tap ? kit::Verdict::Tap : kit::Verdict::Wrong);
 }
 
 void ObjectPuzzle::onTriggerEnter2D(eng::Collider2D* other) { CheckPlace(other); }
@@ -145,19 +149,13 @@ void ObjectPuzzle::onTriggerStay2D(eng::Collider2D* other) { CheckPlace(other); 
 
 void ObjectPuzzle::CheckPlace(eng::Collider2D* other) {
     if (isTouched || isCorrect || !other) return;
-    auto* place = other->getComponent<TargetPuzzle>();
-    if (!place || place->GetTargetIdx() != puzzleIdx) return;
-    DoCorrect(other);
+    kit::Place* place = kit::PlaceOn(other->object());
+    judge_.Contact(place && BelongsTo(*place));
+    if (judge_.Over()) DoCorrect(other);
 }
 
-void ObjectPuzzle::DoCorrect(eng::Collider2D* other) {
-    ObjectPuzzleManager* m = ObjectPuzzleManager::Instance;
-    if (m) KVSoundManager::Instance()->PlaySound(m->rightClip, 1.0f);
+void ObjectPuzzle::DoCorrect(eng::Collider2D*) {
     isCorrect = true;
-    auto* place = other ? other->getComponent<TargetPuzzle>() : nullptr;
-    if (m) {
-        if (place) m->DoCorrect(place->GetTargetIdx());
-        m->DeActivateTargetPuzzle();
-    }
+    if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, kit::Verdict::Right);
     eng::SceneObject::destroy(object());
 }

@@ -13,7 +13,12 @@
 //   | frame | touch framework (update)           | contacts (Physics phase)               |
 //   | N     | TouchEndedEvent: isTouched = false | stay on its place's area -> DoCorrect  |
 //   | N + 1 | release routine: not placed -> wrong drop, back to the scattered spot       |
+// This is the kit's after-release drop rule; a tap (no drag) goes back to the scattered spot with
+// no "wrong". The piece is a kit::Piece whose place is the TargetPuzzle with its number, and it
+// tells its game (kit::Game) of picks, drops and its end.
 #include "engine/core/Component.h"
+#include "game/games/common/Drop.h"
+#include "game/games/common/Pieces.h"
 #include "game/touch/KVBaseInteractive.h"
 
 namespace eng {
@@ -21,7 +26,7 @@ class BoxCollider2D;
 class Image;
 }  // namespace eng
 
-class ObjectPuzzle : public Kestrova::Util::KVBaseInteractive {
+class ObjectPuzzle : public Kestrova::Util::KVBaseInteractive, public kit::Piece {
     ENG_COMPONENT(ObjectPuzzle)
 public:
     static constexpr float kScatterScale = 0.7f;
@@ -58,10 +63,19 @@ public:
     // True from creation until the piece rests on its scattered spot, touchable.
     bool InIntro() const { return inIntro_; }
 
+    // kit::Piece
+    Kestrova::Util::KVBaseInteractive* Interactive() override { return this; }
+    bool CanPick() const override;
+    bool BelongsTo(const kit::Place& place) const override;
+    eng::Vec3 RestPoint() const override;
+    bool IsPlaced() const override { return isCorrect; }
+
 private:
     void SetAlpha(float a);
-    // Places the piece when `other` is its own place's area and the piece is not held.
+    // Places the piece when `other` is its own place's area and the piece was just let go.
     void CheckPlace(eng::Collider2D* other);
+    kit::RestPose Rest() const;
+    kit::DropJudge judge_{kit::DropRule::OverlapsAfterRelease};
     eng::RoutineHandle scaleRoutine_{};
     bool inIntro_ = true;
 };

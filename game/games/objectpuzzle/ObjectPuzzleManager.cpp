@@ -10,12 +10,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
+#include "game/games/common/Frame.h"
 #include "game/games/common/PuzzleEnding.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/objectpuzzle/ObjectPuzzle.h"
 #include "game/games/objectpuzzle/TargetPuzzle.h"
 #include "game/scenes/GameData.h"
-#include "game/scenes/KVSceneController.h"
 #include "game/services/KVLanguageManager.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/services/KVSoundManager.h"
@@ -23,33 +23,16 @@
 using Kestrova::Util::KVFirebaseManager;
 using Kestrova::Util::KVLanguageManager;
 using Kestrova::Util::KVResourceLoader;
-using Kestrova::Util::KVSceneController;
 using Kestrova::Util::KVSoundManager;
 
 ENG_REGISTER_COMPONENT(ObjectPuzzleManager);
 
 namespace {
 
-void play(const ObjectPuzzleManager::Clip& clip) { KVSoundManager::Instance()->PlaySound(clip, 1.0f); }
-
-void show(eng::SceneObject* o, bool on) {
-    if (o) o->setActive(on);
-}
-
-void setAlpha(eng::SceneObject* o, float a) {
-    if (!o) return;
-    if (auto* img = o->getComponent<eng::Image>()) img->color = {1, 1, 1, a};
-}
-
-// The first object named `name` in the tree under root (depth first), or null.
-eng::SceneObject* findNamed(eng::SceneObject* root, const std::string& name) {
-    if (!root) return nullptr;
-    for (eng::SceneObject* c : root->children()) {
-        if (c->name() == name) return c;
-        if (eng::SceneObject* found = findNamed(c, name)) return found;
-    }
-    return nullptr;
-}
+using kit::FindNamed;
+using kit::Play;
+using kit::SetAlpha;
+using kit::Show;
 
 // Both of the object's canvases draw through the main camera.
 void throughCamera(eng::SceneObject* root) {
@@ -82,7 +65,8 @@ void ObjectPuzzleManager::awake() {
 
 void ObjectPuzzleManager::BindControls() {
     if (HintBtn) HintBtn->onValueChanged.add([this](bool) { DoHint(); });
-    if (homeBtn) homeBtn->onClick.add([this] { DoHomeBtn(); });
+    kit::BindHome(
+        homeBtn, [this] { DoHomeBtn(); }, "ObjectPuzzleScene");
 }
 
 void ObjectPuzzleManager::start() {
@@ -122,10 +106,10 @@ void ObjectPuzzleManager::PuzzleInit() {
     if (!boardRoot_) eng::Log::warning("ObjectPuzzleScene: " + base + "Canvas_Object is missing");
     throughCamera(boardRoot_);
     throughCamera(endingObj);
-    show(endingObj, false);
+    Show(endingObj, false);
 
-    logo = findNamed(boardRoot_, "logo");
-    board = findNamed(boardRoot_, "board");
+    logo = FindNamed(boardRoot_, "logo");
+    board = FindNamed(boardRoot_, "board");
     if (logo)
         if (auto* img = logo->getComponent<eng::Image>())
             img->sprite = KVLanguageManager::ContentsLanguage() == plat::SystemLanguage::Korean ? board_Ko : board_En;
@@ -144,13 +128,13 @@ void ObjectPuzzleManager::ManagerSetting() {
     objectPuzzleList.clear();
     correctCnt = 0;
     if (!boardRoot_) return;
-    if (eng::SceneObject* targets = findNamed(boardRoot_, "targets"))
+    if (eng::SceneObject* targets = FindNamed(boardRoot_, "targets"))
         for (int i = 0; i < targets->childCount(); ++i)
             if (auto* t = targets->child(i)->getComponent<TargetPuzzle>()) {
                 t->SetTagetIdx(i);
                 targetPuzzleList.push_back(t);
             }
-    if (eng::SceneObject* objects = findNamed(boardRoot_, "objects")) {
+    if (eng::SceneObject* objects = FindNamed(boardRoot_, "objects")) {
         for (int i = 0; i < objects->childCount(); ++i)
             if (auto* p = objects->child(i)->getComponent<ObjectPuzzle>()) {
                 p->SetPuzzleIdx(i);
@@ -171,27 +155,27 @@ void ObjectPuzzleManager::DeActivateTargetPuzzle() {
 }
 
 void ObjectPuzzleManager::DoHint() {
-    play(moverClip);
+    Play(moverClip);
     HintEvent(HintBtn && HintBtn->isOn);
 }
 
 void ObjectPuzzleManager::HintEvent(bool isOn) {
     if (isOn) KVFirebaseManager::SendEventLog("show_hint", GameParams());
-    show(glowObj, !isOn);
+    Show(glowObj, !isOn);
     bool anyEmpty = false;
     for (TargetPuzzle* t : targetPuzzleList) {
         if (t->GetIsCorrect()) continue;
         anyEmpty = true;
-        setAlpha(t->object(), isOn ? 0.2f : 0.0f);
+        SetAlpha(t->object(), isOn ? 0.2f : 0.0f);
     }
-    if (anyEmpty) show(logo, !isOn);
+    if (anyEmpty) Show(logo, !isOn);
 }
 
 void ObjectPuzzleManager::DoCorrect(int idx) {
     if (idx < 0 || idx >= static_cast<int>(targetPuzzleList.size())) return;
     TargetPuzzle* t = targetPuzzleList[static_cast<size_t>(idx)];
     if (t->GetIsCorrect()) return;
-    setAlpha(t->object(), 1.0f);
+    SetAlpha(t->object(), 1.0f);
     t->SetIsCorrect(true);
     if (particleObj)
         if (eng::SceneObject* fx = particleObj->instantiate(nullptr)) {
@@ -206,8 +190,8 @@ eng::Routine ObjectPuzzleManager::corGameEnd() {
     ending_ = true;
     co_await eng::wait::seconds(1.5);
     DeActiveObj();
-    show(endingObj, true);
-    play(fx_clip);
+    Show(endingObj, true);
+    Play(fx_clip);
     auto next = corNextScene();
     co_await std::move(next);
 }
@@ -221,20 +205,36 @@ eng::Routine ObjectPuzzleManager::corNextScene() {
     steps.hidePraise = false;
     auto praise = PuzzleEnding::Praise(steps);
     co_await praise;
-    int next = m_gameIndex + 1;
-    if (next >= kObjectCount) next = 0;
-    GameData::ObjectPuzzleIdx = std::to_string(next);
+    GameData::ObjectPuzzleIdx = std::to_string(kit::NextIndex(m_gameIndex, kObjectCount));
     eng::SceneManager::loadScene("ObjectPuzzleScene");
 }
 
 void ObjectPuzzleManager::DeActiveObj() {
-    for (TargetPuzzle* t : targetPuzzleList) show(t->object(), false);
-    show(logo, false);
-    show(board, false);
+    for (TargetPuzzle* t : targetPuzzleList) Show(t->object(), false);
+    Show(logo, false);
+    Show(board, false);
 }
 
 void ObjectPuzzleManager::DoHomeBtn() {
-    play(moverClip);
-    GameData::ObjectPuzzleIdx.clear();
-    KVSceneController::LoadingScene("SubObjectPuzzleScene");
+    kit::GoToMenu(
+        {.menu = "SubObjectPuzzleScene", .sound = moverClip, .forget = [] { GameData::ObjectPuzzleIdx.clear(); }});
+}
+
+void ObjectPuzzleManager::PiecePicked(kit::Piece& piece) {
+    Play(puzzleClip);
+    if (auto* p = dynamic_cast<ObjectPuzzle*>(&piece)) SelectPuzzle(p->puzzleIdx);
+}
+
+void ObjectPuzzleManager::PieceDropped(kit::Piece& piece, kit::Verdict verdict) {
+    if (verdict == kit::Verdict::Right) {
+        Play(rightClip);
+        if (auto* p = dynamic_cast<ObjectPuzzle*>(&piece)) DoCorrect(p->puzzleIdx);
+    } else if (verdict == kit::Verdict::Wrong) {
+        Play(wrongClip);
+    }
+    DeActivateTargetPuzzle();
+}
+
+void ObjectPuzzleManager::PieceGone(kit::Piece& piece) {
+    if (auto* p = dynamic_cast<ObjectPuzzle*>(&piece)) std::erase(objectPuzzleList, p);
 }

@@ -15,12 +15,18 @@
 // A missing object sound has length 0, so the ending then waits 1 s before the praise.
 //
 // Scene wiring beyond the fields: homeBtn (a button) is bound to DoHomeBtn and HintBtn's value
-// change to DoHint when the manager wakes.
+// change to DoHint when the manager wakes. Home plays the button sound, clears the object number
+// and opens the object menu "SubObjectPuzzleScene" at once.
+//
+// The pieces report to the manager as their kit::Game: a pick plays the pick sound and opens only
+// that piece's place; a right drop plays "right" and fills the place, a wrong one plays "wrong",
+// a tap nothing; every verdict closes the places again.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/games/common/Pieces.h"
 #include "game/telemetry/KVFirebaseManager.h"
 
 namespace eng {
@@ -34,7 +40,7 @@ class Toggle;
 class ObjectPuzzle;
 class TargetPuzzle;
 
-class ObjectPuzzleManager : public eng::Component {
+class ObjectPuzzleManager : public eng::Component, public kit::Game {
     ENG_COMPONENT(ObjectPuzzleManager)
 public:
     using Clip = std::shared_ptr<eng::AudioClip>;
@@ -83,6 +89,11 @@ public:
     eng::Routine corNextScene();
     void DeActiveObj();
     void DoHomeBtn();
+
+    // kit::Game
+    void PiecePicked(kit::Piece& piece) override;
+    void PieceDropped(kit::Piece& piece, kit::Verdict verdict) override;
+    void PieceGone(kit::Piece& piece) override;
 
     // The object number a stored value stands for: a decimal "0" ... "9"; anything else (empty,
     // not a number, out of range) gives the first object and is logged once (the theme guard).

@@ -4,12 +4,14 @@
 // rectangle, so a piece that only reaches the place's border is not taken; the area is off except
 // while the place's own piece is held or has just been let go.
 #include "engine/core/Component.h"
+#include "game/games/common/Pieces.h"
 
 namespace eng {
 class BoxCollider2D;
 }
 
-class TargetPuzzle : public eng::Component {
+// To the kit a place (open until its piece is in).
+class TargetPuzzle : public eng::Component, public kit::Place {
     ENG_COMPONENT(TargetPuzzle)
 public:
     static constexpr float kInnerArea = 0.8f;  // share of the place's width and height that takes a piece
@@ -27,6 +29,10 @@ public:
     bool GetIsCorrect() const { return isCorrect; }
     // Switches the place's area on or off (no-op without one).
     void SetArea(bool on);
+
+    // kit::Place
+    eng::SceneObject* PlaceObject() const override { return object(); }
+    bool PlaceOpen() const override { return !isCorrect; }
 };
 
 // Registers itself as the scene's Instance when created, if none is live;

@@ -10,6 +10,7 @@
 #include "engine/scene/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "game/games/common/Frame.h"
 #include "game/games/common/PuzzleEnding.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/roadfinding/FindingRoad.h"
@@ -23,12 +24,11 @@
 using Kestrova::Util::KVFirebaseManager;
 using Kestrova::Util::KVResourceLoader;
 using Kestrova::Util::KVSoundManager;
+using kit::Play;
 
 ENG_REGISTER_COMPONENT(GetDirectionPuzzleGameManager);
 
 namespace {
-void play(const GetDirectionPuzzleGameManager::Clip& clip) { KVSoundManager::Instance()->PlaySound(clip, 1.0f); }
-
 struct ThemeRow {
     int gameIndex;
     const char* music;
@@ -61,7 +61,21 @@ void GetDirectionPuzzleGameManager::awake() {
     else if (auto* canvas = findingRoadObj->getComponent<eng::Canvas>())
         canvas->setRenderMode(eng::RenderMode::ScreenSpaceCamera);
     m_endingSource = object()->addComponent<eng::AudioSource>();
-    if (homeBtn) homeBtn->onClick.add([this] { DoHomeBtn(); });
+    kit::BindHome(
+        homeBtn, [this] { DoHomeBtn(); }, "GetDirectionPuzzleScene");
+}
+
+void GetDirectionPuzzleGameManager::PiecePicked(kit::Piece& piece) {
+    Play(puzzleClip);
+    if (auto* tile = dynamic_cast<TilePuzzle*>(&piece)) TouchPuzzlColActivateSetting(tile->GetIdx());
+}
+
+void GetDirectionPuzzleGameManager::PieceDropped(kit::Piece& piece, kit::Verdict verdict) {
+    if (verdict == kit::Verdict::Right)
+        DoCorrect(piece.Interactive()->object());
+    else if (verdict == kit::Verdict::Wrong)
+        DoWrong();
+    RefreshPuzzleColActivateSetting();
 }
 
 void GetDirectionPuzzleGameManager::start() {
@@ -95,7 +109,7 @@ void GetDirectionPuzzleGameManager::Trigger(const char* name) {
 }
 
 void GetDirectionPuzzleGameManager::DoCorrect(eng::SceneObject* tilePuzzle) {
-    play(rightClip);
+    Play(rightClip);
     if (particleObj && tilePuzzle) {
         if (eng::SceneObject* fx = particleObj->instantiate(tilePuzzle)) {
             fx->setLocalPosition({0, 0, 0});
@@ -113,7 +127,7 @@ void GetDirectionPuzzleGameManager::DoCorrect(eng::SceneObject* tilePuzzle) {
 }
 
 void GetDirectionPuzzleGameManager::DoWrong() {
-    play(wrongClip);
+    Play(wrongClip);
     Trigger("Wrong");
 }
 
@@ -144,8 +158,7 @@ void GetDirectionPuzzleGameManager::StartEnd() {
 }
 
 void GetDirectionPuzzleGameManager::DoHomeBtn() {
-    play(moverClip);
-    eng::SceneManager::loadScene("SubGetDirectionPuzzleScene");
+    kit::GoToMenu({.menu = "SubGetDirectionPuzzleScene", .sound = moverClip});
 }
 
 eng::Routine GetDirectionPuzzleGameManager::corGameEnd() {

@@ -14,13 +14,19 @@
 //   | time       | 0                 | 0.2 s        | main character's ending done   | +1.5 s | +3 s       |
 //   | what       | "Ending" triggers | ending sound | (at most PuzzleEnding's wait)  | praise | next theme |
 //
-// Scene wiring: homeBtn (a Button) is bound when the manager wakes; the characters are found in
+// Scene wiring: homeBtn (a Button) is bound when the manager wakes (through the kit: the button
+// sound, then the theme menu "SubGetDirectionPuzzleScene" at once); the characters are found in
 // the board by their tags "PPO" and "GrandFather" (the second may be missing).
+//
+// The tiles report to the manager as their kit::Game: a pick plays the pick sound and opens the
+// tile's answer area, a right drop counts, a wrong one plays "wrong", a tap nothing; every drop
+// closes the areas again.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/games/common/Pieces.h"
 
 namespace eng {
 class Animator;
@@ -30,7 +36,7 @@ class Button;
 class Template;
 }  // namespace eng
 
-class GetDirectionPuzzleGameManager : public eng::Component {
+class GetDirectionPuzzleGameManager : public eng::Component, public kit::Game {
     ENG_COMPONENT(GetDirectionPuzzleGameManager)
 public:
     using Clip = std::shared_ptr<eng::AudioClip>;
@@ -68,6 +74,10 @@ public:
     void RefreshPuzzleColActivateSetting();
     void DoHomeBtn();
     eng::Routine corGameEnd();
+
+    // kit::Game
+    void PiecePicked(kit::Piece& piece) override;
+    void PieceDropped(kit::Piece& piece, kit::Verdict verdict) override;
 
     // Called by the board when its intro has ended with `chosen` tiles in their slots; a board
     // that could choose none ends at once.

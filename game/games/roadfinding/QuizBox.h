@@ -2,8 +2,9 @@
 // One answer area of a road map: a box trigger area (switched off except while the tile that
 // belongs here is held) and the choice order of that tile, or -1 when no chosen tile belongs here.
 #include "engine/core/Component.h"
+#include "game/games/common/Pieces.h"
 
-class QuizBox : public eng::Component {
+class QuizBox : public eng::Component, public kit::Place {
     ENG_COMPONENT(QuizBox)
 public:
     int idx = -1;
@@ -11,4 +12,12 @@ public:
     void reflect(eng::Fields& f) override;
     void SetIdx(int i) { idx = i; }
     int GetIdx() const { return idx; }
+
+    // kit::Place: open while no chosen tile has been placed here.
+    eng::SceneObject* PlaceObject() const override { return object(); }
+    bool PlaceOpen() const override { return idx >= 0 && !filled_; }
+    void Fill() { filled_ = true; }
+
+private:
+    bool filled_ = false;
 };

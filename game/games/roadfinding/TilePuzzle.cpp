@@ -7,15 +7,9 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/ui/Image.h"
 #include "game/games/common/FlyBack.h"
-#include "game/games/roadfinding/GetDirectionPuzzleGameManager.h"
 #include "game/games/roadfinding/QuizBox.h"
-#include "game/services/KVSoundManager.h"
 
 ENG_REGISTER_COMPONENT(TilePuzzle);
-
-namespace {
-GetDirectionPuzzleGameManager* manager() { return GetDirectionPuzzleGameManager::Instance; }
-}  // namespace
 
 void TilePuzzle::reflect(eng::Fields& f) {
     KVBaseInteractive::reflect(f);
@@ -55,15 +49,27 @@ void TilePuzzle::StopMoving() {
     flyBackRoutine_ = {};
 }
 
+bool TilePuzzle::CanPick() const {
+    return isSelected && !placed_ && boxCol && boxCol->enabled() && object()->activeInHierarchy();
+}
+
+bool TilePuzzle::BelongsTo(const kit::Place& place) const {
+    auto* box = dynamic_cast<const QuizBox*>(&place);
+    return box && idx >= 0 && box->idx == idx;
+}
+
+eng::Vec3 TilePuzzle::RestPoint() const {
+    eng::SceneObject* parent = object()->parent();
+    return parent ? eng::Vec3(parent->localToWorld().apply(oldPos.xy())) : oldPos;
+}
+
 void TilePuzzle::TouchBegenEvent() {
     if (!isSelected) return;
     StopMoving();
     SetDrawOrder(true);
+    judge_.Begin();
     KVBaseInteractive::TouchBegenEvent();
-    if (auto* m = manager()) {
-        Kestrova::Util::KVSoundManager::Instance()->PlaySound(m->puzzleClip, 1.0f);
-        m->TouchPuzzlColActivateSetting(idx);
-    }
+    if (kit::Game* g = kit::CurrentGame()) g->PiecePicked(*this);
     object()->setLocalScale({correctScale, correctScale, correctScale});
 }
 
@@ -74,31 +80,35 @@ void TilePuzzle::TouchMovedEvent() {
 
 void TilePuzzle::TouchEndedEvent() {
     if (!isSelected) return;
-    auto* m = manager();
-    if (isCorrect) {
+    const bool over = judge_.Release();
+    const kit::Verdict verdict = kit::ReleaseIsTap() ? kit::Verdict::Tap
+                                 : over              ? kit::Verdict::Right
+                                                     : kit::Verdict::Wrong;
+    if (verdict == kit::Verdict::Right) {
         isSelected = false;
         placed_ = true;
-        if (m) m->DoCorrect(object());
+        if (auto* box = dynamic_cast<QuizBox*>(kit::RightPlace(*this))) box->Fill();
         object()->setLocalPosition(correctPos);
         object()->setLocalScale({correctScale, correctScale, correctScale});
         if (boxCol) boxCol->setEnabled(false);
     } else {
-        if (m) m->DoWrong();
-        flyBackRoutine_ = startRoutine(FlyBack::Run(object(), oldPos, oldScale));
+        flyBackRoutine_ = startRoutine(
+            kit::GoHome(object(), {.position = oldPos, .scale = oldScale}, kit::HomeMotion::Fly, FlyBack::kSeconds));
     }
-    if (m) m->RefreshPuzzleColActivateSetting();
+    isCorrect = false;
     SetDrawOrder(false);
+    if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, verdict);
 }
 
 void TilePuzzle::onTriggerEnter2D(eng::Collider2D* other) {
-    auto* box = other->object()->getComponent<QuizBox>();
-    match_.Enter(box && idx >= 0 && box->idx == idx);
-    isCorrect = match_.matched;
+    kit::Place* place = kit::PlaceOn(other->object());
+    judge_.Contact(place && BelongsTo(*place));
+    isCorrect = judge_.Over();
 }
 
 void TilePuzzle::onTriggerExit2D(eng::Collider2D*) {
-    match_.Leave();
-    isCorrect = false;
+    judge_.Leave();
+    isCorrect = judge_.Over();
 }
 
 void TilePuzzle::InitMove(eng::Vec3 _targetPos) {

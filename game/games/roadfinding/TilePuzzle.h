@@ -10,8 +10,13 @@
 //
 // Positions are local to the tile's parent (the board's tile group, laid out like the slots'
 // group); touches come from the touch framework in the board's world units.
+//
+// To the kit the tile is a piece whose place is the answer area with its choice order; its drop is
+// judged at release by the overlap rule, a wrong one flies back to the slot, a tap (no drag) flies
+// back with no "wrong". It tells its game (kit::Game) of picks and drops.
 #include "engine/core/Component.h"
-#include "game/games/common/DropMatch.h"
+#include "game/games/common/Drop.h"
+#include "game/games/common/Pieces.h"
 #include "game/touch/KVBaseInteractive.h"
 
 namespace eng {
@@ -19,7 +24,7 @@ class BoxCollider2D;
 class Image;
 }  // namespace eng
 
-class TilePuzzle : public Kestrova::Util::KVBaseInteractive {
+class TilePuzzle : public Kestrova::Util::KVBaseInteractive, public kit::Piece {
     ENG_COMPONENT(TilePuzzle)
 public:
     static constexpr float kWaitingScale = 40;
@@ -53,10 +58,16 @@ public:
     void SetIdx(int i) { idx = i; }
     int GetIdx() const { return idx; }
 
-    // True once the tile lies in its gap for good.
-    bool IsPlaced() const { return placed_; }
     // True while a fly-in or a fly-back moves the tile.
     bool IsMoving() const;
+
+    // kit::Piece
+    Kestrova::Util::KVBaseInteractive* Interactive() override { return this; }
+    bool CanPick() const override;
+    bool BelongsTo(const kit::Place& place) const override;
+    eng::Vec3 RestPoint() const override;
+    // True once the tile lies in its gap for good.
+    bool IsPlaced() const override { return placed_; }
 
 private:
     void SetDrawOrder(bool held);
@@ -64,7 +75,7 @@ private:
     // with its slot as the place to return to.
     void StopMoving();
 
-    DropMatch match_;
+    kit::DropJudge judge_{kit::DropRule::OverlapsAtRelease};
     eng::RoutineHandle moveRoutine_{};
     eng::RoutineHandle flyBackRoutine_{};
     eng::Vec3 flyTarget_{};

@@ -6,13 +6,10 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Image.h"
-#include "game/games/sticker/StickerPuzzleGameManager.h"
 #include "game/games/sticker/StickerTargetPuzzle.h"
 #include "game/parents/PlayAids.h"
-#include "game/services/KVSoundManager.h"
 
 using Kestrova::Parents::PlayAids;
-using Kestrova::Util::KVSoundManager;
 
 ENG_REGISTER_COMPONENT(StickerPuzzle);
 
@@ -41,18 +38,37 @@ void StickerPuzzle::start() {
     height = object()->rectSize().y;
 }
 
+bool StickerPuzzle::CanPick() const {
+    return !isCorrect && boxCol && boxCol->enabled() && object()->activeInHierarchy();
+}
+
+bool StickerPuzzle::BelongsTo(const kit::Place& place) const {
+    auto* t = dynamic_cast<const StickerTargetPuzzle*>(&place);
+    return t && t->puzzleIdx == puzzleIdx;
+}
+
+eng::Vec3 StickerPuzzle::RestPoint() const {
+    // Held, it rests where it was picked; lying in the list, where it lies.
+    return isTouched ? pickedAt_ : object()->position();
+}
+
 void StickerPuzzle::TouchBegenEvent() {
     if (isCorrect) return;
-    StickerPuzzleGameManager* m = StickerPuzzleGameManager::Instance;
     isTouched = true;
+    judge_.Begin();
     SiblingIndex = object()->siblingIndex();
     pickedAt_ = object()->position();
+    rest_ = {.position = object()->localPosition(),
+             .scale = oldScale,
+             .rotation = oldRotate,
+             .parent = object()->parent(),
+             .siblingIndex = SiblingIndex};
     if (!scaleRoutine || !isRoutineRunning(scaleRoutine)) scaleRoutine = startRoutine(corPuzzlePickAnim());
     KVBaseInteractive::TouchBegenEvent();
-    if (!m) return;
-    if (m->canvas) object()->setParent(m->canvas, true);
-    m->SetListFrozen(true);
-    KVSoundManager::Instance()->PlaySound(m->puzzleClip, 1.0f);
+    kit::Game* g = kit::CurrentGame();
+    if (!g) return;
+    if (eng::SceneObject* layer = g->CarryLayer()) object()->setParent(layer, true);
+    g->PiecePicked(*this);
 }
 
 eng::Routine StickerPuzzle::corPuzzlePickAnim() {
@@ -83,54 +99,39 @@ void StickerPuzzle::TouchEndedEvent() {
 
 eng::Routine StickerPuzzle::corTouchEndedEvent() {
     isTouched = false;
-    // The release frame's contact step decides, so the verdict waits for a later frame. A routine
-    // started in an update may resume in that same frame's routine phase, before the contact step:
-    // wait until the frame count has moved on.
-    const uint64_t released = eng::Time::frameCount();
-    while (eng::Time::frameCount() == released) co_await eng::wait::nextFrame();
+    judge_.Release();
+    const bool tap = kit::ReleaseIsTap();
+    // The release frame's contact step decides, so the verdict waits for a later frame.
+    co_await kit::AfterContactStep();
     if (isCorrect || isTouched) co_return;
-    StickerPuzzleGameManager* m = StickerPuzzleGameManager::Instance;
+    kit::Game* g = kit::CurrentGame();
     stopPickAnim();
-    if (!m) co_return;
-    helpAfterMiss();
-    m->SetListFrozen(false);
-    if (m->puzzleParent) {
-        object()->setParent(m->puzzleParent, false);
-        object()->setSiblingIndex(SiblingIndex);
-    }
-    object()->setLocalScale({oldScale, oldScale, oldScale});
-    object()->setLocalRotation(oldRotate);
-    KVSoundManager::Instance()->PlaySound(m->wrongClip, 1.0f);
+    if (!g) co_return;
+    if (!tap) helpAfterMiss();
+    // Back into the list at its slot, even if the list scrolled meanwhile.
+    kit::JumpHome(object(), rest_);
+    g->PieceDropped(*this, tap ? kit::Verdict::Tap : kit::Verdict::Wrong);
 }
 
 void StickerPuzzle::onTriggerStay2D(eng::Collider2D* other) {
     if (isTouched || isCorrect || !other) return;
-    auto* place = other->object()->getComponent<StickerTargetPuzzle>();
-    if (!place || place->puzzleIdx != puzzleIdx) return;
-    DoCorrect(other);
+    kit::Place* place = kit::PlaceOn(other->object());
+    judge_.Contact(place && kit::IsRight(*this, *place));
+    if (judge_.Over()) DoCorrect(other);
 }
 
 void StickerPuzzle::DoCorrect(eng::Collider2D* other) {
-    StickerPuzzleGameManager* m = StickerPuzzleGameManager::Instance;
-    if (m) {
-        KVSoundManager::Instance()->PlaySound(m->rightClip, 1.0f);
-        m->SetListFrozen(false);
-    }
     if (auto* img = other->object()->getComponent<eng::Image>()) img->color = {1, 1, 1, 1};
-    if (auto* place = other->object()->getComponent<StickerTargetPuzzle>()) place->SetGlow(false);
+    if (auto* place = other->object()->getComponent<StickerTargetPuzzle>()) {
+        place->SetGlow(false);
+        place->Fill();
+    }
     isCorrect = true;
+    placedOn_ = other->object();
     stopPickAnim();
     if (boxCol) boxCol->setEnabled(false);
     if (auto* img = getComponent<eng::Image>()) img->color = {1, 1, 1, 0};
-    if (m) m->DoCorrect(height, other->object());
-}
-
-StickerTargetPuzzle* StickerPuzzle::findPlace() const {
-    StickerPuzzleGameManager* m = StickerPuzzleGameManager::Instance;
-    if (!m || !m->canvas) return nullptr;
-    for (auto* place : m->canvas->getComponentsInChildren<StickerTargetPuzzle>(true))
-        if (place->puzzleIdx == puzzleIdx) return place;
-    return nullptr;
+    if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, kit::Verdict::Right);
 }
 
 void StickerPuzzle::helpAfterMiss() {
@@ -140,7 +141,7 @@ void StickerPuzzle::helpAfterMiss() {
     if (std::sqrt(dx * dx + dy * dy) <= 0.7f) return;
     ++misses_;
     if (!PlayAids::HelpingHand() || misses_ < PlayAids::kMissesBeforeHelp) return;
-    if (StickerTargetPuzzle* place = findPlace()) {
+    if (auto* place = dynamic_cast<StickerTargetPuzzle*>(kit::RightPlace(*this))) {
         place->SetCatchShare(0.5f * PlayAids::HelpFactor(misses_));
         place->SetGlow(true);
     }

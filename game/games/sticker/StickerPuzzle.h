@@ -11,9 +11,15 @@
 //   | F     | ended: isTouched = false   | stay on its own place: DoCorrect | -               |
 //   | F + 1 |                            |                                  | not placed: the |
 //   |       |                            |                                  | drop is wrong   |
+// This is the kit's after-release drop rule; a tap (no drag) goes back into the list with no
+// "wrong" and counts no miss. The sticker is a kit::Piece whose place is the StickerTargetPuzzle
+// with its number; it is carried under its game's carry layer and reports to its kit::Game.
 #include <limits>
 
 #include "engine/core/Component.h"
+#include "engine/core/Weak.h"
+#include "game/games/common/Drop.h"
+#include "game/games/common/Pieces.h"
 #include "game/touch/KVBaseInteractive.h"
 
 namespace eng {
@@ -21,7 +27,7 @@ class BoxCollider2D;
 }
 class StickerTargetPuzzle;
 
-class StickerPuzzle : public Kestrova::Util::KVBaseInteractive {
+class StickerPuzzle : public Kestrova::Util::KVBaseInteractive, public kit::Piece {
     ENG_COMPONENT(StickerPuzzle)
 public:
     float scaleSpeed = 8;  // per second, relative: the pick-up animation's growth rate
@@ -54,11 +60,22 @@ public:
     eng::Routine corTouchEndedEvent();
     void DoCorrect(eng::Collider2D* other);
 
+    // kit::Piece
+    Kestrova::Util::KVBaseInteractive* Interactive() override { return this; }
+    bool CanPick() const override;
+    bool BelongsTo(const kit::Place& place) const override;
+    eng::Vec3 RestPoint() const override;
+    bool IsPlaced() const override { return isCorrect; }
+    // The place it was put on, once placed.
+    eng::SceneObject* PlacedOn() const { return placedOn_.get(); }
+
 private:
     void stopPickAnim();
     // The helping hand: after enough misses its place catches more and glows.
     void helpAfterMiss();
-    StickerTargetPuzzle* findPlace() const;
     eng::Vec3 pickedAt_{};
     int misses_ = 0;
+    kit::DropJudge judge_{kit::DropRule::OverlapsAfterRelease};
+    kit::RestPose rest_{};  // its slot in the list, taken at the pick
+    eng::Weak<eng::SceneObject> placedOn_;
 };

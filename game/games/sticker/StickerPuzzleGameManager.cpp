@@ -10,8 +10,10 @@
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
+#include "game/games/common/Frame.h"
 #include "game/games/common/PuzzleEnding.h"
 #include "game/games/common/ScrollSound.h"
+#include "game/games/sticker/StickerPuzzle.h"
 #include "game/games/sticker/StickerRules.h"
 #include "game/parents/PlayAids.h"
 #include "game/scenes/GameData.h"
@@ -24,21 +26,13 @@ using Kestrova::Util::KVSoundManager;
 
 ENG_REGISTER_COMPONENT(StickerPuzzleGameManager);
 
+using kit::FindNamed;
+using kit::Play;
+
 namespace {
 
 // Music names by theme, in the order of m_lstTypeNames.
 const char* const kMusic[] = {"bgm_sea animal", "bgm_dinosaur", "bgm_animal", "bgm_vehicle", "bgm_bug", "bgm_mart"};
-
-void play(const StickerPuzzleGameManager::Clip& clip) { KVSoundManager::Instance()->PlaySound(clip, 1.0f); }
-
-// The first object named `name` at or below `root` (active or not).
-eng::SceneObject* findBelow(eng::SceneObject* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (root->name() == name) return root;
-    for (auto* c : root->children())
-        if (auto* hit = findBelow(c, name)) return hit;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -55,9 +49,6 @@ void StickerPuzzleGameManager::reflect(eng::Fields& f) {
 
 void StickerPuzzleGameManager::awake() {
     if (!Instance) Instance = this;
-    // A board opened from outside the game (its menu) starts a new cycle of three.
-    if (!s_reloadingSelf) gameLoopIdx = 0;
-    s_reloadingSelf = false;
     PuzzleInit();
 }
 
@@ -68,7 +59,6 @@ void StickerPuzzleGameManager::onDestroy() {
 void StickerPuzzleGameManager::ResetForTests() {
     gameLoopIdx = 0;
     curGameIdx = 0;
-    s_reloadingSelf = false;
 }
 
 void StickerPuzzleGameManager::SoundInit(int _idx) {
@@ -90,8 +80,8 @@ void StickerPuzzleGameManager::PuzzleInit() {
         if (auto* c = canvas->getComponent<eng::Canvas>()) c->renderMode = eng::RenderMode::ScreenSpaceCamera;
 
     if (canvas && Kestrova::Parents::PlayAids::LeftHand()) MirrorForLeftHand();
-    puzzleParent = findBelow(canvas, "PuzzleParent");
-    eng::SceneObject* view = findBelow(canvas, "Scroll View");
+    puzzleParent = FindNamed(canvas, "PuzzleParent");
+    eng::SceneObject* view = FindNamed(canvas, "Scroll View");
     scrollRect = view ? view->getComponent<eng::ScrollRect>() : nullptr;
     if (!puzzleParent || !scrollRect)
         eng::Log::error("Prefabs/StickerPuzzle/" + std::to_string(m_board) +
@@ -138,9 +128,10 @@ void StickerPuzzleGameManager::start() {
         right = static_cast<int>(vtl->paddingRight);
         spacing = vtl->spacing;
     }
-    eng::SceneObject* home = findBelow(canvas, "Home");
+    eng::SceneObject* home = FindNamed(canvas, "Home");
     homeBtn = home ? home->getComponent<eng::Button>() : nullptr;
-    if (homeBtn) homeBtn->onClick.add([this] { DoHome(); });
+    kit::BindHome(
+        homeBtn, [this] { DoHome(); }, "StickerPuzzleScene");
 }
 
 void StickerPuzzleGameManager::SetListFrozen(bool frozen) {
@@ -188,11 +179,10 @@ eng::Routine StickerPuzzleGameManager::corGameEnd() {
         eng::Log::info("다음 인덱스로 이동");
         if (praiseObj) praiseObj->setActive(false);
     } else {
-        play(turnClip);
+        Play(turnClip);
         next = sticker::NextBoard(n, false);
     }
     GameData::stickerPuzzleIdx = std::to_string(next);
-    s_reloadingSelf = true;
     eng::SceneManager::loadScene("StickerPuzzleScene");
 }
 
@@ -210,7 +200,19 @@ void StickerPuzzleGameManager::Drag() {
 void StickerPuzzleGameManager::EndDrag() { dragSoundState = true; }
 
 void StickerPuzzleGameManager::DoHome() {
-    gameLoopIdx = 0;
-    play(moverClip);
-    eng::SceneManager::loadScene("SubStickerPuzzleScene");
+    kit::GoToMenu({.menu = "SubStickerPuzzleScene", .sound = moverClip, .forget = [] { gameLoopIdx = 0; }});
+}
+
+void StickerPuzzleGameManager::PiecePicked(kit::Piece&) {
+    SetListFrozen(true);
+    Play(puzzleClip);
+}
+
+void StickerPuzzleGameManager::PieceDropped(kit::Piece& piece, kit::Verdict verdict) {
+    if (verdict == kit::Verdict::Right) Play(rightClip);
+    SetListFrozen(false);
+    if (verdict == kit::Verdict::Wrong) Play(wrongClip);
+    if (verdict != kit::Verdict::Right) return;
+    auto* s = dynamic_cast<StickerPuzzle*>(&piece);
+    if (s) DoCorrect(s->height, s->PlacedOn());
 }

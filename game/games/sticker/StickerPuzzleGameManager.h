@@ -12,9 +12,13 @@
 //   | event    | effect | cycle count + 1; third board: praise, | praise hidden, next theme's   |
 //   |          |        | else page turn and the next board     | board loaded                  |
 //
-// The cycle count (gameLoopIdx) lives across the scene's own reloads. It starts again when the
-// child leaves with the home button, after each praise, and when a board is opened from outside
-// the game (the sticker menu, after leaving any other way), so a new visit never praises early.
+// The cycle count (gameLoopIdx) lives across scene loads. It starts again only when the child
+// leaves with the home button and after each praise: leaving any other way (the back key to the
+// main menu, say) and coming back keeps it.
+//
+// The stickers report to the manager as their kit::Game: it is their carry layer (the board's
+// root canvas), a pick holds the list still and plays the pick sound, a right drop plays "right"
+// and closes up the list, a wrong one plays "wrong"; every verdict lets the list move again.
 //
 // What the board template holds (found by name once it is created): "PuzzleParent" (the column's
 // content with a vertical layout, the stickers as its children), "Scroll View" (its scroll view)
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/games/common/Pieces.h"
 #include "game/telemetry/KVFirebaseManager.h"
 
 namespace eng {
@@ -34,7 +39,7 @@ class Template;
 class VerticalLayoutGroup;
 }  // namespace eng
 
-class StickerPuzzleGameManager : public eng::Component {
+class StickerPuzzleGameManager : public eng::Component, public kit::Game {
     ENG_COMPONENT(StickerPuzzleGameManager)
 public:
     using Clip = std::shared_ptr<eng::AudioClip>;
@@ -83,6 +88,11 @@ public:
     void EndDrag();
     void DoHome();
 
+    // kit::Game
+    void PiecePicked(kit::Piece& piece) override;
+    void PieceDropped(kit::Piece& piece, kit::Verdict verdict) override;
+    eng::SceneObject* CarryLayer() const override { return canvas; }
+
     // While a sticker is held the column neither lays itself out nor scrolls.
     void SetListFrozen(bool frozen);
     int BoardIndex() const { return m_board; }
@@ -99,5 +109,4 @@ public:
 private:
     int m_board = 0;
     bool ending_ = false;
-    static inline bool s_reloadingSelf = false;
 };

@@ -5,12 +5,14 @@
 // so a sticker has to come well inside the place to stick.
 #include "engine/core/Component.h"
 #include "engine/core/Weak.h"
+#include "game/games/common/Pieces.h"
 
 namespace eng {
 class BoxCollider2D;
 }
 
-class StickerTargetPuzzle : public eng::Component {
+// To the kit a place, open until its sticker is in.
+class StickerTargetPuzzle : public eng::Component, public kit::Place {
     ENG_COMPONENT(StickerTargetPuzzle)
 public:
     eng::BoxCollider2D* boxCol = nullptr;
@@ -27,7 +29,13 @@ public:
     // The helping hand's soft glow around the place, on or off.
     void SetGlow(bool on);
 
+    // kit::Place
+    eng::SceneObject* PlaceObject() const override { return object(); }
+    bool PlaceOpen() const override { return !filled_; }
+    void Fill() { filled_ = true; }
+
 private:
     float share_ = 0.5f;
+    bool filled_ = false;
     eng::Weak<eng::SceneObject> glow_;
 };

@@ -1,0 +1,129 @@
+#pragma once
+// Pieces and places: what every puzzle's movable things and answer areas are to the rest of the
+// game. A piece (a jigsaw piece, a road tile, a hiding character, an object part, a sticker) is a
+// KVBaseInteractive that also implements kit::Piece; a place (a board, a quiz box, a target, a
+// sticker target) is a component that implements kit::Place. The kit finds both in the current
+// world by type, so a puzzle registers nothing: implementing the interface is enough.
+//
+// The questions a manager, the helping hand and keyboard or switch play ask:
+//   | question                 | call                          |
+//   |--------------------------|-------------------------------|
+//   | what can be picked now?  | kit::Pickable()               |
+//   | where may this go?       | kit::PlacesFor(piece)         |
+//   | is this drop right?      | kit::IsRight(piece, place)    |
+//   | where does it rest?      | piece.RestPoint()             |
+//
+// A piece reports to its game (kit::Game, the manager's narrow side) what happened to it.
+//
+// And a pick and a drop performed by code (keyboard, switch, tests), judged exactly like a
+// finger's: kit::Pick calls the piece's touch begin, kit::MoveTo its touch moves with the pointer
+// at the given point, kit::Release its touch end. A finger's release comes at least one contact
+// step after its last move, so contacts are up to date when the piece judges the drop; code that
+// moves and releases in one frame must let a frame pass in between, which kit::Carry does.
+// Positions are world units of the piece's layer (what SceneObject::position() gives).
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Weak.h"
+
+namespace Kestrova::Util {
+class KVBaseInteractive;
+}
+
+namespace kit {
+
+class Piece;
+
+class Place {
+public:
+    // The object that stands for this place.
+    virtual eng::SceneObject* PlaceObject() const = 0;
+    // Whether the place still takes a piece (a filled or switched-off place does not).
+    virtual bool PlaceOpen() const { return true; }
+    // The point a piece is carried to when it is put on this place: by default the centre of the
+    // place's trigger area, or its object's position without one. A board with a spot per piece
+    // (the jigsaw) answers that piece's spot.
+    virtual eng::Vec3 PointFor(const Piece& piece) const;
+
+    virtual ~Place() = default;
+};
+
+class Piece {
+public:
+    // The touch handlers of this piece (the object the touch framework drives).
+    virtual Kestrova::Util::KVBaseInteractive* Interactive() = 0;
+    const Kestrova::Util::KVBaseInteractive* Interactive() const { return const_cast<Piece*>(this)->Interactive(); }
+    // Whether a touch may pick the piece up now: not placed, not in an intro or a way home, not
+    // locked by the game, its pick shape on and its object shown.
+    virtual bool CanPick() const = 0;
+    // Whether `place` is where this piece belongs (open or not).
+    virtual bool BelongsTo(const Place& place) const = 0;
+    // Where the piece waits while it is not held (its slot, its scattered spot, its place in the
+    // list), in world units.
+    virtual eng::Vec3 RestPoint() const = 0;
+    // True once the piece is in its place for good.
+    virtual bool IsPlaced() const = 0;
+
+    virtual ~Piece() = default;
+};
+
+// What a drop came to: placed, let go in the wrong place, or a tap (no drop at all).
+enum class Verdict { Right, Wrong, Tap };
+
+// The game around the pieces, as the pieces see it: the narrow side of a puzzle's manager. A piece
+// tells its game what happened and asks where to be carried; it never reaches into the manager's
+// members. The manager implements it (one per scene).
+class Game {
+public:
+    virtual ~Game() = default;
+    // A piece was picked up (by a finger or by code): the pick sound, its place opened, the list
+    // held still.
+    virtual void PiecePicked(Piece& piece) = 0;
+    // A held piece was judged: the right or wrong sound and count, or nothing for a tap.
+    virtual void PieceDropped(Piece& piece, Verdict verdict) = 0;
+    // The object a held piece is carried under, drawn above the board and any list; null: the
+    // piece stays under its own parent.
+    virtual eng::SceneObject* CarryLayer() const { return nullptr; }
+    // A piece is being destroyed (placed for good and removed, or its board going): the game
+    // forgets it.
+    virtual void PieceGone(Piece&) {}
+    // True while the game holds every piece still (a celebration): none can be picked.
+    virtual bool Locked() const { return false; }
+};
+// The game of the current world, or null (a piece without a game plays alone).
+Game* CurrentGame();
+
+// Every piece of the current world that can be picked now, in hierarchy order.
+std::vector<Piece*> Pickable();
+// Every piece of the current world (active objects), placed or not.
+std::vector<Piece*> AllPieces();
+// The open places of the current world a piece may be put on, right or wrong, in hierarchy
+// order; the piece's own places first.
+std::vector<Place*> PlacesFor(const Piece& piece);
+// Whether putting `piece` on `place` places it: the place is open and the piece belongs there.
+bool IsRight(const Piece& piece, const Place& place);
+// The first open place `piece` belongs to, or null.
+Place* RightPlace(const Piece& piece);
+
+// The kit's piece or place on an object, or null.
+Piece* PieceOn(eng::SceneObject* o);
+Place* PlaceOn(eng::SceneObject* o);
+
+// A pick and a drop by code. Pick returns false (and does nothing) when the piece cannot be picked
+// or another piece is held by code; MoveTo and Release do nothing unless `piece` is the one held.
+bool Pick(Piece& piece);
+void MoveTo(Piece& piece, eng::Vec3 worldPoint);
+void Release(Piece& piece);
+// The piece held by code, or null.
+Piece* Held();
+// Picks the piece, moves it to `worldPoint` over a few frames, lets a contact step pass and
+// releases it there: what a child's drag to that point does. Run it on a component of the caller.
+eng::Routine Carry(eng::Weak<eng::Component> piece, eng::Vec3 worldPoint);
+// Carry to the point of `place` for this piece.
+eng::Routine PutOn(eng::Weak<eng::Component> piece, eng::Weak<eng::Component> place);
+
+// The component behind a piece or a place (for a Weak that outlives the frame).
+eng::Component* ComponentOf(Piece& piece);
+eng::Component* ComponentOf(Place& place);
+
+}  // namespace kit
