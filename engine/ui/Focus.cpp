@@ -49,6 +49,7 @@ struct State {
     bool haveMouse = false;
     SwitchPlay sw;
     std::function<bool()> hold;
+    bool calm = false;
     double dwell = 0;  // seconds left before the switch scan steps on
     bool firstStep = true;
     // The ring's shown rectangle, gliding towards the focused one.
@@ -293,7 +294,7 @@ public:
         // Calm motion: the band breathes out and in every 1.6 s and its colour drifts between a
         // sunny yellow and a warm orange.
         double t = Time::unscaledTime();
-        float phase = static_cast<float>(std::sin(t * 2 * std::numbers::pi / 1.6));
+        float phase = s.calm ? 0.0f : static_cast<float>(std::sin(t * 2 * std::numbers::pi / 1.6));
         float scale = ringScale();
         float out = (8 + 4 * phase) * scale;
         float c = 52 * scale;  // the drawn corner
@@ -425,6 +426,7 @@ void Focus::setSwitchPlay(const SwitchPlay& sw) {
 
 const SwitchPlay& Focus::switchPlay() { return st().sw; }
 void Focus::setHold(std::function<bool()> hold) { st().hold = std::move(hold); }
+void Focus::setCalmMotion(bool calm) { st().calm = calm; }
 
 void Focus::tick() {
     State& s = st();

@@ -85,6 +85,8 @@ public:
     static const SwitchPlay& switchPlay();
     // While it answers true the focus sleeps (the game: a scene is loading).
     static void setHold(std::function<bool()> hold);
+    // Calm motion: the ring holds still instead of breathing (it still glides to a new place).
+    static void setCalmMotion(bool calm);
 
     // Engine only: one frame of focus (PreUpdate, after UI dispatch).
     static void tick();
