@@ -25,6 +25,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Toggle.h"
+#include "game/games/common/Pieces.h"
 #include "game/games/jigsaw/Puzzle.h"
 #include "game/games/jigsaw/PuzzleGameManager.h"
 #include "game/games/jigsaw/PuzzlePieceImage.h"
@@ -215,6 +216,42 @@ TEST_P(JigsawPlayTest, APieceSnapsInWhileHeldCloserThanPointSevenAndCannotBePick
     touch(TouchPhase::Ended, screenOf(place + Vec3{1, 1, 0}));
     EXPECT_EQ(sounds("Sounds/pickup"), 1);
     EXPECT_LT(Vec2::distance(p->object()->position().xy(), place.xy()), 1e-4f);
+}
+
+// A tap is no drop: the piece is back at its slot in the list with no "wrong" and no miss. Code
+// carrying a piece to the point the kit gives for its board snaps it in as a finger does. Home
+// goes to the jigsaw menu behind the loading screen.
+TEST_P(JigsawPlayTest, ATapIsNoDropTheKitPlacesAPieceAndHomeGoesThroughLoading) {
+    open(1);
+    start(4);
+    Puzzle* p = inPlay()[0];
+    const int slot = p->object()->siblingIndex();
+    touch(TouchPhase::Began, screenOf(p->object()->position()));
+    touch(TouchPhase::Ended, screenOf(p->object()->position()), 2);
+    EXPECT_EQ(sounds("Sounds/wrong"), 0);
+    EXPECT_EQ(p->Misses(), 0);
+    EXPECT_EQ(p->object()->parent(), m->puzzleParent);
+    EXPECT_EQ(p->object()->siblingIndex(), slot);
+    EXPECT_TRUE(m->scrollRect->vertical);
+
+    kit::Place* board = kit::RightPlace(*p);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->PlaceObject(), m->choicePiece);
+    EXPECT_LT(Vec2::distance(board->PointFor(*p).xy(), p->CorrectPosNow().xy()), 1e-4f);
+    EXPECT_EQ(kit::Pickable().size(), 4u);
+    m->startRoutine(kit::PutOn(p, kit::ComponentOf(*board)));
+    h.step(10);
+    EXPECT_TRUE(p->isCorrect);
+    EXPECT_EQ(sounds("Sounds/right"), 1);
+    EXPECT_EQ(kit::Pickable().size(), 3u);
+
+    m->BackBtn();
+    h.step(2);
+    m->HomeBtn();
+    h.step(10);
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), "GameScene") << "the loading screen first";
+    h.step(120);
+    EXPECT_EQ(eng::SceneManager::activeSceneName(), "SubZigsawPuzzleScene");
 }
 
 TEST_P(JigsawPlayTest, APieceLetGoElsewhereGoesBackToItsPlaceInTheList) {

@@ -89,6 +89,9 @@ public:
     virtual void PieceGone(Piece&) {}
     // True while the game holds every piece still (a celebration): none can be picked.
     virtual bool Locked() const { return false; }
+    // How near its place's point a held piece is taken in while still held (world units of the
+    // pieces); 0 for games whose pieces are judged only when let go.
+    virtual float SnapDistance() const { return 0; }
 };
 // The game of the current world, or null (a piece without a game plays alone).
 Game* CurrentGame();

@@ -10,16 +10,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
-#include "game/games/jigsaw/PuzzleGameManager.h"
 #include "game/games/jigsaw/PuzzlePieceImage.h"
 #include "game/parents/PlayAids.h"
-#include "game/services/KVSoundManager.h"
-#include "game/touch/KVBaseFramework.h"
 
 using Kestrova::Parents::PlayAids;
 using Kestrova::Parents::SoftGlow;
-using Kestrova::Util::KVBaseFramework;
-using Kestrova::Util::KVSoundManager;
 
 ENG_REGISTER_COMPONENT(Puzzle);
 
@@ -43,17 +38,21 @@ void Puzzle::awake() {
     height = object()->rectSize().y;
 }
 
-eng::Vec3 Puzzle::CorrectPosNow() {
-    if (home_ && !home_->isDestroyed()) {
-        eng::Vec2 p = home_->localToWorld().apply(homeLocal_.xy());
-        correctPos = {p.x, p.y, 0};
-    }
-    return correctPos;
+eng::Vec3 Puzzle::CorrectPosNow() { return correctPos = static_cast<const Puzzle*>(this)->CorrectPosNow(); }
+
+eng::Vec3 Puzzle::CorrectPosNow() const {
+    if (!home_ || home_->isDestroyed()) return correctPos;
+    eng::Vec2 p = home_->localToWorld().apply(homeLocal_.xy());
+    return {p.x, p.y, 0};
 }
 
+bool Puzzle::CanPick() const { return !isCorrect && boxCol && boxCol->enabled() && object()->activeInHierarchy(); }
+
+bool Puzzle::BelongsTo(const kit::Place& place) const { return home_ && place.PlaceObject() == home_; }
+
+eng::Vec3 Puzzle::RestPoint() const { return held_ ? pickedAt_ : object()->position(); }
+
 void Puzzle::onEnable() {
-    PuzzleGameManager* m = PuzzleGameManager::Instance;
-    puzzlePicture = m ? m->curBoardImage : nullptr;
     if (object()->childCount() == 0) return;
     eng::SceneObject* shown = object()->child(0);
     if (auto* piece = shown->getComponent<PuzzlePieceImage>())
@@ -68,15 +67,16 @@ void Puzzle::update() {
 }
 
 float Puzzle::SnapDistance() const {
-    PuzzleGameManager* m = PuzzleGameManager::Instance;
-    const float usual = m ? m->correctDistance : 0.7f;
+    const kit::Game* g = kit::CurrentGame();
+    const float usual = g ? g->SnapDistance() : 0.7f;
     return PlayAids::HelpingHand() ? usual * PlayAids::HelpFactor(misses_) : usual;
 }
 
 void Puzzle::updatePlaceGlow() {
-    PuzzleGameManager* m = PuzzleGameManager::Instance;
-    const bool wanted = m && m->canvas && PlayAids::HelpingHand() && misses_ >= PlayAids::kMissesBeforeHelp &&
-                        !isCorrect && boxCol && boxCol->enabled() && object()->activeInHierarchy();
+    const kit::Game* g = kit::CurrentGame();
+    eng::SceneObject* board = g ? g->CarryLayer() : nullptr;
+    const bool wanted = board && PlayAids::HelpingHand() && misses_ >= PlayAids::kMissesBeforeHelp && !isCorrect &&
+                        boxCol && boxCol->enabled() && object()->activeInHierarchy();
     eng::SceneObject* glow = placeGlow_.get();
     if (!wanted) {
         if (glow) eng::SceneObject::destroy(glow);
@@ -84,13 +84,14 @@ void Puzzle::updatePlaceGlow() {
         return;
     }
     if (!glow) {
-        // A free glow on the board, drawn above the faint picture and below the pieces.
-        auto* g = SoftGlow::Mark(nullptr, m->canvas);
-        if (!g) return;
-        glow = g->object();
+        // A free glow on the board, drawn above the faint picture and below the pieces: just before
+        // the layouts' group when that lies on the board.
+        auto* sg = SoftGlow::Mark(nullptr, board);
+        if (!sg) return;
+        glow = sg->object();
         placeGlow_ = glow;
-        if (m->choicePuzzle && m->choicePuzzle->parent() == m->canvas)
-            glow->setSiblingIndex(m->choicePuzzle->siblingIndex());
+        eng::SceneObject* layouts = home_ ? home_->parent() : nullptr;
+        if (layouts && layouts->parent() == board) glow->setSiblingIndex(layouts->siblingIndex());
     }
     const eng::Vec2 size = object()->rectSize();
     glow->setRectSize({size.x * 1.3f, size.y * 1.3f});
@@ -98,7 +99,7 @@ void Puzzle::updatePlaceGlow() {
     glow->setRotation(0);
 }
 
-void Puzzle::onDestroy() { puzzlePicture.reset(); }
+void Puzzle::onDestroy() {}
 
 void Puzzle::SetRotatePuzzle(float angle) {
     misses_ = 0;  // a new game
@@ -108,16 +109,20 @@ void Puzzle::SetRotatePuzzle(float angle) {
 }
 
 void Puzzle::TouchBegenEvent() {
-    PuzzleGameManager* m = PuzzleGameManager::Instance;
     SiblingIndex = object()->siblingIndex();
     pickedAt_ = object()->position();
+    held_ = true;
+    rest_ = {.position = object()->localPosition(),
+             .scale = 1,
+             .rotation = rotateAngle,
+             .parent = object()->parent(),
+             .siblingIndex = SiblingIndex};
     if (!scaleRoutine || !isRoutineRunning(scaleRoutine)) scaleRoutine = startRoutine(corPuzzlePickAnim());
     KVBaseInteractive::TouchBegenEvent();
-    if (!m) return;
-    if (m->canvas) object()->setParent(m->canvas, true);
-    m->SetListLayout(false);
-    if (m->scrollRect) m->scrollRect->vertical = false;
-    KVSoundManager::Instance()->PlaySound(m->puzzleClip, 1.0f);
+    kit::Game* g = kit::CurrentGame();
+    if (!g) return;
+    if (eng::SceneObject* layer = g->CarryLayer()) object()->setParent(layer, true);
+    g->PiecePicked(*this);
 }
 
 namespace {
@@ -152,56 +157,37 @@ eng::Routine Puzzle::corPuzzlePickAnim() {
 void Puzzle::TouchMovedEvent() {
     if (isCorrect) return;
     KVBaseInteractive::TouchMovedEvent();
-    PuzzleGameManager* m = PuzzleGameManager::Instance;
-    if (!m) return;
+    if (!kit::CurrentGame()) return;
     eng::Vec3 p = object()->position();
     eng::Vec3 target = CorrectPosNow();
     float dx = p.x - target.x, dy = p.y - target.y;
-    if (std::sqrt(dx * dx + dy * dy) < SnapDistance()) {
-        PuzzleCorrect();
-        m->SetListLayout(true);
-    }
+    if (std::sqrt(dx * dx + dy * dy) < SnapDistance()) PuzzleCorrect();
 }
 
 void Puzzle::PuzzleCorrect() {
-    PuzzleGameManager* m = PuzzleGameManager::Instance;
     eng::Vec3 target = CorrectPosNow();
-    if (m && m->go_Particle) {
-        if (eng::SceneObject* fx = m->go_Particle->instantiate(nullptr)) {
-            fx->setPosition(target);
-            fx->setRotation(0);
-            eng::SceneObject::destroy(fx, 2.0f);
-        }
-    }
     isCorrect = true;
     if (boxCol) boxCol->setEnabled(false);
     object()->setLocalScale({1, 1, 1});
     object()->setPosition(target);
-    if (m) m->DoCorrect(height);
+    if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, kit::Verdict::Right);
 }
 
 void Puzzle::TouchEndedEvent() {
-    PuzzleGameManager* m = PuzzleGameManager::Instance;
-    if (m) {
-        m->SetListLayout(true);
-        if (m->scrollRect) m->scrollRect->vertical = true;
-    }
+    held_ = false;
+    kit::Game* g = kit::CurrentGame();
     if (isCorrect) return;
-    if (m) {
+    const bool tap = kit::ReleaseIsTap();
+    if (g && !tap) {
         const eng::Vec3 p = object()->position();
         const float dx = p.x - pickedAt_.x, dy = p.y - pickedAt_.y;
-        if (std::sqrt(dx * dx + dy * dy) > m->correctDistance) ++misses_;
+        if (std::sqrt(dx * dx + dy * dy) > g->SnapDistance()) ++misses_;
     }
     if (scaleRoutine) {
         stopRoutine(scaleRoutine);
         scaleRoutine = {};
     }
-    if (!m) return;
-    if (m->puzzleParent) {
-        object()->setParent(m->puzzleParent, true);
-        object()->setSiblingIndex(SiblingIndex);
-    }
-    object()->setLocalScale({1, 1, 1});
-    object()->setLocalRotation(rotateAngle);
-    KVSoundManager::Instance()->PlaySound(m->wrongClip, 1.0f);
+    if (!g) return;
+    kit::JumpHome(object(), rest_);
+    g->PieceDropped(*this, tap ? kit::Verdict::Tap : kit::Verdict::Wrong);
 }

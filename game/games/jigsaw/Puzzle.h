@@ -8,10 +8,17 @@
 // correctPos is the piece's world position in its layout, taken when the piece first becomes
 // active and kept in step with its layout afterwards (so a resized window moves the place with
 // the board).
+//
+// To the kit the piece is a kit::Piece whose place is its layout (PuzzleLayout, the board). It is
+// carried under its game's carry layer, snaps within its game's SnapDistance, and goes back into
+// the list at once when let go unplaced (a tap with no "wrong" and no miss). It reports to its
+// kit::Game; the board's picture is handed to the pieces by the game (puzzlePicture).
 #include <memory>
 
 #include "engine/core/Component.h"
 #include "engine/core/Weak.h"
+#include "game/games/common/Drop.h"
+#include "game/games/common/Pieces.h"
 #include "game/touch/KVBaseInteractive.h"
 
 namespace eng {
@@ -19,7 +26,7 @@ class BoxCollider2D;
 class Texture;
 }  // namespace eng
 
-class Puzzle : public Kestrova::Util::KVBaseInteractive {
+class Puzzle : public Kestrova::Util::KVBaseInteractive, public kit::Piece {
     ENG_COMPONENT(Puzzle)
 public:
     float scaleSpeed = 6;   // per second, relative: the pick animation's growth rate (must be > 0)
@@ -28,7 +35,8 @@ public:
     int SiblingIndex = 0;
     bool isCorrect = false;
     eng::Vec3 correctPos{};
-    // The picture every piece shows: the current board's. Cleared when a piece is destroyed.
+    // The picture every piece shows: the current board's, set by the game when it loads a board
+    // (shown by pieces as they are enabled). Cleared when a piece is destroyed.
     static inline std::shared_ptr<eng::Texture> puzzlePicture;
     eng::BoxCollider2D* boxCol = nullptr;
     float rotateAngle = 0;
@@ -50,12 +58,21 @@ public:
 
     // correctPos brought up to date with the layout's current placement.
     eng::Vec3 CorrectPosNow();
+    // The same without keeping it.
+    eng::Vec3 CorrectPosNow() const;
 
     bool CanTapPlace() const override { return !isCorrect; }
     // Drops carried away from the list that did not place the piece, this game (the helping hand).
     int Misses() const { return misses_; }
-    // The snap distance for this piece now: the manager's, grown by the helping hand.
+    // The snap distance for this piece now: the game's, grown by the helping hand.
     float SnapDistance() const;
+
+    // kit::Piece
+    Kestrova::Util::KVBaseInteractive* Interactive() override { return this; }
+    bool CanPick() const override;
+    bool BelongsTo(const kit::Place& place) const override;
+    eng::Vec3 RestPoint() const override;
+    bool IsPlaced() const override { return isCorrect; }
 
 private:
     eng::SceneObject* home_ = nullptr;  // the layout the piece belongs to
@@ -63,5 +80,7 @@ private:
     eng::Vec3 pickedAt_{};              // where the current touch lifted it (world units)
     int misses_ = 0;
     eng::Weak<eng::SceneObject> placeGlow_;  // the helping hand's glow on its place
+    kit::RestPose rest_{};                   // its slot in the list, taken at the pick
+    bool held_ = false;
     void updatePlaceGlow();
 };

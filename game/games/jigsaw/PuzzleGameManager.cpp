@@ -15,20 +15,19 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Toggle.h"
+#include "game/games/common/Frame.h"
 #include "game/games/common/PuzzleEnding.h"
 #include "game/games/common/ScrollSound.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/jigsaw/Puzzle.h"
 #include "game/parents/PlayAids.h"
 #include "game/scenes/GameData.h"
-#include "game/scenes/KVSceneController.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/services/KVSoundManager.h"
 #include "game/telemetry/KVFirebaseManager.h"
 
 using Kestrova::Util::KVFirebaseManager;
 using Kestrova::Util::KVResourceLoader;
-using Kestrova::Util::KVSceneController;
 using Kestrova::Util::KVSoundManager;
 
 ENG_REGISTER_COMPONENT(PuzzleGameManager);
@@ -45,11 +44,8 @@ constexpr CountRow kCounts[] = {
 };
 constexpr int kLayouts = 5;
 
-void play(const PuzzleGameManager::Clip& clip) { KVSoundManager::Instance()->PlaySound(clip, 1.0f); }
-
-void show(eng::SceneObject* o, bool on) {
-    if (o) o->setActive(on);
-}
+using kit::Play;
+using kit::Show;
 
 }  // namespace
 
@@ -103,7 +99,8 @@ void PuzzleGameManager::BindControls() {
     }
     if (startBtn) startBtn->onClick.add([this] { GameStart(); });
     if (hintBtn) hintBtn->onValueChanged.add([this](bool) { HintBtn(); });
-    onClick(homeBtn, [this] { HomeBtn(); });
+    kit::BindHome(
+        homeBtn, [this] { HomeBtn(); }, "GameScene");
     onClick(backBtn, [this] { BackBtn(); });
     onClick(replayBtn, [this] { ReplayBtn(); });
     onClick(nextStageBtn, [this] { NextStageBtn(); });
@@ -132,19 +129,22 @@ void PuzzleGameManager::start() {
 }
 
 void PuzzleGameManager::onDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance != this) return;
+    Instance = nullptr;
+    Puzzle::puzzlePicture.reset();
 }
 
 void PuzzleGameManager::PuzzleInit(int idx) {
     curBoardIdx = idx;
     curBoardImage = KVResourceLoader::Load<eng::Texture>("Images/board/" + std::to_string(idx) + "/puzzle_bg");
+    Puzzle::puzzlePicture = curBoardImage;
     for (eng::SceneObject* o : {hintImage, boardBG})
         if (o)
             if (auto* img = o->getComponent<eng::Image>()) img->sprite = curBoardImage;
 }
 
 void PuzzleGameManager::GameSetting(int pieceCnt) {
-    play(choiceClip);
+    Play(choiceClip);
     curPieceCnt = pieceCnt;
     for (const CountRow& row : kCounts) {
         if (row.pieces != pieceCnt) continue;
@@ -163,13 +163,13 @@ void PuzzleGameManager::PuzzleRefresh(int idx) {
         bool chosen = i == idx;
         if (eng::SceneObject* b = buttons ? buttons->child(i) : nullptr) {
             if (auto* s = b->getComponent<eng::Selectable>()) s->setInteractable(!chosen);
-            show(b->find("Selected"), chosen);
+            Show(b->find("Selected"), chosen);
         }
         if (eng::SceneObject* layout = choicePuzzle ? choicePuzzle->child(i) : nullptr) {
             layout->setActive(chosen);
             if (chosen) choicePiece = layout;
         }
-        show(Seperate ? Seperate->child(i) : nullptr, chosen);
+        Show(Seperate ? Seperate->child(i) : nullptr, chosen);
     }
 }
 
@@ -200,8 +200,8 @@ void PuzzleGameManager::SetListLayout(bool on) {
 
 void PuzzleGameManager::GameStart() {
     KVFirebaseManager::SendEventLog("game_play", GameParams());
-    play(startClip);
-    show(scrollShadow, true);
+    Play(startClip);
+    Show(scrollShadow, true);
     BtnRefresh(true);
     if (!ENG_ASSERT(puzzleParent, "the scene wires the piece list (puzzleParent)")) return;
     puzzleParent->setLocalScale({scaleRate, scaleRate, scaleRate});
@@ -260,7 +260,7 @@ void PuzzleGameManager::GameStart() {
 }
 
 void PuzzleGameManager::DoCorrect(float heigth) {
-    play(rightClip);
+    Play(rightClip);
     ++curCorrectCnt;
     if (puzzleParent) {
         eng::Vec2 s = puzzleParent->rectSize();
@@ -277,7 +277,7 @@ void PuzzleGameManager::DoCorrect(float heigth) {
 }
 
 void PuzzleGameManager::GameEnd() {
-    show(touchBen, true);
+    Show(touchBen, true);
     HintActivateCheck();
     startRoutine(EndingRoutine());
 }
@@ -293,19 +293,19 @@ eng::Routine PuzzleGameManager::EndingRoutine() {
 
 void PuzzleGameManager::NextStageBtn() {
     for (auto* p : pieces) p->setActive(false);
-    curBoardIdx = curBoardIdx >= playBoardCnt ? 0 : curBoardIdx + 1;
+    curBoardIdx = kit::NextIndex(curBoardIdx, playBoardCnt + 1);
     PuzzleInit(curBoardIdx);
     for (auto* p : pieces) p->setActive(true);
     BackBtn();
 }
 
 void PuzzleGameManager::BackBtn() {
-    show(scrollShadow, false);
-    show(BG_Ending, false);
-    show(replayBtn, false);
-    show(nextStageBtn, false);
+    Show(scrollShadow, false);
+    Show(BG_Ending, false);
+    Show(replayBtn, false);
+    Show(nextStageBtn, false);
     HintActivateCheck();
-    show(BgSelect, true);
+    Show(BgSelect, true);
     if (boardBG) boardBG->setLocalPosition({moveX, boardBG->localPosition().y, 0});
     curCorrectCnt = 0;
     BtnRefresh(false);
@@ -327,20 +327,42 @@ void PuzzleGameManager::BackBtn() {
 }
 
 void PuzzleGameManager::HomeBtn() {
-    play(btnClip);
-    KVSceneController::LoadingScene("SubZigsawPuzzleScene");
+    kit::GoToMenu({.menu = "SubZigsawPuzzleScene", .throughLoading = true, .sound = btnClip});
+}
+
+void PuzzleGameManager::PiecePicked(kit::Piece&) {
+    SetListLayout(false);
+    if (scrollRect) scrollRect->vertical = false;
+    Play(puzzleClip);
+}
+
+void PuzzleGameManager::PieceDropped(kit::Piece& piece, kit::Verdict verdict) {
+    if (verdict == kit::Verdict::Right) {
+        eng::SceneObject* o = piece.Interactive()->object();
+        if (go_Particle)
+            if (eng::SceneObject* fx = go_Particle->instantiate(nullptr)) {
+                fx->setPosition(o->position());
+                fx->setRotation(0);
+                eng::SceneObject::destroy(fx, 2.0f);
+            }
+        auto* p = dynamic_cast<Puzzle*>(&piece);
+        DoCorrect(p ? p->height : 0);
+    }
+    SetListLayout(true);
+    if (verdict != kit::Verdict::Right && scrollRect) scrollRect->vertical = true;
+    if (verdict == kit::Verdict::Wrong) Play(wrongClip);
 }
 
 void PuzzleGameManager::HintBtn() {
-    play(btnClip);
+    Play(btnClip);
     HintEvent();
 }
 
 void PuzzleGameManager::HintEvent() {
     bool on = hintBtn && hintBtn->isOn;
-    show(hintImage, on);
+    Show(hintImage, on);
     if (on) KVFirebaseManager::SendEventLog("show_hint", GameParams());
-    show(glowObj, !on);
+    Show(glowObj, !on);
     if (hintBtn)
         if (auto* img = hintBtn->object()->getComponent<eng::Image>()) img->color.a = on ? 0.0f : 1.0f;
 }
@@ -353,11 +375,11 @@ void PuzzleGameManager::HintActivateCheck() {
 }
 
 void PuzzleGameManager::BtnRefresh(bool isGameStart) {
-    show(choice, !isGameStart);
-    show(homeBtn, !isGameStart);
-    show(hintBtn ? hintBtn->object() : nullptr, isGameStart);
-    show(backBtn, isGameStart);
-    show(glowObj, isGameStart);
+    Show(choice, !isGameStart);
+    Show(homeBtn, !isGameStart);
+    Show(hintBtn ? hintBtn->object() : nullptr, isGameStart);
+    Show(backBtn, isGameStart);
+    Show(glowObj, isGameStart);
 }
 
 void PuzzleGameManager::BeginDrag() {

@@ -14,12 +14,22 @@
 // Scene wiring: the five piece-count buttons are the children of choice's first child, in the
 // order 4, 6, 9, 16, 24 (a child named "Selected" under each is shown on the chosen one); startBtn,
 // the hint toggle, homeBtn, backBtn, replayBtn and nextStageBtn are bound when the manager wakes,
-// and the list's drag events through an event trigger on scrollRect's object.
+// and the list's drag events through an event trigger on scrollRect's object. Home plays the
+// button sound and opens the jigsaw menu "SubZigsawPuzzleScene" behind the loading screen.
+//
+// Boards: PuzzleInit(idx) is the one place a board's picture is loaded and handed to the hint, the
+// faint board and the pieces.
+//
+// The pieces report to the manager as their kit::Game: it is their carry layer (`canvas`) and
+// gives their snap distance (correctDistance); a pick holds the list still and plays the pick
+// sound, a snap sparkles and counts, a wrong drop plays "wrong", a tap nothing; every verdict lets
+// the list lay itself out and scroll again.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/games/common/Pieces.h"
 #include "game/telemetry/KVFirebaseManager.h"
 
 namespace eng {
@@ -31,7 +41,7 @@ class Texture;
 class Toggle;
 }  // namespace eng
 
-class PuzzleGameManager : public eng::Component {
+class PuzzleGameManager : public eng::Component, public kit::Game {
     ENG_COMPONENT(PuzzleGameManager)
 public:
     using Clip = std::shared_ptr<eng::AudioClip>;
@@ -116,6 +126,12 @@ public:
     // The parameters of "game_play" and "show_hint": game type and ResType().
     Kestrova::Util::AnalyticsParams GameParams() const;
     bool IsEnding() const { return ending_; }
+
+    // kit::Game
+    void PiecePicked(kit::Piece& piece) override;
+    void PieceDropped(kit::Piece& piece, kit::Verdict verdict) override;
+    eng::SceneObject* CarryLayer() const override { return canvas; }
+    float SnapDistance() const override { return correctDistance; }
 
 private:
     eng::Routine EndingRoutine();

@@ -3,10 +3,16 @@
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
+#include "game/games/jigsaw/Puzzle.h"
 #include "game/games/jigsaw/PuzzleMaker.h"
 #include "game/games/jigsaw/PuzzlePieceImage.h"
 
 ENG_REGISTER_COMPONENT(PuzzleLayout);
+
+eng::Vec3 PuzzleLayout::PointFor(const kit::Piece& piece) const {
+    auto* p = dynamic_cast<const Puzzle*>(&piece);
+    return p ? p->CorrectPosNow() : Place::PointFor(piece);
+}
 
 void PuzzleLayout::reflect(eng::Fields& f) {
     Component::reflect(f);

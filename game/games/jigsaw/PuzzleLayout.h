@@ -10,8 +10,11 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "game/games/common/Pieces.h"
 
-class PuzzleLayout : public eng::Component {
+// To the kit the layout is the board: the one place of each of its pieces, whose point for a piece
+// is that piece's spot in it. Open while it is shown.
+class PuzzleLayout : public eng::Component, public kit::Place {
     ENG_COMPONENT(PuzzleLayout)
 public:
     std::string data;
@@ -21,6 +24,11 @@ public:
 
     // Pieces laid out (0 until awake, or when the file could not be read).
     int laidOut() const { return laidOut_; }
+
+    // kit::Place
+    eng::SceneObject* PlaceObject() const override { return object(); }
+    bool PlaceOpen() const override { return object()->activeInHierarchy(); }
+    eng::Vec3 PointFor(const kit::Piece& piece) const override;
 
 private:
     int laidOut_ = 0;

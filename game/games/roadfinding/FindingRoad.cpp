@@ -15,11 +15,10 @@
 #include "engine/core/Weak.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/ui/Image.h"
-#include "game/games/roadfinding/GetDirectionPuzzleGameManager.h"
+#include "game/games/common/Frame.h"
 #include "game/games/roadfinding/QuizBox.h"
 #include "game/games/roadfinding/TilePuzzle.h"
 #include "game/parents/PlayAids.h"
-#include "game/services/KVSoundManager.h"
 
 ENG_REGISTER_COMPONENT(FindingRoad);
 
@@ -105,8 +104,7 @@ eng::Routine FindingRoad::corIntroAnim() {
     co_await corIntroAnimRotate();
     InitMove();
     if (groupQuizBox) groupQuizBox->setActive(true);
-    auto* m = GetDirectionPuzzleGameManager::Instance;
-    if (m) Kestrova::Util::KVSoundManager::Instance()->PlaySound(m->dropClip, 1.0f);
+    kit::Play(landSound);
     co_await eng::wait::seconds(0.2);
     if (target)
         for (int i = kChoices; i < target->childCount(); ++i)
@@ -117,7 +115,7 @@ eng::Routine FindingRoad::corIntroAnim() {
             }
     SetSelected(true);
     introDone_ = true;
-    if (m) m->IntroEnded(static_cast<int>(choiceObjs.size()));
+    if (onIntroEnded) onIntroEnded(static_cast<int>(choiceObjs.size()));
 }
 
 eng::Routine FindingRoad::corIntroAnimRotate() {

@@ -16,9 +16,15 @@
 //   | 2    | wobble: rotation 20 sin x, x += 5 dt per tile per frame, until x >= 6 pi        |
 //   | 3    | fly-in to the slots starts; answer areas shown; the drop sound                  |
 //   | 4    | 0.2 s later: target's children 3.. brightened; chosen tiles draggable; end      |
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
+
+namespace eng {
+class AudioClip;
+}
 
 class FindingRoad : public eng::Component {
     ENG_COMPONENT(FindingRoad)
@@ -33,6 +39,10 @@ public:
     std::vector<eng::SceneObject*> targetObjs;
     std::vector<eng::SceneObject*> choiceQuizBox;
     eng::SceneObject* target = nullptr;
+    // Set by the game that created the board: the sound of step 3 and the call of step 4, with
+    // the number of tiles chosen.
+    std::shared_ptr<eng::AudioClip> landSound;
+    std::function<void(int chosen)> onIntroEnded;
 
     void reflect(eng::Fields& f) override;
     void start() override;

@@ -60,6 +60,10 @@ void GetDirectionPuzzleGameManager::awake() {
         eng::Log::error("GetDirectionPuzzleGameManager: the board " + path + " is missing");
     else if (auto* canvas = findingRoadObj->getComponent<eng::Canvas>())
         canvas->setRenderMode(eng::RenderMode::ScreenSpaceCamera);
+    if (FindingRoad* b = board()) {
+        b->landSound = dropClip;
+        b->onIntroEnded = [this](int chosen) { IntroEnded(chosen); };
+    }
     m_endingSource = object()->addComponent<eng::AudioSource>();
     kit::BindHome(
         homeBtn, [this] { DoHomeBtn(); }, "GetDirectionPuzzleScene");
