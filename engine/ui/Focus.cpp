@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "engine/core/Fields.h"
 #include "engine/core/Frame.h"
@@ -15,6 +16,8 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
@@ -56,6 +59,10 @@ struct State {
     Rect shown;
     bool haveShown = false;
     Weak<SceneObject> ringObject;
+    std::string scene;  // the scene the focus was last placed in
+    // False until the child moves or uses the focus on this scene: till then it follows the
+    // screen's default (things appear as the scene comes in).
+    bool settled = false;
 };
 
 State& st() {
@@ -98,6 +105,22 @@ bool pressable(SceneObject* o, Rect r, const Frame& f) {
     return h && h.interactable && (h.object == s->object() || h.object->isChildOf(s->object()));
 }
 
+SceneObject* rootCanvasOf(SceneObject* o) {
+    SceneObject* root = nullptr;
+    for (SceneObject* p = o; p; p = p->parent())
+        if (p->getComponent<Canvas>()) root = p;
+    return root;
+}
+
+// A focusable that is not checked like a control (a piece under its board's backdrop) is hidden
+// only by UI of another canvas drawn above it (a popup, a dialog's dim).
+bool uncovered(SceneObject* o, Rect r) {
+    UiHit h = EventSystem::raycastAbove(flipY(r).center(), o);
+    if (!h) return true;
+    SceneObject* mine = rootCanvasOf(o);
+    return mine && rootCanvasOf(h.object) == mine;
+}
+
 std::vector<Candidate> gather() {
     std::vector<Candidate> out;
     World* w = World::current();
@@ -107,7 +130,7 @@ std::vector<Candidate> gather() {
         if (!o->activeInHierarchy() || o->isDestroyed()) return;
         auto r = f->screenRectOf(o);
         if (!r || r->w <= 0 || r->h <= 0) return;
-        if (checked && !pressable(o, *r, *f)) return;
+        if (checked ? !pressable(o, *r, *f) : !uncovered(o, *r)) return;
         for (auto& c : out)
             if (c.obj == o) return;
         out.push_back({o, *r, group});
@@ -341,8 +364,24 @@ bool asleep() {
     return false;
 }
 
+// A screen's first focus: the nearest to the middle among its first group (a puzzle's pieces
+// before its buttons).
+int defaultIndex(const std::vector<Candidate>& cs) {
+    int group = cs.front().group;
+    for (auto& c : cs) group = std::min(group, c.group);
+    std::vector<Candidate> first;
+    std::vector<int> at;
+    for (size_t i = 0; i < cs.size(); ++i)
+        if (cs[i].group == group) {
+            first.push_back(cs[i]);
+            at.push_back(static_cast<int>(i));
+        }
+    return at[static_cast<size_t>(nearestTo(first, Screen::size() * 0.5f))];
+}
+
 void setFocus(const std::vector<Candidate>& cs, int i) {
     State& s = st();
+    s.settled = true;
     s.focused = cs[static_cast<size_t>(i)].obj;
     reveal(cs[static_cast<size_t>(i)].obj, cs[static_cast<size_t>(i)].rect);
 }
@@ -370,6 +409,7 @@ void switchScan(const std::vector<Candidate>& cs, int& cur, bool screenChanged) 
         Rect r = cs[static_cast<size_t>(cur)].rect;
         s.dwell = 2.0 * interval;  // the step after a choice waits a further interval
         s.firstStep = false;
+        s.settled = true;
         activate(o, r);
         return;
     }
@@ -448,9 +488,23 @@ void Focus::tick() {
         return;
     }
 
+    // A new scene starts afresh in its middle, wherever the ring was on the last one.
+    if (std::string scene = SceneManager::activeSceneName(); scene != s.scene) {
+        s.scene = scene;
+        s.focused = nullptr;
+        s.haveShown = false;
+        s.settled = false;
+    }
     std::vector<Candidate> cs = gather();
     int cur = indexOf(cs, s.focused.get());
     bool screenChanged = false;
+    if (!s.settled && !cs.empty()) {
+        if (int d = defaultIndex(cs); d != cur) {
+            screenChanged = true;
+            cur = d;
+            s.focused = cs[static_cast<size_t>(cur)].obj;
+        }
+    }
     if (cur < 0) {
         // The focused thing went (a popup closed, a new scene): the nearest one takes it.
         screenChanged = true;
@@ -478,6 +532,7 @@ void Focus::tick() {
             }
         } else if (act) {
             useActivationInput();
+            s.settled = true;
             activate(cs[static_cast<size_t>(cur)].obj, cs[static_cast<size_t>(cur)].rect);
         } else if (tab) {
             int n = static_cast<int>(cs.size());
