@@ -231,3 +231,60 @@ TEST(FocusGamepadE2ETest, ControllerDrivesTheMainMenuIntoAPuzzleAndBack) {
     EXPECT_EQ(game->request({{"cmd", "quit"}})["ok"], true);
     EXPECT_EQ(game->waitForExit(), 0) << game->stderrText();
 }
+
+TEST(FocusScreensE2ETest, ConsentScreenIsAnsweredWithTabAndEnterAndOkWaitsForTheThreeTicks) {
+    testsupport::TempDir data;
+    auto game = start(data, "IntroScene");
+    ASSERT_TRUE(game);
+    Player player(*game, Player::Mode::Keys);
+    const std::string list = "PolicyCanvas/root/checklist/";
+    ASSERT_EQ(game->request({{"cmd", "wait"}, {"path", list + "terms/check_btn"}, {"frames", 1200}})["ok"], true);
+    player.step(5);
+    const char* rows[] = {"privacy", "terms", "terms_app"};
+    for (const char* row : rows) {
+        json f = player.focus();
+        EXPECT_EQ(f["candidates"].dump().find("ok_btn"), std::string::npos) << "OK waits for every tick: " << f;
+        ASSERT_TRUE(player.reach(list + row + "/check_btn"));
+        player.choose();
+    }
+    // The OK button is the one left below the list: Down reaches it.
+    player.key("down");
+    player.key("down");
+    std::string ok = player.focused();
+    EXPECT_NE(ok.find("ok"), std::string::npos) << ok;
+    player.choose();
+    EXPECT_EQ(game->request({{"cmd", "wait"}, {"scene", "TitleScene"}, {"frames", 600}})["ok"], true);
+    EXPECT_EQ(game->request({{"cmd", "quit"}})["ok"], true);
+}
+
+TEST(FocusScreensE2ETest, EscapePutsAHeldPieceBackAndOnlyThenLeavesThePuzzle) {
+    testsupport::TempDir data;
+    auto game = start(data, "SubGetDirectionPuzzleScene");
+    ASSERT_TRUE(game);
+    Player player(*game, Player::Mode::Keys);
+    player.step(10);
+    player.key("return");
+    player.key("return");
+    ASSERT_EQ(game->request({{"cmd", "wait"}, {"scene", "GetDirectionPuzzleScene"}, {"frames", 300}})["ok"], true);
+    player.step(240);  // the board's intro
+    std::string piece = player.focused();
+    ASSERT_NE(piece.find("/titles/road_"), std::string::npos) << "a new puzzle's focus starts on a piece: " << piece;
+    json before = game->request({{"cmd", "find"}, {"path", piece}})["object"]["rect"];
+    player.choose();
+    player.step(2);
+    ASSERT_TRUE(endsWith(player.focused(), kRest)) << "a picked piece starts over its rest place";
+    player.key("tab");  // carried over the next place
+    json carried = game->request({{"cmd", "find"}, {"path", piece}})["object"]["rect"];
+    EXPECT_NE(carried, before);
+    player.key("escape");
+    player.step(60);
+    EXPECT_EQ(game->request({{"cmd", "scene"}})["scene"], "GetDirectionPuzzleScene");
+    EXPECT_EQ(game->request({{"cmd", "find"}, {"path", piece}})["object"]["rect"], before) << "home again";
+    EXPECT_TRUE(player.pickable(piece));
+    player.key("escape");
+    EXPECT_EQ(game->request({{"cmd", "wait"}, {"scene", "SubGetDirectionPuzzleScene"}, {"frames", 300}})["ok"] ||
+                  game->request({{"cmd", "wait"}, {"scene", "MainScene"}, {"frames", 300}})["ok"],
+              true)
+        << "then Escape is the back key";
+    EXPECT_EQ(game->request({{"cmd", "quit"}})["ok"], true);
+}
