@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -221,6 +222,8 @@ ParentalGateView* ParentalGateView::build() {
     // so the panel keeps clear of their corner buttons.
     scaler->screenMatchMode = eng::ScreenMatchMode::Expand;
     auto* v = root->addComponent<ParentalGateView>();
+    // An adult's task, answered with the keyboard's digits: no focus ring, no switch stepping.
+    root->addComponent<eng::FocusBlocker>();
 
     // The dim catches every touch that misses the panel: nothing below is reached.
     eng::SceneObject* dim = eng::SceneObject::create("Dim", root);

@@ -36,6 +36,7 @@
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Focus.h"
 
 namespace eng {
 
@@ -103,6 +104,7 @@ struct Engine::Impl {
     std::map<int, System> systems;
     int nextSystem = 1;
     bool sdlVideo = false;
+    bool sdlPads = false;
     bool drawnOnce = false;
     bool paused = false, focused = true;
     std::map<const SceneObject*, Rect> drawnBounds;
@@ -153,6 +155,7 @@ Engine::~Engine() {
     impl_->fullScreen.reset();
     if (impl_->windowRenderer) SDL_DestroyRenderer(impl_->windowRenderer);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
+    if (impl_->sdlPads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);  // closes the open controllers
     Screen::setFullScreenHandler(nullptr);
     Frame::setWaker(nullptr);
     if (gEngine == this) gEngine = nullptr;
@@ -170,6 +173,10 @@ bool Engine::init() {
     DataFolder::keepPrivate(DataFolder::path());
     Preferences::openShared(DataFolder::path());
     addSystem(Phase::PreUpdate, [] { NetworkThread::pollMain(); });
+    // Keyboard, controller and switch focus: after UI dispatch (-100), so a press this frame
+    // hides the ring, and before the game's own input.
+    addSystem(
+        Phase::PreUpdate, [] { Focus::tick(); }, -90);
     if (TTF_WasInit() == 0) TTF_Init();
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (config_.headless) {
@@ -187,6 +194,12 @@ bool Engine::init() {
             return false;
         }
         impl_->sdlVideo = true;
+        // Game controllers: optional. Without the subsystem the game plays on without them; the
+        // controllers present now arrive as device-added events on the first frame.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            Log::warning(std::string("Game controllers unavailable: ") + SDL_GetError());
+        else
+            impl_->sdlPads = true;
         wakeEventType();
         Frame::setWaker(&Engine::wakeWindowLoop);
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;  // full screen: once it is open

@@ -28,6 +28,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Focus.h"
 
 namespace eng {
 
@@ -186,9 +187,9 @@ std::optional<TouchPhase> phaseNamed(const std::string& s) {
 
 std::optional<Key> keyNamed(const std::string& s) {
     static const std::map<std::string, Key> kKeys = {
-        {"escape", Key::Escape}, {"space", Key::Space},        {"return", Key::Return}, {"back", Key::Back},
-        {"f11", Key::F11},       {"left", Key::Left},          {"right", Key::Right},   {"up", Key::Up},
-        {"down", Key::Down},     {"backspace", Key::Backspace}};
+        {"escape", Key::Escape}, {"space", Key::Space},         {"return", Key::Return}, {"back", Key::Back},
+        {"f11", Key::F11},       {"left", Key::Left},           {"right", Key::Right},   {"up", Key::Up},
+        {"down", Key::Down},     {"backspace", Key::Backspace}, {"tab", Key::Tab},       {"shift", Key::Shift}};
     if (s.size() == 1 && s[0] >= '0' && s[0] <= '9')
         return static_cast<Key>(static_cast<int>(Key::Digit0) + (s[0] - '0'));
     auto it = kKeys.find(s);
@@ -495,6 +496,29 @@ json Automation::dispatch(const json& req) {
     Frame& engine = engine_;
     auto frameAnswer = [&engine](bool) { return json{{"ok", true}, {"frame", engine.frame()}}; };
 
+    if (cmd == "focus") {
+        // Switch play set as the parents' page would; then the focus as the child sees it.
+        if (const json* sw = field(req, "switch")) {
+            if (!sw->is_boolean()) return fail("\"switch\" must be true or false");
+            SwitchPlay v = Focus::switchPlay();
+            v.on = sw->get<bool>();
+            v.interval = static_cast<float>(numberField(req, "interval", v.interval));
+            v.switches = static_cast<int>(intField(req, "switches", 1, 2, v.switches));
+            Focus::setSwitchPlay(v);
+        }
+        json candidates = json::array();
+        for (SceneObject* o : Focus::candidates()) candidates.push_back(o->path());
+        SceneObject* f = Focus::focused();
+        json answer{{"ok", true},
+                    {"visible", Focus::visible()},
+                    {"path", f ? json(f->path()) : json(nullptr)},
+                    {"object", f ? describe(engine, f) : json(nullptr)},
+                    {"candidates", std::move(candidates)},
+                    {"switch", Focus::switchPlay().on},
+                    {"interval", Focus::switchPlay().interval},
+                    {"switches", Focus::switchPlay().switches}};
+        return answer;
+    }
     if (cmd == "scene") {
         return {{"ok", true},
                 {"scene", SceneManager::activeSceneName()},
@@ -539,14 +563,45 @@ json Automation::dispatch(const json& req) {
         Input::injectMouse(action, toEngine(p), button);
         return {{"ok", true}};
     }
-    if (cmd == "key") {
-        std::string name = stringField(req, "key");
-        auto key = keyNamed(name);
-        if (!key) return fail("unknown key \"" + name + "\"");
+    if (cmd == "key" || cmd == "gamepad") {
+        // One key or controller button: down, up, or "press" (down in one frame, up in the next,
+        // answered after both, like "click").
+        std::function<void(bool)> inject;
+        if (cmd == "key") {
+            std::string name = stringField(req, "key");
+            auto key = keyNamed(name);
+            if (!key) return fail("unknown key \"" + name + "\"");
+            inject = [k = *key](bool down) { Input::injectKey(k, down); };
+        } else {
+            if (auto c = field(req, "connect")) {
+                if (!c->is_boolean()) return fail("\"connect\" must be true or false");
+                Input::injectPadConnected(c->get<bool>());
+                return {{"ok", true}};
+            }
+            if (field(req, "stick")) {
+                Vec2 v = pointField(engine, req, "stick", "");
+                if (std::abs(v.x) > 1 || std::abs(v.y) > 1) return fail("\"stick\" axes lie in -1..1");
+                Input::injectPadStick(v);
+                return {{"ok", true}};
+            }
+            std::string name = stringField(req, "button");
+            auto b = padButtonNamed(name);
+            if (!b || name.rfind("stick_", 0) == 0) return fail("unknown button \"" + name + "\"");
+            inject = [b = *b](bool down) { Input::injectPadButton(b, down); };
+        }
         std::string action = stringField(req, "action", std::string("down"));
-        if (action != "down" && action != "up") return fail("unknown action \"" + action + "\" (down, up)");
-        Input::injectKey(*key, action == "down");
-        return {{"ok", true}};
+        if (action != "down" && action != "up" && action != "press")
+            return fail("unknown action \"" + action + "\" (down, up, press)");
+        if (action != "press") {
+            inject(action == "down");
+            return {{"ok", true}};
+        }
+        auto job = std::make_unique<Job>();
+        job->frames = 2;
+        job->beforeFrame = [inject](int i) { inject(i == 0); };
+        job->answer = frameAnswer;
+        job_ = std::move(job);
+        return {};
     }
     if (cmd == "step") {
         auto job = std::make_unique<Job>();

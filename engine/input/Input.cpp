@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
 
 #include "engine/render/Screen.h"
 
@@ -51,14 +52,41 @@ struct MouseFinger {
 // Who owns the pointer gesture.
 enum class Owner { None, Mouse, Finger };
 
-enum class EvKind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseDown, MouseMove, MouseUp, Wheel, KeyDown, KeyUp };
+enum class EvKind {
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    TouchCancel,
+    MouseDown,
+    MouseMove,
+    MouseUp,
+    Wheel,
+    KeyDown,
+    KeyUp,
+    PadDown,
+    PadUp,
+    PadStick,
+    PadAdded,
+    PadRemoved
+};
 struct Ev {
     EvKind kind;
     int64_t id = 0;
     Vec2 pos;  // wheel: the notches
     int button = 0;
     Key key = Key::Other;
+    PadButton pad = PadButton::A;
 };
+
+constexpr int kPadButtons = static_cast<int>(PadButton::Count);
+
+// One controller: what it holds and where its stick leans.
+struct Pad {
+    bool held[kPadButtons] = {};
+    Vec2 stick;
+};
+
+constexpr int64_t kInjectedPad = -1;
 
 struct State {
     std::vector<Finger> fingers;
@@ -70,6 +98,9 @@ struct State {
     Vec2 wheel;
     static constexpr int kKeys = static_cast<int>(Key::Count);
     bool keyHeld[kKeys] = {}, keyDown[kKeys] = {}, keyUp[kKeys] = {};
+    bool padDown[kPadButtons] = {}, padUp[kPadButtons] = {};
+    std::map<int64_t, Pad> pads;  // by SDL joystick instance id (kInjectedPad: automation's)
+    bool anyDown = false;
     MouseFinger mouseFinger;
     Owner owner = Owner::None;
     int64_t ownerDevice = 0;  // the owning finger's device id
@@ -91,6 +122,35 @@ int freeFingerId() {
             if (f.fingerId == id) used = true;
         if (!used) return id;
     }
+}
+
+bool padHeldAnywhere(PadButton b) {
+    for (auto& [id, p] : st().pads)
+        if (p.held[static_cast<int>(b)]) return true;
+    return false;
+}
+
+void setKey(Key key, bool down) {
+    State& s = st();
+    int k = static_cast<int>(key);
+    if (down && !s.keyHeld[k]) s.keyDown[k] = true;
+    if (!down && s.keyHeld[k]) s.keyUp[k] = true;
+    s.keyHeld[k] = down;
+}
+
+// One controller's button changes; the merged state changes when the first controller presses it
+// or the last one lets it go. B is the back key as well.
+void setPad(Pad& pad, PadButton b, bool down) {
+    State& s = st();
+    int i = static_cast<int>(b);
+    if (pad.held[i] == down) return;
+    bool before = padHeldAnywhere(b);
+    pad.held[i] = down;
+    bool after = padHeldAnywhere(b);
+    if (before == after) return;
+    (after ? s.padDown : s.padUp)[i] = true;
+    if (after) s.anyDown = true;
+    if (b == PadButton::B) setKey(Key::Back, after);
 }
 
 void apply(const Ev& e) {
@@ -179,6 +239,7 @@ void apply(const Ev& e) {
             int k = static_cast<int>(e.key);
             if (!s.keyHeld[k]) s.keyDown[k] = true;
             s.keyHeld[k] = true;
+            s.anyDown = true;
             break;
         }
         case EvKind::KeyUp: {
@@ -187,6 +248,30 @@ void apply(const Ev& e) {
             s.keyHeld[k] = false;
             break;
         }
+        case EvKind::PadDown:
+        case EvKind::PadUp: setPad(s.pads[e.id], e.pad, e.kind == EvKind::PadDown); break;
+        case EvKind::PadStick: {
+            Pad& p = s.pads[e.id];
+            p.stick = e.pos;
+            // Past 0.6 presses a direction, under 0.3 releases it: a resting stick never drifts.
+            auto lean = [&](PadButton b, float v) {
+                bool held = p.held[static_cast<int>(b)];
+                if (!held && v > 0.6f) setPad(p, b, true);
+                if (held && v < 0.3f) setPad(p, b, false);
+            };
+            lean(PadButton::StickRight, e.pos.x);
+            lean(PadButton::StickLeft, -e.pos.x);
+            lean(PadButton::StickUp, e.pos.y);
+            lean(PadButton::StickDown, -e.pos.y);
+            break;
+        }
+        case EvKind::PadAdded: s.pads[e.id]; break;
+        case EvKind::PadRemoved:
+            if (auto it = s.pads.find(e.id); it != s.pads.end()) {
+                for (int b = 0; b < kPadButtons; ++b) setPad(it->second, static_cast<PadButton>(b), false);
+                s.pads.erase(it);
+            }
+            break;
     }
 }
 
@@ -203,6 +288,9 @@ Key mapKey(SDL_Keycode k) {
         case SDLK_RIGHT: return Key::Right;
         case SDLK_UP: return Key::Up;
         case SDLK_DOWN: return Key::Down;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return Key::Shift;
         case SDLK_0:
         case SDLK_KP_0: return Key::Digit0;
         default: break;
@@ -247,6 +335,24 @@ void choosePointer() {
     }
 }
 
+std::optional<PadButton> mapPadButton(int b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+        default: return std::nullopt;
+    }
+}
+
 Vec2 fromWindow(int x, int y) { return {static_cast<float>(x), Screen::size().y - static_cast<float>(y)}; }
 
 }  // namespace
@@ -284,6 +390,8 @@ void Input::beginFrame() {
     }
     for (int i = 0; i < 3; ++i) s.mouseDown[i] = s.mouseUp[i] = false;
     for (int i = 0; i < State::kKeys; ++i) s.keyDown[i] = s.keyUp[i] = false;
+    for (int i = 0; i < kPadButtons; ++i) s.padDown[i] = s.padUp[i] = false;
+    s.anyDown = false;
     s.wheel = {0, 0};
 
     for (auto& e : s.frameEvents) apply(e);
@@ -337,6 +445,39 @@ void Input::handleEvent(const SDL_Event& e) {
             s.frameEvents.push_back(
                 {e.type == SDL_KEYDOWN ? EvKind::KeyDown : EvKind::KeyUp, 0, {}, 0, mapKey(e.key.keysym.sym)});
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+            // The event names a device index; the controller is known by its instance id after.
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+                s.frameEvents.push_back({EvKind::PadAdded, id});
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (SDL_GameController* c = SDL_GameControllerFromInstanceID(e.cdevice.which)) SDL_GameControllerClose(c);
+            s.frameEvents.push_back({EvKind::PadRemoved, e.cdevice.which});
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (auto b = mapPadButton(e.cbutton.button)) {
+                Ev ev{e.type == SDL_CONTROLLERBUTTONDOWN ? EvKind::PadDown : EvKind::PadUp, e.cbutton.which};
+                ev.pad = *b;
+                s.frameEvents.push_back(ev);
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                Vec2 stick = s.pads.count(e.caxis.which) ? s.pads[e.caxis.which].stick : Vec2{};
+                // Pending stick events of this frame come first: read the latest one.
+                for (auto& q : s.frameEvents)
+                    if (q.kind == EvKind::PadStick && q.id == e.caxis.which) stick = q.pos;
+                float v = std::clamp(e.caxis.value / 32767.0f, -1.0f, 1.0f);
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                    stick.x = v;
+                else
+                    stick.y = -v;  // SDL's y grows downwards
+                s.frameEvents.push_back({EvKind::PadStick, e.caxis.which, stick});
+            }
+            break;
         default: break;
     }
 }
@@ -357,6 +498,9 @@ void Input::reset() {
     s.mouse = {};
     for (int i = 0; i < 3; ++i) s.mouseHeld[i] = s.mouseDown[i] = s.mouseUp[i] = false;
     for (int i = 0; i < State::kKeys; ++i) s.keyHeld[i] = s.keyDown[i] = s.keyUp[i] = false;
+    for (int i = 0; i < kPadButtons; ++i) s.padDown[i] = s.padUp[i] = false;
+    s.pads.clear();
+    s.anyDown = false;
     s.wheel = {0, 0};
 }
 
@@ -382,6 +526,49 @@ bool Input::getKeyDown(Key k) { return st().keyDown[static_cast<int>(k)]; }
 bool Input::getKey(Key k) { return st().keyHeld[static_cast<int>(k)]; }
 bool Input::getKeyUp(Key k) { return st().keyUp[static_cast<int>(k)]; }
 void Input::useKey(Key k) { st().keyDown[static_cast<int>(k)] = st().keyUp[static_cast<int>(k)] = false; }
+
+int Input::gamepadCount() { return static_cast<int>(st().pads.size()); }
+bool Input::getPadButtonDown(PadButton b) { return b < PadButton::Count && st().padDown[static_cast<int>(b)]; }
+bool Input::getPadButton(PadButton b) { return b < PadButton::Count && padHeldAnywhere(b); }
+bool Input::getPadButtonUp(PadButton b) { return b < PadButton::Count && st().padUp[static_cast<int>(b)]; }
+void Input::usePadButton(PadButton b) {
+    if (b >= PadButton::Count) return;
+    st().padDown[static_cast<int>(b)] = st().padUp[static_cast<int>(b)] = false;
+    if (b == PadButton::B) useKey(Key::Back);
+}
+bool Input::anyKeyOrPadDown() { return st().anyDown; }
+
+namespace {
+const char* const kPadNames[kPadButtons] = {
+    "a",       "b",         "x",         "y",          "back",     "start",      "leftshoulder", "rightshoulder",
+    "dpad_up", "dpad_down", "dpad_left", "dpad_right", "stick_up", "stick_down", "stick_left",   "stick_right"};
+void injectEv(Ev e) {
+    std::lock_guard lock(st().injectMutex);
+    st().injected.push_back(e);
+}
+}  // namespace
+
+const char* padButtonName(PadButton b) { return b < PadButton::Count ? kPadNames[static_cast<int>(b)] : "?"; }
+std::optional<PadButton> padButtonNamed(const std::string& name) {
+    for (int i = 0; i < kPadButtons; ++i)
+        if (name == kPadNames[i]) return static_cast<PadButton>(i);
+    return std::nullopt;
+}
+
+// Automation's controller is one more device: a button or stick injected while it is unplugged
+// plugs it in first, as a controller that was there all along would behave.
+void Input::injectPadButton(PadButton b, bool down) {
+    Ev e{down ? EvKind::PadDown : EvKind::PadUp, kInjectedPad};
+    e.pad = b;
+    injectEv(e);
+}
+void Input::injectPadStick(Vec2 stick) {
+    if (!std::isfinite(stick.x) || !std::isfinite(stick.y)) return;
+    injectEv({EvKind::PadStick, kInjectedPad, {std::clamp(stick.x, -1.0f, 1.0f), std::clamp(stick.y, -1.0f, 1.0f)}});
+}
+void Input::injectPadConnected(bool connected) {
+    injectEv({connected ? EvKind::PadAdded : EvKind::PadRemoved, kInjectedPad});
+}
 
 void Input::injectTouch(int fingerId, TouchPhase phase, Vec2 position) {
     EvKind k = EvKind::TouchMove;

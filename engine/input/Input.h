@@ -17,6 +17,31 @@ namespace eng {
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 const char* touchPhaseName(TouchPhase p);
 
+// A game controller's buttons, by position (A is the bottom face button). The left stick counts as
+// four more buttons: a direction is pressed when the stick leans past about 60 % towards it and
+// released when it comes back under 30 %, so a resting stick never drifts the focus.
+enum class PadButton {
+    A,
+    B,  // also presses Key::Back: every back handler answers it
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    StickUp,
+    StickDown,
+    StickLeft,
+    StickRight,
+    Count  // not a button
+};
+const char* padButtonName(PadButton b);
+std::optional<PadButton> padButtonNamed(const std::string& name);
+
 struct Touch {
     int fingerId = 0;
     Vec2 position;
@@ -46,6 +71,8 @@ enum class Key {
     Digit7,
     Digit8,
     Digit9,
+    Tab,
+    Shift,  // either shift key
     Other,
     Count  // not a key: the number of keys above
 };
@@ -82,12 +109,26 @@ public:
     // (a modal that answered the key, as a phone's system dialog keeps the back key from the app).
     static void useKey(Key key);
 
+    // Game controllers, through SDL's game-controller interface (any number, plugged in and out at
+    // any time; their buttons merge). A controller that goes away releases what it held. Nothing
+    // here changes the pointer, touches or the mouse.
+    static int gamepadCount();
+    static bool getPadButtonDown(PadButton b);
+    static bool getPadButton(PadButton b);
+    static bool getPadButtonUp(PadButton b);
+    static void usePadButton(PadButton b);
+    // Any key or pad button went down this frame (the focus layer wakes on it).
+    static bool anyKeyOrPadDown();
+
     // Injection (headless tests, automation): applied at the next frame's input phase, in order.
     // Thread-safe.
     static void injectTouch(int fingerId, TouchPhase phase, Vec2 position);
     static void injectMouse(const std::string& action, Vec2 position, int button = 0);  // "down", "move", "up"
     static void injectKey(Key key, bool down);
     static void injectWheel(Vec2 notches);
+    static void injectPadButton(PadButton b, bool down);
+    static void injectPadStick(Vec2 stick);          // -1..1 each axis, x right, y up
+    static void injectPadConnected(bool connected);  // a controller plugged in / out
 
     // Engine only.
     static void beginFrame();                     // ages the previous frame's state, applies injected input

@@ -187,6 +187,25 @@ UiHit EventSystem::raycast(Vec2 screen) {
     return {};
 }
 
+UiHit EventSystem::raycastAbove(Vec2 screen, const SceneObject* below) {
+    Frame* e = Frame::current();
+    if (!e || !below) return {};
+    Vec2 d{screen.x, Screen::size().y - screen.y};
+    const auto& items = e->lastDrawList().items();
+    size_t from = 0;  // first item drawn after everything of `below`
+    for (size_t i = items.size(); i-- > 0;) {
+        auto* c = static_cast<Component*>(ObjectIds::resolve(items[i].ownerId));
+        SceneObject* o = c ? c->object() : nullptr;
+        if (o && (o == below || o->isChildOf(below))) {
+            from = i + 1;
+            break;
+        }
+    }
+    for (size_t i = items.size(); i-- > from;)
+        if (hits(items[i], d)) return hitOf(items[i]);
+    return {};
+}
+
 bool EventSystem::isPointerOverUI(int pointerId) {
     Vec2 p;
     if (!pointerPosition(pointerId, p)) return false;

@@ -56,6 +56,9 @@ public:
     static EventSystem* current();
     // The top UI item under a screen point (pixels, origin bottom-left, y up) in the last frame.
     static UiHit raycast(Vec2 screen);
+    // The top UI item under the point among those drawn after everything `below` and its subtree
+    // drew in the last frame (all items when it drew nothing): what covers it there.
+    static UiHit raycastAbove(Vec2 screen, const SceneObject* below);
     // Every UI item under the point, topmost first.
     static std::vector<UiHit> raycastAll(Vec2 screen);
     // Whether the pointer (a touch's finger id, or -1 for the mouse) is over a UI item now.

@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiGeometry.h"
 #include "engine/ui/UiLayout.h"
@@ -200,6 +201,33 @@ void ScrollRect::onScroll(PointerEventData& e) {
         tellNeighbours(UiEventType::BeginDrag);
     }
     wheelData_.scrollDelta = e.scrollDelta;
+}
+
+void ScrollRect::scrollToShow(Rect r) {
+    Frame* f = Frame::current();
+    if (!f || !content || !isActiveAndEnabled()) return;
+    auto shown = f->screenRectOf(viewObject());  // top-left origin, y down
+    if (!shown || shown->w <= 0 || shown->h <= 0) return;
+    // The part of the viewport on screen (a strip's viewport may be wider than the window).
+    Vec2 scr = Screen::size();
+    float x0 = std::max(shown->x, 0.0f), x1 = std::min(shown->x + shown->w, scr.x);
+    float y0 = std::max(shown->y, 0.0f), y1 = std::min(shown->y + shown->h, scr.y);
+    if (x1 <= x0 || y1 <= y0) return;
+    Rect view{x0, scr.y - y1, x1 - x0, y1 - y0};
+    // Content movement in screen pixels that brings [lo, hi] inside [vlo, vhi] (a wider one: its start).
+    auto need = [](float lo, float hi, float vlo, float vhi) {
+        if (hi - lo > vhi - vlo || lo < vlo) return vlo - lo;
+        if (hi > vhi) return vhi - hi;
+        return 0.0f;
+    };
+    Vec2 px{horizontal ? need(r.x, r.x + r.w, view.x, view.x + view.w) : 0.0f,
+            vertical ? need(r.y, r.y + r.h, view.y, view.y + view.h) : 0.0f};
+    if (px == Vec2{0, 0}) return;
+    float s = std::isfinite(scrollSensitivity) && scrollSensitivity > 0 ? scrollSensitivity : 120.0f;
+    PointerEventData e;
+    e.position = view.center();
+    e.scrollDelta = {-px.x / s, -px.y / s};  // onScroll moves the content by -delta * sensitivity
+    onScroll(e);
 }
 
 void ScrollRect::wheelStep(float dt) {

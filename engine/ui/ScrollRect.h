@@ -81,6 +81,11 @@ public:
     void setHorizontalNormalizedPosition(float v) { setNormalized(0, v); }
     void setVerticalNormalizedPosition(float v) { setNormalized(1, v); }
 
+    // Scrolls by the least that brings a screen rectangle (pixels, origin bottom-left, y up) inside
+    // the part of the viewport on screen, eased and reported to the neighbours as one wheel turn (keyboard focus on a
+    // card of a strip). Nothing moves when it is inside already or the view cannot scroll.
+    void scrollToShow(Rect screen);
+
     // The content's position in its parent's local units (anchored position).
     Vec2 contentPosition() const;
     // Rectangles of the viewport and of the content (as the edges see it) in the content parent's units.

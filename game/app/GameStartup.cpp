@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "game/app/KVApplication.h"
 #include "game/download/KVContentsDownloader.h"
+#include "game/games/common/FocusPlay.h"
 #include "game/parents/ParentsCommands.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/permission/KVPermissionDefine.h"
@@ -94,6 +95,7 @@ void startUp(const LaunchOptions& options) {
     Kestrova::Util::KVContentsDownloader::addAutomationCommand();
     Kestrova::Util::KVSceneController::Instance();
     Kestrova::Parents::startParents();
+    kit::FocusPlay::Install();
 }
 
 void afterFirstScene() {

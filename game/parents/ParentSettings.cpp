@@ -51,6 +51,20 @@ bool ParentSettings::leftHand() { return getSwitch(kLeftHandKey); }
 bool ParentSettings::tapToPlace() { return getSwitch(kTapToPlaceKey); }
 bool ParentSettings::helpingHand() { return getSwitch(kHelpingHandKey); }
 bool ParentSettings::analyticsOff() { return getSwitch(kAnalyticsOffKey); }
+bool ParentSettings::switchPlay() { return getSwitch(kSwitchPlayKey); }
+bool ParentSettings::twoSwitches() { return getSwitch(kTwoSwitchesKey); }
+
+namespace {
+float clampSwitchSeconds(float s) {
+    if (!std::isfinite(s)) return ParentSettings::kDefaultSwitchSeconds;
+    s = std::round(s * 2) / 2;
+    return std::clamp(s, ParentSettings::kMinSwitchSeconds, ParentSettings::kMaxSwitchSeconds);
+}
+}  // namespace
+
+float ParentSettings::switchSeconds() {
+    return clampSwitchSeconds(prefs().getFloat(kSwitchSecondsKey, kDefaultSwitchSeconds));
+}
 
 void ParentSettings::setMusicVolume(float volume) {
     prefs().setFloat(kMusicVolumeKey, clampVolume(volume));
@@ -73,12 +87,19 @@ void ParentSettings::setLeftHand(bool on) { setSwitch(kLeftHandKey, on); }
 void ParentSettings::setTapToPlace(bool on) { setSwitch(kTapToPlaceKey, on); }
 void ParentSettings::setHelpingHand(bool on) { setSwitch(kHelpingHandKey, on); }
 void ParentSettings::setAnalyticsOff(bool off) { setSwitch(kAnalyticsOffKey, off); }
+void ParentSettings::setSwitchPlay(bool on) { setSwitch(kSwitchPlayKey, on); }
+void ParentSettings::setTwoSwitches(bool two) { setSwitch(kTwoSwitchesKey, two); }
+void ParentSettings::setSwitchSeconds(float seconds) {
+    prefs().setFloat(kSwitchSecondsKey, clampSwitchSeconds(seconds));
+    changed();
+}
 
 std::uint64_t ParentSettings::revision() { return gRevision.load(); }
 
 void ParentSettings::resetAll() {
     for (const char* key : {kMusicVolumeKey, kMusicMuteKey, kEffectsVolumeKey, kEffectsMuteKey, kPlayMinutesKey,
-                            kCalmMotionKey, kLeftHandKey, kTapToPlaceKey, kHelpingHandKey, kAnalyticsOffKey}) {
+                            kCalmMotionKey, kLeftHandKey, kTapToPlaceKey, kHelpingHandKey, kAnalyticsOffKey,
+                            kSwitchPlayKey, kSwitchSecondsKey, kTwoSwitchesKey}) {
         prefs().deleteKey(key);
     }
     ++gRevision;

@@ -22,6 +22,16 @@ public:
     static constexpr const char* kTapToPlaceKey = "parents_tap_to_place";
     static constexpr const char* kHelpingHandKey = "parents_helping_hand";
     static constexpr const char* kAnalyticsOffKey = "parents_analytics_off";
+    // Switch play: on/off, the seconds between the ring's own steps, and two switches (the child
+    // steps with one and chooses with the other, so the ring never steps by itself).
+    static constexpr const char* kSwitchPlayKey = "parents_switch_play";
+    static constexpr const char* kSwitchSecondsKey = "parents_switch_seconds";
+    static constexpr const char* kTwoSwitchesKey = "parents_two_switches";
+
+    // Switch play's step time: 1 to 5 s in half seconds, default 2.
+    static constexpr float kMinSwitchSeconds = 1.0f;
+    static constexpr float kMaxSwitchSeconds = 5.0f;
+    static constexpr float kDefaultSwitchSeconds = 2.0f;
 
     // Play time: 0 is off; any other value is clamped into [kMinPlayMinutes, kMaxPlayMinutes].
     static constexpr int kMinPlayMinutes = 10;
@@ -40,6 +50,9 @@ public:
     static bool tapToPlace();
     static bool helpingHand();
     static bool analyticsOff();
+    static bool switchPlay();
+    static float switchSeconds();  // 1..5 in halves
+    static bool twoSwitches();
 
     static void setMusicVolume(float volume);
     static void setMusicMuted(bool muted);
@@ -51,6 +64,9 @@ public:
     static void setTapToPlace(bool on);
     static void setHelpingHand(bool on);
     static void setAnalyticsOff(bool off);
+    static void setSwitchPlay(bool on);
+    static void setSwitchSeconds(float seconds);  // rounded to a half second, clamped
+    static void setTwoSwitches(bool two);
 
     // Grows by one on every setter call; starts at 1 so a reader that remembers 0 reads once.
     static std::uint64_t revision();

@@ -2,6 +2,7 @@
 
 #include "engine/automation/Automation.h"
 #include "game/info/KVTBIDInfoPopup.h"
+#include "game/parents/FocusSettings.h"
 #include "game/parents/ParentsPage.h"
 #include "game/parents/PlayTimeKeeper.h"
 
@@ -50,6 +51,7 @@ nlohmann::json command(const nlohmann::json& req) {
 
 void startParents() {
     PlayTimeKeeper::Instance();
+    FocusSettings::Install();
     // The information popup is itself behind the parental gate, so its button opens the page.
     TBID::KVTBIDInfoPopup::onParentsRequested = [] { ParentsPage::Open(); };
     eng::Automation::addCommand("parents", command);

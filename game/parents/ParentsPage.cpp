@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Text.h"
+#include "game/parents/FocusSettings.h"
 #include "game/parents/OutgoingRecords.h"
 #include "game/parents/ParentSettings.h"
 #include "game/parents/ParentsWidgets.h"
@@ -75,6 +76,12 @@ eng::Text* stepper(SceneObject* c, float right, float valueWidth, std::function<
     button(at(c, "Minus", {1, 0.5f}, {-(right + 88 + valueWidth), 0}, {72, 72}), "Images/parents/minus",
            [step] { step(-1); });
     return value;
+}
+
+// "1.5 s", "2 s": a step time in the page's language.
+std::string seconds(float v) {
+    const int halves = static_cast<int>(std::lround(v * 2));
+    return term("parents_seconds", std::to_string(halves / 2) + (halves % 2 ? ".5" : ""));
 }
 
 std::string percent(float v) { return std::to_string(static_cast<int>(std::lround(v * 100))) + " %"; }
@@ -211,6 +218,17 @@ void ParentsPage::buildMain(SceneObject* panel) {
     }
 
     header(m, "PlayHeader", kRightX, 90, "parents_section_play");
+    {
+        // Switch play on the header's line, right-aligned: its label, then minus, value, plus.
+        SceneObject* row = box(m, "SwitchPlay", {0, 1}, {0, 1}, {0, 1}, {kRightX + 200, -84}, {kColumnWidth - 200, 52});
+        text(box(row, "Label", {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {-236, 0}), term("parents_switch"), 26, true,
+             TextAnchor::MiddleRight);
+        button(at(row, "Plus", {1, 0.5f}, {-4, 0}, {52, 52}), "Images/parents/plus",
+               [] { FocusSettings::SetChoice(FocusSettings::Choice() + 1); });
+        text(at(row, "Value", {1, 0.5f}, {-60, 0}, {116, 48}), "", 24, true, TextAnchor::MiddleCenter);
+        button(at(row, "Minus", {1, 0.5f}, {-180, 0}, {52, 52}), "Images/parents/minus",
+               [] { FocusSettings::SetChoice(FocusSettings::Choice() - 1); });
+    }
     struct SwitchRow {
         const char* name;
         const char* label;
@@ -342,6 +360,10 @@ void ParentsPage::Refresh() {
     const int minutes = ParentSettings::playMinutes();
     setValue("PlayTime/Controls/Value",
              minutes == 0 ? term("parents_off") : term("parents_minutes", std::to_string(minutes)));
+    const int choice = FocusSettings::Choice();
+    setValue("SwitchPlay/Value", choice == 0                             ? term("parents_off")
+                                 : choice == FocusSettings::kChoices - 1 ? term("parents_two_switches")
+                                                                         : seconds(ParentSettings::switchSeconds()));
     auto sw = [this](const std::string& path, bool on) { showSwitch(main_->find(path), on); };
     sw("Music/Switch", !ParentSettings::musicMuted());
     sw("Effects/Switch", !ParentSettings::effectsMuted());
