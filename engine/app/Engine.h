@@ -12,7 +12,8 @@
 //   7. systems of phase Layout (UI layout)
 //   8. deferred destruction, then a pending scene switch
 //   9. draw list collection; in a window, the parts of the screen that differ from what it shows
-//      are drawn again (nothing when nothing changed); headless, rasterized only for a capture
+//      are drawn again (nothing when nothing changed; what a steady full-screen dim covers is shown
+//      as it was when the dim settled, see StillUnderVeil); headless, rasterized only for a capture
 //  10. systems of phase EndOfFrame (automation)
 //
 // In a window the loop runs at the target frame rate while the screen changes. Once a few frames
@@ -121,7 +122,8 @@ private:
     void drawChanges();
     void sleepWhileIdle();
     static void wakeWindowLoop();
-    void rasterize();
+    void rasterize(const DrawList& list);
+    static Color backgroundColor();
     void runSystems(Phase p);
     void toggleFullScreen(bool on);
     static void fullScreenHandler(bool on);
@@ -136,6 +138,7 @@ private:
     uint64_t drawnFrames_ = 0;
     int stillFrames_ = 0;  // window frames in a row that drew nothing
     bool awake_ = false;
+    bool inputThisFrame_ = false;  // this window frame took a touch, a click or a key
     std::mt19937_64 rng_;
 };
 
