@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
@@ -167,6 +168,7 @@ Engine::~Engine() {
     impl_->renderer = Renderer();
     Resources::clearCache();
     Texture::setReleasePixels(false);
+    Animator::setLoopPoseRate(0);
     impl_->fullScreen.reset();
     if (impl_->windowRenderer) SDL_DestroyRenderer(impl_->windowRenderer);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
@@ -223,6 +225,7 @@ bool Engine::init() {
         impl_->renderer = Renderer::forWindow(impl_->windowRenderer);
         impl_->partialRedraw = impl_->renderer.keepsPixels();
         Texture::setReleasePixels(true);
+        Animator::setLoopPoseRate(kLoopPoseRate);
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(impl_->windowRenderer, &info) == 0 && info.name)
             Log::info(std::string("Renderer: ") + info.name);

@@ -113,6 +113,10 @@ public:
     uint64_t drawnFrames() const { return drawnFrames_; }
     // The longest sleep of an idle window loop, in milliseconds.
     static constexpr int kIdleTick = 50;
+    // In a window, the poses of looping animations (idle sways, pulsing glows) change this often
+    // a second: slow repeating motions look the same, and a scene whose only motion is idle is
+    // drawn a third as often (see Animator::setLoopPoseRate).
+    static constexpr float kLoopPoseRate = 20;
     void setPaused(bool paused);
     void setFocused(bool focused);
 
