@@ -395,7 +395,11 @@ void Animator::evaluate(float dt) {
         }
         run.poseState = run.state;
         run.poseSeconds = run.seconds;
-        s.clip->apply(object(), s.clip->clipTime(L.seconds));
+        float t = s.clip->clipTime(L.seconds);
+        // On the rate's grid of clip time: every cycle shows the same poses (and sizes, whose
+        // scaled copies the renderer keeps).
+        if (s.clip->loop && gLoopPoseRate > 0) t = std::round(t * gLoopPoseRate) / gLoopPoseRate;
+        s.clip->apply(object(), t);
         // A clip may switch this animator's own object off; its state was reset then.
         if (!isActiveAndEnabled()) break;
     }

@@ -287,3 +287,21 @@ TEST(RenderRedrawTest, WhatASteadyDimCoversHoldsStill) {
     EXPECT_FALSE(still.holding());
     EXPECT_EQ(fading.items()[0].quad[1].x, 20);
 }
+
+// A pulsing picture drawn only when its pose changes (every third frame) comes back to the same
+// sizes each cycle: from the second cycle on, each size is copied 1:1 from a copy kept for it.
+TEST(RenderRedrawTest, APulseDrawnEveryFewFramesKeepsACopyPerSize) {
+    auto glow = picture(64, 70);
+    const float sizes[] = {40, 44, 48, 44};
+    Renderer kept = Renderer::headless(kW, kH, /*sizedCopies=*/true);
+    for (int cycle = 0; cycle < 3; ++cycle)
+        for (float s : sizes) {
+            for (int f = 0; f < 3; ++f) Time::beginFrame(1.0 / 60);
+            kept.clear(kBg);
+            kept.drawItems(listOf({{glow, {10, 10, s, s}}}));
+        }
+    for (float s : sizes) {
+        SCOPED_TRACE(s);
+        EXPECT_TRUE(glow->hasSizedCopy({0, 0, 64, 64}, static_cast<int>(s), static_cast<int>(s)));
+    }
+}
