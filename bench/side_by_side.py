@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The game beside its floor (bench/floor/Floor.cpp), in one run on one virtual display.
 
-  bench/side_by_side.py [ROUNDS]   (env: BUILD=build, DISPLAYNUM=:13, PP_RENDER_DRIVER, SCENES=a,b,...,
+  bench/side_by_side.py [ROUNDS]   (env: BUILD=build, ASSETS=BUILD/assets, DISPLAYNUM=:13, PP_RENDER_DRIVER,
+                                    SCENES=a,b,..., SETTLE=4, DRAG=1,
                                     SAMPLE=10, LATENCY_TRIALS=15)
 
 Each round starts, in turn (order rotated each round), the floor and every scene below in a
@@ -232,7 +233,7 @@ def drag(windowed):
                 pass
         return total
 
-    layout = json.load(open(os.path.join(BUILD, "assets/Data/jigsaw/24.json")))
+    layout = json.load(open(os.path.join(os.environ.get("ASSETS", os.path.join(BUILD, "assets")), "Data/jigsaw/24.json")))
     request(cmd="step", frames=3)
     request(cmd="click", path="Canvas/Choice/PieceButtons/Count24")
     request(cmd="step", frames=2)
