@@ -165,6 +165,22 @@ TEST_F(InfoPopupTest, AChosenLanguageRenamesTheMenuAndThePopupAtOnceAndTheArrowF
     ASSERT_NE(list, nullptr);
     EXPECT_LT(arrowScaleY(), 0) << "an open list turns the arrow up";
 
+    // Every row sits inside the list's rounded border, clear of it on every side.
+    const auto listRect = h.engine().screenRectOf(list);
+    ASSERT_TRUE(listRect.has_value());
+    eng::SceneObject* content = list->find("Content");
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->childCount(), 7);
+    for (int i = 0; i < content->childCount(); ++i) {
+        auto row = h.engine().screenRectOf(content->child(i));
+        ASSERT_TRUE(row.has_value());
+        SCOPED_TRACE(content->child(i)->name());
+        EXPECT_GE(row->x - listRect->x, 10.0f);
+        EXPECT_GE(listRect->x + listRect->w - (row->x + row->w), 10.0f) << "the highlight stops short of the side";
+        EXPECT_GE(row->y - listRect->y, 10.0f) << "the first row is clear of the top";
+        EXPECT_GE(listRect->y + listRect->h - (row->y + row->h), 10.0f);
+    }
+
     auto r = h.engine().screenRectOf(find(kPopup + "/Dropdown List/Content/Item 3: 日本語"));
     ASSERT_TRUE(r.has_value());
     eng::Input::injectTouch(0, eng::TouchPhase::Began, {r->center().x, 720 - r->center().y});
