@@ -122,7 +122,11 @@ void PolicyPopup::OnClickCheck(bool isCheck) {
     // The boxes themselves are the truth: a change reported twice, or a box set from elsewhere,
     // must not enable the button with a box unticked.
     nCheckCount = countTicked();
-    if (eng::Button* b = confirmButton.get()) b->setInteractable(nCheckCount > nMaxCheckCount - 1);
+    const bool allTicked = nCheckCount > nMaxCheckCount - 1;
+    if (eng::Button* b = confirmButton.get()) b->setInteractable(allTicked);
+    // The hint says what is missing; with every box ticked it has nothing left to say.
+    if (eng::SceneObject* root = rootPopup.get())
+        if (eng::SceneObject* hint = root->find("hint")) hint->setActive(!allTicked);
 }
 
 void PolicyPopup::OnClickConfirm() {
