@@ -525,6 +525,16 @@ void NetworkThread::setTrustedCertificates(std::string pemFile) {
     s.channel->trustedCertificates = trustedSetting();
 }
 
+namespace {
+bool& offlineSetting() {
+    static bool offline = false;
+    return offline;
+}
+}  // namespace
+
+void NetworkThread::setOffline(bool offline) { offlineSetting() = offline; }
+bool NetworkThread::offline() { return offlineSetting(); }
+
 int NetworkThread::activeCount() { return static_cast<int>(mainState().active.size()); }
 
 }  // namespace eng

@@ -87,6 +87,11 @@ void WebRequest::send() {
         return;
     }
     sent_ = true;
+    if (NetworkThread::offline()) {
+        result_ = WebResult::ConnectionError;
+        error_ = "offline";
+        return;
+    }
     auto job = std::make_shared<internal::WebJob>();
     job->method = method_;
     job->url = url_;

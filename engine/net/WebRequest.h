@@ -75,7 +75,8 @@ public:
     // Largest body accepted, in bytes; a longer body ends in DataError.
     void setMaxBytes(std::int64_t maxBytes);
 
-    // Hands the request to the network thread. A request is sent at most once.
+    // Hands the request to the network thread. A request is sent at most once. While the
+    // network thread is offline the request is done at once, a ConnectionError.
     void send();
     // Stops the request now: result() is Aborted at once (unless already done); the transfer
     // is dropped on the network thread later.

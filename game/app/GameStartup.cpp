@@ -8,6 +8,7 @@
 #include "game/app/KVApplication.h"
 #include "game/download/KVContentsDownloader.h"
 #include "game/parents/ParentsCommands.h"
+#include "game/patcher/KVPatcherModule.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/permission/KVPermissionDefine.h"
 #include "game/scenes/KVSceneController.h"
@@ -73,6 +74,8 @@ bool handleAppLink(const std::string& url) {
 }
 
 void startUp(const LaunchOptions& options) {
+    // Set here, after the engine's construction has put every static of the game back.
+    if (options.offline) Kestrova::Util::Patcher::KVPatcherModule::SetOffline(true);
     if (!options.servicesOrigin.empty())
         Kestrova::Util::EngineEditor::KVProjectAppSettings::setServicesOrigin(options.servicesOrigin);
     auto& settings = KVSettingAppInfomation::Instance();
