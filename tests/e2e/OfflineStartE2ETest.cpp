@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <thread>
 
 #include "engine/data/Files.h"
 #include "tests/support/AutomationClient.h"
@@ -13,6 +11,7 @@
 
 using nlohmann::json;
 using testsupport::AutomationClient;
+using testsupport::stepUntil;
 
 namespace {
 
@@ -30,17 +29,6 @@ std::unique_ptr<AutomationClient> startGame(const testsupport::TempDir& data, co
     auto game = AutomationClient::spawn(AutomationClient::gameBinary(), args, &error);
     EXPECT_TRUE(game) << error;
     return game;
-}
-
-// Steps the game (on real time: the probe and the network run beside the frames) until `done`.
-bool stepUntil(AutomationClient& game, const std::function<bool()>& done, int seconds = 20) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        if (!game.request({{"cmd", "step"}, {"frames", 2}})["ok"].get<bool>()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
 }
 
 json dialogOf(AutomationClient& game) { return game.request({{"cmd", "dialog"}}); }
