@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/Faults.h"
+#include "server/Json.h"
 #include "server/Store.h"
 
 namespace pps {
@@ -123,12 +124,15 @@ void mountControl(ServiceContext& ctx, const std::vector<std::unique_ptr<Service
     ctx.server.Get("/_control/events", [&ctx](const httplib::Request& req, httplib::Response& res) {
         if (!fromLoopback(req, res)) return;
         json rows = json::array();
-        for (auto& e : ctx.store.events())
-            rows.push_back({{"id", e.id},
-                            {"received", e.receivedId},
-                            {"event", e.event},
-                            {"time", e.time},
-                            {"record", json::parse(e.record, nullptr, false)}});
+        for (auto& e : ctx.store.events()) {
+            json row = {{"id", e.id},
+                        {"received", e.receivedId},
+                        {"event", e.event},
+                        {"time", e.time},
+                        {"record", parseJson(e.record)}};
+            if (!e.eventId.empty()) row["event_id"] = e.eventId;
+            rows.push_back(std::move(row));
+        }
         answer(res, 200, {{"ok", true}, {"events", rows}});
     });
 

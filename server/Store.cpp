@@ -47,17 +47,21 @@ Store::Store(const std::filesystem::path& folder) {
         return;
     }
     sqlite3_busy_timeout(db_, 2000);
-    bool ok = exec("PRAGMA journal_mode=WAL") &&
-              exec(
-                  "CREATE TABLE IF NOT EXISTS received (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                  " at TEXT NOT NULL DEFAULT (datetime('now')), service TEXT, method TEXT, path TEXT,"
-                  " body TEXT, note TEXT)") &&
-              exec(
-                  "CREATE TABLE IF NOT EXISTS event_log (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                  " received_id INTEGER REFERENCES received(id), event TEXT, time TEXT, record TEXT)") &&
-              exec(
-                  "CREATE TABLE IF NOT EXISTS named_value (ns TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
-                  " PRIMARY KEY (ns, key))");
+    bool ok =
+        exec("PRAGMA journal_mode=WAL") &&
+        exec(
+            "CREATE TABLE IF NOT EXISTS received (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " at TEXT NOT NULL DEFAULT (datetime('now')), service TEXT, method TEXT, path TEXT,"
+            " body TEXT, note TEXT)") &&
+        exec(
+            "CREATE TABLE IF NOT EXISTS event_log (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " received_id INTEGER REFERENCES received(id), event TEXT, time TEXT, record TEXT, event_id TEXT)") &&
+        addColumnIfMissing("event_log", "event_id", "TEXT") &&
+        exec(
+            "CREATE UNIQUE INDEX IF NOT EXISTS event_log_event_id ON event_log(event_id) WHERE event_id IS NOT NULL") &&
+        exec(
+            "CREATE TABLE IF NOT EXISTS named_value (ns TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
+            " PRIMARY KEY (ns, key))");
     if (!ok) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -65,6 +69,15 @@ Store::Store(const std::filesystem::path& folder) {
 }
 
 Store::~Store() { sqlite3_close(db_); }
+
+// Stores made before a column existed get it added (their rows keep NULL there).
+bool Store::addColumnIfMissing(const char* table, const char* column, const char* type) {
+    Statement info(db_, (std::string("SELECT 1 FROM pragma_table_info('") + table + "') WHERE name = ?").c_str());
+    if (!info) return false;
+    info.bind(1, std::string(column));
+    if (info.step() == SQLITE_ROW) return true;
+    return exec((std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + type).c_str());
+}
 
 bool Store::exec(const char* sql) {
     char* msg = nullptr;
@@ -80,6 +93,11 @@ int64_t Store::addReceived(const std::string& service, const std::string& method
                            const std::string& body, const std::string& note) {
     std::lock_guard lock(mutex_);
     if (!db_) return 0;
+    return insertReceived(service, method, path, body, note);
+}
+
+int64_t Store::insertReceived(const std::string& service, const std::string& method, const std::string& path,
+                              const std::string& body, const std::string& note) {
     Statement s(db_, "INSERT INTO received (service, method, path, body, note) VALUES (?, ?, ?, ?, ?)");
     if (!s) return 0;
     s.bind(1, service);
@@ -94,16 +112,44 @@ int64_t Store::addReceived(const std::string& service, const std::string& method
     return sqlite3_last_insert_rowid(db_);
 }
 
-bool Store::addEvent(int64_t receivedId, const std::string& event, const std::string& time, const std::string& record) {
+LogStored Store::addLog(const std::string& method, const std::string& path, const std::string& body,
+                        const std::string& note, const std::vector<EventRow>& events) {
     std::lock_guard lock(mutex_);
-    if (!db_) return false;
-    Statement s(db_, "INSERT INTO event_log (received_id, event, time, record) VALUES (?, ?, ?, ?)");
-    if (!s) return false;
-    s.bind(1, receivedId);
-    s.bind(2, event);
-    s.bind(3, time);
-    s.bind(4, record);
-    return s.step() == SQLITE_DONE;
+    LogStored out;
+    if (!db_ || !exec("BEGIN IMMEDIATE")) return out;
+    auto fail = [&] {
+        std::fprintf(stderr, "pp-services: store: %s\n", sqlite3_errmsg(db_));
+        exec("ROLLBACK");
+        return LogStored{};
+    };
+    int64_t id = insertReceived("log", method, path, body, note);
+    if (id == 0) return fail();
+    for (const EventRow& e : events) {
+        // Entries without an id bind NULL, which the unique index never compares.
+        Statement s(
+            db_, "INSERT OR IGNORE INTO event_log (received_id, event, time, record, event_id) VALUES (?, ?, ?, ?, ?)");
+        if (!s) return fail();
+        s.bind(1, id);
+        s.bind(2, e.event);
+        s.bind(3, e.time);
+        s.bind(4, e.record);
+        if (!e.eventId.empty()) s.bind(5, e.eventId);
+        if (s.step() != SQLITE_DONE) return fail();
+        if (sqlite3_changes(db_) > 0)
+            ++out.added;
+        else
+            ++out.duplicates;
+    }
+    if (out.duplicates > 0) {
+        Statement s(db_, "UPDATE received SET note = ? WHERE id = ?");
+        if (!s) return fail();
+        s.bind(1, note + ", " + std::to_string(out.duplicates) + " already stored");
+        s.bind(2, id);
+        if (s.step() != SQLITE_DONE) return fail();
+    }
+    if (!exec("COMMIT")) return fail();
+    out.receivedId = id;
+    return out;
 }
 
 std::vector<ReceivedRow> Store::received(const std::string& service, int limit) const {
@@ -125,9 +171,10 @@ std::vector<EventRow> Store::events() const {
     std::lock_guard lock(mutex_);
     std::vector<EventRow> rows;
     if (!db_) return rows;
-    Statement s(db_, "SELECT id, received_id, event, time, record FROM event_log ORDER BY id ASC");
+    Statement s(db_, "SELECT id, received_id, event, time, record, event_id FROM event_log ORDER BY id ASC");
     if (!s) return rows;
-    while (s.step() == SQLITE_ROW) rows.push_back({s.integer(0), s.integer(1), s.text(2), s.text(3), s.text(4)});
+    while (s.step() == SQLITE_ROW)
+        rows.push_back({s.integer(0), s.integer(1), s.text(2), s.text(3), s.text(4), s.text(5)});
     return rows;
 }
 

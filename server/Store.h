@@ -32,7 +32,15 @@ struct EventRow {
     int64_t receivedId = 0;
     std::string event;
     std::string time;
-    std::string record;  // the whole log entry as JSON text
+    std::string record;   // the whole log entry as JSON text
+    std::string eventId;  // made on the device; "" when the entry carries none
+};
+
+// What one log request stored: its received row and how many of its events were new.
+struct LogStored {
+    int64_t receivedId = 0;  // 0: nothing was stored
+    size_t added = 0;
+    size_t duplicates = 0;  // entries whose event id was stored before (a resend)
 };
 
 class Store {
@@ -49,7 +57,11 @@ public:
     // Returns the new row's id, 0 on failure (logged to stderr).
     int64_t addReceived(const std::string& service, const std::string& method, const std::string& path,
                         const std::string& body, const std::string& note);
-    bool addEvent(int64_t receivedId, const std::string& event, const std::string& time, const std::string& record);
+    // One log request in one transaction: its received row and every event row, or nothing at
+    // all. An event id is stored once: a later entry with the same id is left out. The note gets
+    // the counts appended.
+    LogStored addLog(const std::string& method, const std::string& path, const std::string& body,
+                     const std::string& note, const std::vector<EventRow>& events);
 
     // Newest first; service "" means every service.
     std::vector<ReceivedRow> received(const std::string& service, int limit) const;
@@ -63,6 +75,9 @@ public:
 
 private:
     bool exec(const char* sql);
+    bool addColumnIfMissing(const char* table, const char* column, const char* type);
+    int64_t insertReceived(const std::string& service, const std::string& method, const std::string& path,
+                           const std::string& body, const std::string& note);
     sqlite3* db_ = nullptr;
     std::string error_;
     mutable std::mutex mutex_;

@@ -14,7 +14,9 @@ extern char** environ;
 
 namespace testsupport {
 
-ServicesProcess::ServicesProcess() {
+ServicesProcess::ServicesProcess() : ServicesProcess(std::filesystem::path()) {}
+
+ServicesProcess::ServicesProcess(const std::filesystem::path& dataDir) {
     int fds[2];
     if (pipe(fds) != 0) {
         ADD_FAILURE() << "pipe failed";
@@ -25,7 +27,7 @@ ServicesProcess::ServicesProcess() {
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::string prog = std::string(PP_BINARY_DIR) + "/pp-services";
-    std::string dir = data_.path().string();
+    std::string dir = (dataDir.empty() ? data_.path() : dataDir).string();
     std::vector<std::string> args = {prog, "--port", "0", "--data-dir", dir};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -61,6 +63,14 @@ ServicesProcess::ServicesProcess() {
 }
 
 ServicesProcess::~ServicesProcess() { stop(); }
+
+void ServicesProcess::kill9() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
 
 std::string ServicesProcess::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
