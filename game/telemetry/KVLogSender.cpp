@@ -171,11 +171,17 @@ std::string KVLogSender::BuildBody(const std::vector<KVEventLog>& events) {
     nlohmann::ordered_json log = nlohmann::ordered_json::array();
     for (auto& e : events) {
         nlohmann::ordered_json entry = {{"event", e.name}, {"time", e.time}};
-        if (e.data.is_object())
-            for (auto& [k, v] : e.data.items())
-                if (k != "event" && k != "time") entry[k] = v;
-        // An answer to an event popup names the popup in its own "event_id"; that one stays.
-        if (!entry.contains("event_id")) entry["event_id"] = e.id;
+        // "event_id" is the event's own id, which the server keeps once; an answer to an event
+        // popup names its popup by that member too, and sends it as "popup_event_id".
+        if (e.data.is_object()) {
+            for (auto& [k, v] : e.data.items()) {
+                if (k == "event_id")
+                    entry["popup_event_id"] = v;
+                else if (k != "event" && k != "time")
+                    entry[k] = v;
+            }
+        }
+        entry["event_id"] = e.id;
         log.push_back(std::move(entry));
     }
     root["log"] = std::move(log);

@@ -6,10 +6,10 @@
 //   KVApplication::Instance()->startRoutine(KVLogSender::SendEventLog("start_app", EventData::object()));
 //
 // A send counts as delivered only on an answer of status 200 that is not an HTML page (a captive
-// portal's page is not the log server). Every event carries an id made on this device ("event_id"
-// in its log entry, unless its data names a popup by that member), so a server that keeps each id
-// once counts a resend once. Undelivered events wait in "my_app_data/send_failed_event.json" and
-// go out after the new events of the next send:
+// portal's page is not the log server). Every event carries an id made on this device, its log
+// entry's "event_id" (an event popup's answer, whose data names the popup by that member, sends
+// the popup's as "popup_event_id"), so a server that keeps each id once counts a resend once. Undelivered events wait
+// in "my_app_data/send_failed_event.json" and go out after the new events of the next send:
 //
 // - A send writes its new events to the file before its request leaves, and takes events out only
 //   when the server has taken them: a game killed at any moment keeps every event not yet taken.
