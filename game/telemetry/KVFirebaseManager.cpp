@@ -54,9 +54,13 @@ bool amazonBuild() { return KVSettingAppInfomation::GetCurrentAndroidPlatform() 
 void logToKit(const std::string& name, const std::vector<plat::KitParam>& params) {
     using Parents::OutgoingRecord;
     if (Parents::ParentSettings::analyticsOff()) return;
-    plat::HostedKits::kit().logEvent(name, params);
-    Parents::OutgoingRecords::add(OutgoingRecord::Kind::Analytics, OutgoingRecord::State::Queued, name,
-                                  plat::HostedKits::desktopEndpoint() + "/analytics");
+    // Queued until the kit tells how it ended: the page says sent or not delivered then.
+    std::uint64_t id = Parents::OutgoingRecords::add(OutgoingRecord::Kind::Analytics, OutgoingRecord::State::Queued,
+                                                     name, plat::HostedKits::desktopEndpoint() + "/analytics");
+    plat::HostedKits::kit().logEventTracked(name, params, [id](bool delivered) {
+        Parents::OutgoingRecords::setState(id,
+                                           delivered ? OutgoingRecord::State::Sent : OutgoingRecord::State::NotSent);
+    });
 }
 
 }  // namespace
