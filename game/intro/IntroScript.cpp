@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/video/VideoClip.h"
 #include "engine/video/VideoPlayer.h"
+#include "game/permission/ConsentGate.h"
 #include "game/permission/PolicyPopup.h"
 #include "game/services/KVResourceLoader.h"
 #include "platform/Device.h"
@@ -39,6 +40,10 @@ std::string IntroScript::GetVideoPath() {
     isLandscape = CheckScreenOrientation();
     return std::string(Video_root) + (isLandscape ? landscape_folder : portrait_folder) +
            (isLandscape ? introName : introNamePortrait);
+}
+
+void IntroScript::awake() {
+    if (!skipIntro && eng::Preferences::shared().getInt(kPolicyAgreeKey, 0) == 0) ConsentGate::Require();
 }
 
 void IntroScript::start() {

@@ -1,5 +1,7 @@
 #include "game/telemetry/KVFirebaseManager.h"
 
+#include "game/permission/ConsentGate.h"
+
 #include "engine/core/Log.h"
 #include "game/parents/OutgoingRecords.h"
 #include "game/parents/ParentSettings.h"
@@ -78,12 +80,16 @@ void KVFirebaseManager::InitRuntime() {
             return;
         }
         firebaseApp = true;
-        auto& kit = plat::HostedKits::kit();
-        kit.setAnalyticsCollection(true);
-        kit.setMessagingHandlers(KVFCMTopicsRegister::OnTokenReceived, KVFCMTopicsRegister::OnMessageReceived);
         KVFirebaseRemoteConfigManager::SetDefaultConfig();
         KVFirebaseRemoteConfigManager::FetchDataAsync();
-        kit.setCrashCollection(true);
+        // Statistics, push registration and crash reports wait for the consent (the kit holds
+        // the statistics back until then).
+        ConsentGate::WhenOpen([] {
+            auto& kit = plat::HostedKits::kit();
+            kit.setAnalyticsCollection(true);
+            kit.setMessagingHandlers(KVFCMTopicsRegister::OnTokenReceived, KVFCMTopicsRegister::OnMessageReceived);
+            kit.setCrashCollection(true);
+        });
     });
 }
 

@@ -10,10 +10,12 @@
 #include "engine/data/Files.h"
 #include "engine/data/Preferences.h"
 #include "engine/net/WebRequest.h"
+#include "game/app/KVApplication.h"
 #include "game/app/KVNativeManager.h"
 #include "game/app/Version.h"
 #include "game/parents/OutgoingRecords.h"
 #include "game/patcher/KVProjectAppSettings.h"
+#include "game/permission/ConsentGate.h"
 #include "game/services/TimeChecker.h"
 #include "platform/HostedKit.h"
 
@@ -27,6 +29,12 @@ namespace {
 std::set<std::string>& claimed() {
     static std::set<std::string> c;
     return c;
+}
+
+// Whether a send of the stored events waits for the consent gate to open.
+bool& flushQueued() {
+    static bool queued = false;
+    return queued;
 }
 
 void release(const std::vector<KVEventLog>& events) {
@@ -263,13 +271,35 @@ eng::Routine KVLogSender::SendEventLog(std::vector<KVEventLog> eventLogList) {
             if (!fresh.count(e.id) && !claimed().count(e.id)) guard.carried.push_back(e);
         for (auto& e : guard.carried) claimed().insert(e.id);
     }
+    if (!ConsentGate::EventLogOpen()) {
+        // The consent could not be asked: the events wait on disk for the first send after it.
+        for (auto& e : eventLogList)
+            Parents::OutgoingRecords::add(Parents::OutgoingRecord::Kind::EventLog, Parents::OutgoingRecord::State::Kept,
+                                          e.name, url());
+        if (!flushQueued()) {
+            flushQueued() = true;
+            ConsentGate::WhenOpen([] {
+                flushQueued() = false;
+                if (auto* app = KVApplication::HasInstance() ? KVApplication::Instance() : nullptr)
+                    app->startRoutine(SendEventLog(std::vector<KVEventLog>{}));
+            });
+        }
+        eng::Trace::record("eventlog_send", {{"events", guard.carried.size()},
+                                             {"delivered", false},
+                                             {"kept", guard.carried.size()},
+                                             {"requests", 0},
+                                             {"status", 0},
+                                             {"consent", false}});
+        co_return;
+    }
 
     // One request for all; a request refused as too large (413) goes again as two halves, in
     // order, until each piece fits. Only a piece the server took leaves the file.
     using Kind = Parents::OutgoingRecord::Kind;
     using State = Parents::OutgoingRecord::State;
     std::vector<std::vector<KVEventLog>> pieces;
-    if (!guard.carried.empty()) pieces.push_back(guard.carried);
+    if (guard.carried.empty()) co_return;  // a flush with nothing stored
+    pieces.push_back(guard.carried);
     std::vector<KVEventLog> kept;
     size_t requests = 0;
     long status = 0;
@@ -332,6 +362,7 @@ void KVLogSender::resetForTests() {
     connectSeconds = 5;
     totalSeconds = 15;
     claimed().clear();
+    flushQueued() = false;
 }
 
 }  // namespace Kestrova::Util

@@ -8,6 +8,7 @@
 #include "engine/data/Files.h"
 #include "engine/data/Preferences.h"
 #include "game/app/KVApplication.h"
+#include "game/permission/ConsentGate.h"
 #include "game/services/DateTimeUtils.h"
 #include "game/services/Localization.h"
 #include "platform/RecordingFacilities.h"
@@ -384,4 +385,29 @@ TEST_F(EventLogTest, ARefusalOfSizeSplitsTheBacklogAndDropsNothing) {
     auto left = KVLogSender::ReadFailedLog();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].name, "huge");
+}
+
+// A run whose consent screen could not be shown sends no event log: the events wait on disk, and
+// go out, each once, when the consent is given.
+TEST_F(EventLogTest, WithoutAConsentShownTheEventsWaitOnDiskUntilItIsGiven) {
+    uint64_t mark = eng::Trace::lastMark();
+    launch("en_US.UTF-8", services.origin());
+    ASSERT_TRUE(sendsDone(mark, 3));  // the launch's own, before the consent step
+    ASSERT_TRUE(services.post("/_control/reset", {{"store", true}})["ok"]);
+    ConsentGate::Unavailable();
+    mark = eng::Trace::lastMark();
+    KVApplication::Instance()->startRoutine(KVLogSender::SendEventLog("patcher_update", EventData{{"button", "ok"}}));
+    ASSERT_TRUE(sendsDone(mark, 1));
+    h->step(30);
+    EXPECT_TRUE(services.received().empty());
+    auto waiting = KVLogSender::ReadFailedLog();
+    ASSERT_EQ(waiting.size(), 1u);
+
+    ConsentGate::Given();
+    ASSERT_TRUE(pftest::pumpUntil(*h, [&] { return services.events().size() >= 1; }));
+    h->step(30);
+    json events = services.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["record"]["event_id"], waiting[0].id);
+    EXPECT_FALSE(eng::Files::exists(KVLogSender::failedFile()));
 }
