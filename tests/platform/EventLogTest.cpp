@@ -398,16 +398,15 @@ TEST_F(EventLogTest, WithoutAConsentShownTheEventsWaitOnDiskUntilItIsGiven) {
     mark = eng::Trace::lastMark();
     KVApplication::Instance()->startRoutine(KVLogSender::SendEventLog("patcher_update", EventData{{"button", "ok"}}));
     ASSERT_TRUE(sendsDone(mark, 1));
-    h->step(30);
+    pftest::pumpUntil(
+        *h, [] { return false; }, 0.3);  // room for a request that should not be
     EXPECT_TRUE(services.received().empty());
     auto waiting = KVLogSender::ReadFailedLog();
     ASSERT_EQ(waiting.size(), 1u);
 
     ConsentGate::Given();
-    ASSERT_TRUE(pftest::pumpUntil(*h, [&] { return services.events().size() >= 1; }));
-    h->step(30);
+    EXPECT_TRUE(pftest::pumpUntil(*h, [&] { return !eng::Files::exists(KVLogSender::failedFile()); }));
     json events = services.events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["record"]["event_id"], waiting[0].id);
-    EXPECT_FALSE(eng::Files::exists(KVLogSender::failedFile()));
 }
