@@ -19,7 +19,6 @@
 #include "engine/scene/SceneManager.h"
 #include "game/app/GameStartup.h"
 #include "game/download/KVContentsDownloader.h"
-#include "game/patcher/KVPatcherModule.h"
 
 namespace {
 
@@ -122,7 +121,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (a == "--offline") {
-            Kestrova::Util::Patcher::KVPatcherModule::forceOffline = true;
+            launch.offline = true;
         } else if (a == "--first-scene") {
             cfg.firstScene = value("--first-scene");
         } else if (a == "--frames") {

@@ -11,6 +11,7 @@
 #include "engine/video/VideoClip.h"
 #include "engine/video/VideoPlayer.h"
 #include "game/parents/ParentSettings.h"
+#include "game/permission/ConsentGate.h"
 #include "game/permission/PolicyPopup.h"
 #include "game/services/KVResourceLoader.h"
 #include "platform/Device.h"
@@ -47,6 +48,10 @@ std::string IntroScript::GetVideoPath() {
     isLandscape = CheckScreenOrientation();
     return std::string(Video_root) + (isLandscape ? landscape_folder : portrait_folder) +
            (isLandscape ? introName : introNamePortrait);
+}
+
+void IntroScript::awake() {
+    if (!skipIntro && eng::Preferences::shared().getInt(kPolicyAgreeKey, 0) == 0) ConsentGate::Require();
 }
 
 void IntroScript::start() {

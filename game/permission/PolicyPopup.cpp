@@ -1,5 +1,7 @@
 #include "game/permission/PolicyPopup.h"
 
+#include "game/permission/ConsentGate.h"
+
 #include "engine/core/Log.h"
 #include "engine/data/Preferences.h"
 #include "engine/scene/Template.h"
@@ -50,8 +52,10 @@ PolicyPopup* PolicyPopup::Open(std::function<void(bool)> callback) {
     PolicyPopup* popup = obj ? obj->getComponent<PolicyPopup>() : nullptr;
     if (!popup) {
         eng::Log::error(std::string("PolicyPopup: the template ") + kTemplatePath +
-                        " is missing or has no PolicyPopup; going on without the consent");
+                        " is missing or has no PolicyPopup; nothing that needs the consent is sent in this run, "
+                        "and it is asked again at the next start");
         if (obj) eng::SceneObject::destroy(obj);
+        Kestrova::Util::ConsentGate::Unavailable();
         if (callback) callback(false);
         return nullptr;
     }
@@ -139,6 +143,7 @@ void PolicyPopup::OnClickConfirm() {
     auto done = std::move(result);
     result = nullptr;
     eng::SceneObject::destroy(object());
+    Kestrova::Util::ConsentGate::Given();
     if (done) done(true);
 }
 
