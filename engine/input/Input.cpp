@@ -78,6 +78,8 @@ struct State {
     std::deque<Ev> frameEvents;  // window events of this frame
     std::mutex injectMutex;
     std::deque<Ev> injected;
+    std::vector<std::string> dropsPending;  // under injectMutex
+    std::vector<std::string> drops;         // this frame's
 };
 State& st() {
     static State s;
@@ -292,6 +294,8 @@ void Input::beginFrame() {
         std::lock_guard lock(s.injectMutex);
         for (auto& e : s.injected) apply(e);
         s.injected.clear();
+        s.drops = std::move(s.dropsPending);
+        s.dropsPending.clear();
     }
     s.touches.clear();
     for (auto& f : s.fingers) s.touches.push_back({f.fingerId, f.pos, f.pos - f.lastPos, f.phase});
@@ -337,9 +341,23 @@ void Input::handleEvent(const SDL_Event& e) {
             s.frameEvents.push_back(
                 {e.type == SDL_KEYDOWN ? EvKind::KeyDown : EvKind::KeyUp, 0, {}, 0, mapKey(e.key.keysym.sym)});
             break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                injectDrop(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            break;
         default: break;
     }
 }
+
+void Input::injectDrop(const std::string& file) {
+    State& s = st();
+    std::lock_guard lock(s.injectMutex);
+    s.dropsPending.push_back(file);
+}
+
+const std::vector<std::string>& Input::droppedFiles() { return st().drops; }
 
 void Input::reset() {
     State& s = st();
@@ -348,6 +366,8 @@ void Input::reset() {
     s.touches.clear();
     s.frameEvents.clear();
     s.injected.clear();
+    s.dropsPending.clear();
+    s.drops.clear();
     s.touchSupported = false;
     s.mouseFinger = {};
     s.owner = Owner::None;

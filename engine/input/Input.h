@@ -88,6 +88,11 @@ public:
     static void injectMouse(const std::string& action, Vec2 position, int button = 0);  // "down", "move", "up"
     static void injectKey(Key key, bool down);
     static void injectWheel(Vec2 notches);
+    // A file dropped onto the window (its path), as the window's drop event gives it.
+    static void injectDrop(const std::string& file);
+
+    // The files dropped onto the window since the previous frame, in order; gone next frame.
+    static const std::vector<std::string>& droppedFiles();
 
     // Engine only.
     static void beginFrame();                     // ages the previous frame's state, applies injected input

@@ -3,6 +3,7 @@
 #include "engine/automation/Automation.h"
 #include "game/info/KVTBIDInfoPopup.h"
 #include "game/parents/ParentsPage.h"
+#include "game/parents/PhotosView.h"
 #include "game/parents/PlayTimeKeeper.h"
 
 namespace Kestrova::Parents {
@@ -53,6 +54,7 @@ void startParents() {
     // The information popup is itself behind the parental gate, so its button opens the page.
     TBID::KVTBIDInfoPopup::onParentsRequested = [] { ParentsPage::Open(); };
     eng::Automation::addCommand("parents", command);
+    startPhotos();
 }
 
 }  // namespace Kestrova::Parents

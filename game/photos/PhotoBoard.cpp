@@ -30,10 +30,17 @@ Crop clampCrop(int uprightW, int uprightH, const Crop& c) {
 }
 
 RgbaPicture renderCrop(const RgbImage& img, const Crop& c, int w, int h) {
+    return resample(img, cropBox(img.uprightWidth(), img.uprightHeight(), c), w, h);
+}
+
+RgbaPicture renderUpright(const RgbImage& img, int w, int h) {
+    return resample(img, {0, 0, double(img.uprightWidth()), double(img.uprightHeight())}, w, h);
+}
+
+RgbaPicture resample(const RgbImage& img, const CropBox& b, int w, int h) {
     RgbaPicture out{w, h, std::vector<std::uint8_t>(size_t(w) * h * 4)};
     const int UW = img.uprightWidth(), UH = img.uprightHeight();
-    if (UW <= 0 || UH <= 0 || img.rgb.size() < size_t(img.width) * img.height * 3) return out;
-    CropBox b = cropBox(UW, UH, c);
+    if (UW <= 0 || UH <= 0 || w <= 0 || h <= 0 || img.rgb.size() < size_t(img.width) * img.height * 3) return out;
     const double sx = b.w / w, sy = b.h / h;
     // Samples per output pixel along each axis: enough that every source pixel counts once.
     const int nx = std::max(1, static_cast<int>(std::ceil(sx))), ny = std::max(1, static_cast<int>(std::ceil(sy)));

@@ -35,6 +35,10 @@ struct RgbaPicture {
 
 // The crop resampled to w x h (an area average where it shrinks, bilinear where it grows).
 RgbaPicture renderCrop(const RgbImage& img, const Crop& c, int w, int h);
+// The whole upright picture resampled to w x h (the framing preview).
+RgbaPicture renderUpright(const RgbImage& img, int w, int h);
+// The part `box` (upright pixels) of the picture resampled to w x h.
+RgbaPicture resample(const RgbImage& img, const CropBox& box, int w, int h);
 // The picture halved (each pixel the mean of four).
 RgbaPicture halve(const RgbaPicture& p);
 // The card: the board's middle cut to the card's shape inside a rounded navy frame.
