@@ -149,6 +149,7 @@ struct PngWriteJob {
     png_structp p = nullptr;
     png_infop info = nullptr;
     std::vector<std::uint8_t> out;
+    bool opaque = false;
 };
 
 bool writePng(PngWriteJob& j) {
@@ -157,8 +158,10 @@ bool writePng(PngWriteJob& j) {
     png_set_compression_level(j.p, 2);
     png_set_filter(j.p, 0, PNG_FILTER_SUB | PNG_FILTER_UP);
     png_set_IHDR(j.p, j.info, static_cast<png_uint_32>(j.pic->width), static_cast<png_uint_32>(j.pic->height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 j.opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(j.p, j.info);
+    if (j.opaque) png_set_filler(j.p, 0, PNG_FILLER_AFTER);  // the rows' alpha bytes are left out
     for (int y = 0; y < j.pic->height; ++y)
         png_write_row(j.p, const_cast<png_bytep>(j.pic->rgba.data() + size_t(y) * j.pic->width * 4));
     png_write_end(j.p, j.info);
@@ -170,6 +173,9 @@ bool writePng(PngWriteJob& j) {
 std::vector<std::uint8_t> encodePng(const RgbaPicture& pic) {
     if (pic.width <= 0 || pic.height <= 0 || pic.rgba.size() != size_t(pic.width) * pic.height * 4) return {};
     PngWriteJob j{&pic};
+    j.opaque = true;
+    for (size_t i = 3; i < pic.rgba.size() && j.opaque; i += 4) j.opaque = pic.rgba[i] == 255;
+    j.out.reserve(pic.rgba.size() / 2);  // a photo's PNG: about half its pixels' size
     j.p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, nullptr);
     if (j.p) j.info = png_create_info_struct(j.p);
     bool ok = j.p && j.info && writePng(j);

@@ -1,9 +1,14 @@
 #include "game/photos/PhotoDecode.h"
 
+// libjpeg's header wants <cstdio> before it.
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <jerror.h>
 #include <libexif/exif-data.h>
 #include <libheif/heif.h>
 #include <png.h>
-#include <turbojpeg.h>
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -123,54 +128,124 @@ Bytes jpegExif(Bytes b) {
     return {};
 }
 
-struct TjFree {
-    void operator()(void* h) const { tjDestroy(h); }
+struct JpegError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    bool cutShort = false;
 };
 
-DecodeResult decodeJpeg(Bytes b, int coverW, int coverH) {
+void jpegExit(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
+void jpegMessage(j_common_ptr c, int level) {
+    // Small flaws (stray bytes between markers) are warnings worth no refusal, but a file cut short
+    // would make a board grey below the cut.
+    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegError*>(c->err)->cutShort = true;
+}
+
+// Everything the JPEG reader touches lives here, outside the frame libjpeg may jump out of.
+struct JpegJob {
+    Bytes b;
+    jpeg_decompress_struct d{};
+    JpegError err;
+    int scale = 8;                                   // of 8
+    bool crop = false;                               // decode only the stored rectangle below
+    int cropX = 0, cropY = 0, cropW = 0, cropH = 0;  // in scaled stored pixels
+    int outW = 0, outH = 0;
+    bool cmyk = false;
+    std::vector<std::uint8_t> px;
+};
+
+bool readJpegHeader(JpegJob& j) {
+    if (setjmp(j.err.jump)) return false;
+    jpeg_mem_src(&j.d, j.b.data(), static_cast<unsigned long>(j.b.size()));
+    jpeg_read_header(&j.d, TRUE);
+    return true;
+}
+
+bool readJpeg(JpegJob& j) {
+    if (setjmp(j.err.jump)) return false;
+    j.cmyk = j.d.jpeg_color_space == JCS_CMYK || j.d.jpeg_color_space == JCS_YCCK;
+    j.d.out_color_space = j.cmyk ? JCS_CMYK : JCS_RGB;
+    j.d.scale_num = static_cast<unsigned>(j.scale);
+    j.d.scale_denom = 8;
+    jpeg_start_decompress(&j.d);
+    JDIMENSION x = 0, w = j.d.output_width;
+    int y0 = 0, rows = static_cast<int>(j.d.output_height);
+    if (j.crop) {
+        x = static_cast<JDIMENSION>(std::clamp(j.cropX, 0, static_cast<int>(j.d.output_width) - 1));
+        w = static_cast<JDIMENSION>(std::clamp(j.cropW, 1, static_cast<int>(j.d.output_width - x)));
+        jpeg_crop_scanline(&j.d, &x, &w);  // widened to whole blocks
+        y0 = std::clamp(j.cropY, 0, static_cast<int>(j.d.output_height) - 1);
+        rows = std::clamp(j.cropH, 1, static_cast<int>(j.d.output_height) - y0);
+        if (y0 > 0) jpeg_skip_scanlines(&j.d, static_cast<JDIMENSION>(y0));
+    }
+    const int comps = j.d.output_components;
+    j.outW = static_cast<int>(w);
+    j.outH = rows;
+    j.px.resize(size_t(w) * rows * comps);
+    while (static_cast<int>(j.d.output_scanline) < y0 + rows && !j.err.cutShort) {
+        JSAMPROW row = j.px.data() + size_t(static_cast<int>(j.d.output_scanline) - y0) * w * comps;
+        jpeg_read_scanlines(&j.d, &row, 1);
+    }
+    jpeg_abort_decompress(&j.d);
+    return !j.err.cutShort;
+}
+
+DecodeResult decodeJpeg(Bytes b, int coverW, int coverH, bool middleOnly) {
     DecodeResult r;
     r.format = "jpeg";
-    std::unique_ptr<void, TjFree> tj(tjInitDecompress());
-    if (!tj) return r.error = PhotoError::Corrupt, r;
-    int w = 0, h = 0, sub = 0, cs = 0;
-    if (tjDecompressHeader3(tj.get(), b.data(), static_cast<unsigned long>(b.size()), &w, &h, &sub, &cs) != 0)
-        return r.error = PhotoError::Corrupt, r;
+    JpegJob j;
+    j.b = b;
+    j.d.err = jpeg_std_error(&j.err.pub);
+    j.err.pub.error_exit = jpegExit;
+    j.err.pub.emit_message = jpegMessage;
+    jpeg_create_decompress(&j.d);
+    struct Destroy {
+        jpeg_decompress_struct* d;
+        ~Destroy() { jpeg_destroy_decompress(d); }
+    } destroy{&j.d};
+    // The size first: a bomb or a tiny picture is refused before anything is decoded.
+    if (!readJpegHeader(j)) return r.error = PhotoError::Corrupt, r;
+    const int w = static_cast<int>(j.d.image_width), h = static_cast<int>(j.d.image_height);
     int orientation = exifOrientation(jpegExif(b));
     bool turned = orientation >= 5;
     r.sourceWidth = turned ? h : w;
     r.sourceHeight = turned ? w : h;
     if ((r.error = checkSize(r.sourceWidth, r.sourceHeight, kMaxPixels)) != PhotoError::None) return r;
 
-    // The smallest scale that still covers the board.
-    int n = 0;
-    tjscalingfactor* f = tjGetScalingFactors(&n);
-    tjscalingfactor best{1, 1};
-    for (int i = 0; f && i < n; ++i) {
-        if (f[i].num * best.denom >= best.num * f[i].denom) continue;  // not smaller than the best
-        if (covers(r.sourceWidth, r.sourceHeight, f[i].num, f[i].denom, coverW, coverH)) best = f[i];
-    }
-    int sw = TJSCALED(w, best), sh = TJSCALED(h, best);
-    bool cmyk = cs == TJCS_CMYK || cs == TJCS_YCCK;
-    int ps = cmyk ? 4 : 3;
-    std::vector<std::uint8_t> px(static_cast<size_t>(sw) * sh * ps);
-    // Small flaws (stray bytes between markers) are warnings worth no refusal, but a file cut short
-    // would make a board grey below the cut.
-    int rc = tjDecompress2(tj.get(), b.data(), static_cast<unsigned long>(b.size()), px.data(), sw, 0, sh,
-                           cmyk ? TJPF_CMYK : TJPF_RGB, 0);
-    if (rc != 0 && (tjGetErrorCode(tj.get()) != TJERR_WARNING ||
-                    std::strstr(tjGetErrorStr2(tj.get()), "Premature end") != nullptr))
-        return r.error = PhotoError::Corrupt, r;
-    if (cmyk) {
-        // Inverted CMYK as cameras and editors write it: each channel times K.
-        for (size_t i = 0, o = 0; i < px.size(); i += 4, o += 3) {
-            unsigned k = px[i + 3];
-            px[o] = static_cast<std::uint8_t>(px[i] * k / 255);
-            px[o + 1] = static_cast<std::uint8_t>(px[i + 1] * k / 255);
-            px[o + 2] = static_cast<std::uint8_t>(px[i + 2] * k / 255);
+    // The smallest scale (of libjpeg-turbo's eighths) that still covers the board.
+    for (int m = 1; m <= 8; ++m)
+        if (covers(r.sourceWidth, r.sourceHeight, m, 8, coverW, coverH) || m == 8) {
+            j.scale = m;
+            break;
         }
-        px.resize(static_cast<size_t>(sw) * sh * 3);
+    if (middleOnly) {
+        // The middle 16:10 box of the upright picture, as a rectangle of the stored one.
+        int cw = 0, ch = 0;
+        boardCrop(r.sourceWidth, r.sourceHeight, cw, ch);
+        int bx = (r.sourceWidth - cw) / 2, by = (r.sourceHeight - ch) / 2;
+        RgbImage frame{w, h, orientation, {}};
+        int u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+        frame.storedAt(bx, by, u0, v0);
+        frame.storedAt(bx + cw - 1, by + ch - 1, u1, v1);
+        auto scaled = [&](int v) { return static_cast<int>(static_cast<long long>(v) * j.scale / 8); };
+        j.crop = true;
+        j.cropX = scaled(std::min(u0, u1));
+        j.cropY = scaled(std::min(v0, v1));
+        j.cropW = scaled(std::max(u0, u1) + 1) - j.cropX + 1;
+        j.cropH = scaled(std::max(v0, v1) + 1) - j.cropY + 1;
     }
-    r.image = RgbImage{sw, sh, orientation, std::move(px)};
+    if (!readJpeg(j)) return r.error = PhotoError::Corrupt, r;
+    if (j.cmyk) {
+        // Inverted CMYK as cameras and editors write it: each channel times K.
+        for (size_t i = 0, o = 0; i + 3 < j.px.size(); i += 4, o += 3) {
+            unsigned k = j.px[i + 3];
+            j.px[o] = static_cast<std::uint8_t>(j.px[i] * k / 255);
+            j.px[o + 1] = static_cast<std::uint8_t>(j.px[i + 1] * k / 255);
+            j.px[o + 2] = static_cast<std::uint8_t>(j.px[i + 2] * k / 255);
+        }
+        j.px.resize(size_t(j.outW) * j.outH * 3);
+    }
+    r.image = RgbImage{j.outW, j.outH, orientation, std::move(j.px)};
     return r;
 }
 
@@ -383,10 +458,10 @@ bool isHeif(Bytes b) {
 
 }  // namespace
 
-DecodeResult decodePhoto(std::span<const std::uint8_t> bytes, int coverW, int coverH) {
+DecodeResult decodePhoto(std::span<const std::uint8_t> bytes, int coverW, int coverH, bool middleOnly) {
     static const unsigned char jpg[3] = {0xFF, 0xD8, 0xFF};
     static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (startsWith(bytes, jpg, 3)) return decodeJpeg(bytes, coverW, coverH);
+    if (startsWith(bytes, jpg, 3)) return decodeJpeg(bytes, coverW, coverH, middleOnly);
     if (startsWith(bytes, png, 8)) return decodePng(bytes);
     if (startsWith(bytes, "RIFF", 4) && startsWith(bytes, "WEBP", 4, 8)) return decodeWebp(bytes, coverW, coverH);
     if (isHeif(bytes)) return decodeHeic(bytes);

@@ -5,7 +5,7 @@
 // read first and a picture is refused before its pixels are decoded when it is too small for a
 // board or promises more pixels than any camera makes (a decompression bomb). JPEG and WebP are
 // decoded straight at the smallest scale whose board crop still covers `cover`, so a big photo
-// never needs its full size in memory. An animated picture gives its first frame. Transparent
+// never needs its full size in memory (nor, for the default framing, the parts outside the board). An animated picture gives its first frame. Transparent
 // pixels are laid over white. 16-bit channels are reduced to 8 bits. Safe on any thread.
 //
 // The pixels stay as the file stores them; `orientation` (the EXIF value 1 to 8, 1 = upright)
@@ -62,7 +62,10 @@ struct DecodeResult {
 void boardCrop(int w, int h, int& cw, int& ch);
 
 // Decodes `bytes`; the image's board crop covers coverW x coverH where the picture is that large.
-DecodeResult decodePhoto(std::span<const std::uint8_t> bytes, int coverW, int coverH);
+// With middleOnly the caller wants only the middle 16:10 box (the default framing): a JPEG is
+// then decoded only around that box, and the image is that part (its own middle box is the same
+// part of the photo, to a block's width).
+DecodeResult decodePhoto(std::span<const std::uint8_t> bytes, int coverW, int coverH, bool middleOnly = false);
 
 // The EXIF orientation found in an EXIF block (the APP1 payload after "Exif\0\0", or a bare TIFF
 // block); 1 when there is none or it is out of range.

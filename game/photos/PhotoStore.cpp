@@ -119,25 +119,31 @@ AddResult PhotoStore::addFile(const fs::path& file) {
     if (full()) return r.error = PhotoError::Full, r;
     std::vector<std::uint8_t> bytes;
     if ((r.error = readFile(file, bytes)) != PhotoError::None) return r;
-    DecodeResult d = decodePhoto(bytes, kBoardWidth, kBoardHeight);
-    bytes = {};
+    DecodeResult d = decodePhoto(bytes, kBoardWidth, kBoardHeight, true);
+    std::vector<std::uint8_t>().swap(bytes);
     r.format = d.format;
     if ((r.error = d.error) != PhotoError::None) return r;
-    AddResult kept = add(d.image, Crop{});
+    // The decoded picture goes as soon as the board is cut from it: the two are the import's peak.
+    RgbaPicture board = renderCrop(d.image, Crop{}, kBoardWidth, kBoardHeight);
+    d.image = {};
+    AddResult kept = keep(std::move(board));
     kept.format = r.format;
     return kept;
 }
 
 AddResult PhotoStore::add(const RgbImage& image, const Crop& crop) {
+    if (image.uprightWidth() <= 0 || image.uprightHeight() <= 0) return AddResult{PhotoError::Corrupt, "", ""};
+    if (full()) return AddResult{PhotoError::Full, "", ""};
+    return keep(renderCrop(image, crop, kBoardWidth, kBoardHeight));
+}
+
+AddResult PhotoStore::keep(RgbaPicture b) {
     AddResult r;
-    std::vector<KeptPhoto> kept = list();
-    if (kept.size() >= static_cast<size_t>(kMaxPhotos)) return r.error = PhotoError::Full, r;
-    if (image.uprightWidth() <= 0 || image.uprightHeight() <= 0) return r.error = PhotoError::Corrupt, r;
+    if (full()) return r.error = PhotoError::Full, r;
 
     // The three pictures, encoded before anything touches the disk.
     std::vector<std::uint8_t> board, half, thumb;
     {
-        RgbaPicture b = renderCrop(image, crop, kBoardWidth, kBoardHeight);
         board = encodePng(b);
         {
             RgbaPicture h = halve(b);

@@ -61,6 +61,7 @@ public:
     static bool validId(const std::string& id);
 
 private:
+    AddResult keep(RgbaPicture board);
     void clearLeftovers() const;
     std::filesystem::path folder_;
 };

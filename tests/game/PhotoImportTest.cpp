@@ -168,6 +168,11 @@ TEST(PhotoImportTest, BigPhotosAreDecodedAtTheSmallestScaleThatCoversTheBoard) {
     EXPECT_GE(ch, kBoardHeight);
     // 3/8 of the size is the smallest of libjpeg-turbo's scales whose crop still covers the board.
     EXPECT_LE(d.image.uprightWidth(), 6000 * 3 / 8 + 1);
+    // For the default framing only the middle band is decoded (to a block's size).
+    DecodeResult band = decodePhoto(testphotos::jpeg(4000, 6000, 6, 70), kBoardWidth, kBoardHeight, true);
+    ASSERT_EQ(band.error, PhotoError::None);
+    EXPECT_GE(band.image.uprightHeight(), kBoardHeight);
+    EXPECT_LE(band.image.uprightHeight(), 2500 / 2 + 16);  // of the 3000 a whole decode gives
 
     DecodeResult w = decodePhoto(testphotos::webp(4000, 2500), kBoardWidth, kBoardHeight);
     ASSERT_EQ(w.error, PhotoError::None);
