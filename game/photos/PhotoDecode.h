@@ -5,8 +5,9 @@
 // read first and a picture is refused before its pixels are decoded when it is too small for a
 // board or promises more pixels than any camera makes (a decompression bomb). JPEG and WebP are
 // decoded straight at the smallest scale whose board crop still covers `cover`, so a big photo
-// never needs its full size in memory (nor, for the default framing, the parts outside the board). An animated picture gives its first frame. Transparent
-// pixels are laid over white. 16-bit channels are reduced to 8 bits. Safe on any thread.
+// never needs its full size in memory (nor, for the default framing, the parts outside the board). An animated picture
+// gives its first frame. Transparent pixels are laid over white. 16-bit channels are reduced to 8 bits. Safe on any
+// thread.
 //
 // The pixels stay as the file stores them; `orientation` (the EXIF value 1 to 8, 1 = upright)
 // says how to turn them to stand upright, and sampleUpright() reads them turned.
