@@ -6,7 +6,8 @@
 // picture's decoded size (1920 x 1200 x 4 bytes; at most 3).
 //
 // Opening a photo board next to a built-in one: the engine loads either the same way (its PNG
-// header now, its pixels when first drawn), timed from the path to a drawable picture.
+// header now, its pixels when first drawn), timed from the path to a drawable picture, and with
+// the decoding of its pixels.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -111,8 +112,10 @@ void BM_AddCameraPhoto(benchmark::State& state) {
 // 1: a landscape photo as taken; 6: one held upright, whose board is a band across it.
 BENCHMARK(BM_AddCameraPhoto)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
 
+// range(0): 0 a built-in board, 1 a photo board; range(1): 1 also decodes its pixels, as the
+// first draw of the board does.
 void BM_OpenBoard(benchmark::State& state) {
-    const bool own = state.range(0) == 1;
+    const bool own = state.range(0) == 1, decode = state.range(1) == 1;
     PhotoStore store(folder().dir / "open");
     static std::string id;
     if (own && id.empty()) id = store.addFile(cameraJpeg(1)).id;
@@ -120,12 +123,12 @@ void BM_OpenBoard(benchmark::State& state) {
         own ? store.folder() / id / "board.png" : fs::path(PP_GEN_ASSETS_DIR) / "Images/board/0/puzzle_bg.png";
     for (auto _ : state) {
         auto t = eng::Texture::loadFromFile(board);
+        if (!t || (decode && !t->surface())) state.SkipWithError("no board picture");
         benchmark::DoNotOptimize(t);
-        if (!t) state.SkipWithError("no board picture");
     }
     state.SetLabel(own ? "own photo" : "built-in");
 }
-BENCHMARK(BM_OpenBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenBoard)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -160,6 +160,10 @@ TEST(PhotosE2ETest, AddFramePlayAndRemoveOwnPhotos) {
     EXPECT_FALSE(fs::exists(data / "photos" / "p000001"));
     EXPECT_EQ(kept(data).size(), 4u);
     EXPECT_EQ(eng::Files::list(data / "photos").size(), 4u) << "no leftovers beside the kept photos";
+    // The what-leaves view agrees.
+    game->request({{"cmd", "parents"}, {"open", true}, {"data", true}});
+    game->request({{"cmd", "step"}, {"frames", 2}});
+    EXPECT_NE(textAt(*game, "ParentsPage/Panel/Data/PhotosPrivate").find("never sent"), std::string::npos);
     ASSERT_EQ(game->request({{"cmd", "parents"}, {"open", false}})["ok"], true);
 
     EXPECT_EQ(game->request({{"cmd", "quit"}})["ok"], true);
