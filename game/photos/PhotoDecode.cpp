@@ -17,6 +17,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/data/JpegSegments.h"
+
 namespace Kestrova::Photos {
 
 const char* errorName(PhotoError e) {
@@ -107,25 +109,15 @@ bool covers(int w, int h, int num, int den, int coverW, int coverH) {
 // The EXIF payload (APP1 "Exif\0\0...") of a JPEG, empty without one. Walks the markers before
 // the first scan.
 Bytes jpegExif(Bytes b) {
-    size_t i = 2;
-    while (i + 4 <= b.size()) {
-        if (b[i] != 0xFF) return {};
-        std::uint8_t m = b[i + 1];
-        if (m == 0xFF) {
-            ++i;
-            continue;
-        }
-        if (m == 0xD8 || (m >= 0xD0 && m <= 0xD7) || m == 0x01) {
-            i += 2;
-            continue;
-        }
-        if (m == 0xDA || m == 0xD9) return {};
-        size_t len = (size_t(b[i + 2]) << 8) | b[i + 3];
-        if (len < 2 || i + 2 + len > b.size()) return {};
-        if (m == 0xE1 && len >= 8 && startsWith(b, "Exif\0\0", 6, i + 4)) return b.subspan(i + 4, len - 2);
-        i += 2 + len;
-    }
-    return {};
+    Bytes exif;
+    eng::JpegSegments::walk(b, [&](const eng::JpegSegments::Segment& s) {
+        if (s.marker == 0xDA) return false;
+        if (s.marker == 0xE1 && s.length >= 8 && s.at + 2 + s.length <= b.size() &&
+            startsWith(b, "Exif\0\0", 6, s.at + 4))
+            exif = b.subspan(s.at + 4, s.length - 2);
+        return exif.empty();
+    });
+    return exif;
 }
 
 struct JpegError {

@@ -86,31 +86,15 @@ void PhotoStore::clearLeftovers() const {
 }
 
 PhotoError PhotoStore::readFile(const fs::path& file, std::vector<std::uint8_t>& out) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return PhotoError::Unreadable;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return S_ISDIR(st.st_mode) || S_ISREG(st.st_mode) ? PhotoError::NotPicture : PhotoError::Unreadable;
-    }
-    if (st.st_size > kMaxFileBytes) {
-        ::close(fd);
-        return PhotoError::TooLarge;
-    }
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return PhotoError::Unreadable;
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    out.resize(done);
+    std::error_code ec;
+    fs::file_status st = fs::status(file, ec);
+    if (ec || !fs::exists(st)) return PhotoError::Unreadable;
+    if (fs::is_directory(st)) return PhotoError::NotPicture;
+    if (fs::is_regular_file(st) && eng::Files::length(file) > kMaxFileBytes) return PhotoError::TooLarge;
+    // Only regular files are read (a FIFO or a device is refused without blocking).
+    std::optional<std::vector<std::uint8_t>> bytes = eng::Files::readBytes(file, kMaxFileBytes);
+    if (!bytes) return PhotoError::Unreadable;
+    out = std::move(*bytes);
     return PhotoError::None;
 }
 
