@@ -1,6 +1,7 @@
 // A parent's own photos, from file to kept board: every format we read comes out upright and
 // framed in the middle, bad files are refused with their reason before anything is written, the
-// kept files are private and appear whole, the limit holds, and removal leaves nothing behind.
+// kept files are private and appear whole, the limit holds, removal leaves nothing behind, and
+// the jigsaw finds the photos after its built-in boards.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "engine/data/Files.h"
+#include "engine/render/Texture.h"
+#include "game/photos/JigsawBoards.h"
 #include "game/photos/PhotoBoard.h"
 #include "game/photos/PhotoDecode.h"
 #include "game/photos/PhotoStore.h"
@@ -254,4 +257,34 @@ TEST(PhotoImportTest, TheLimitRemovalAndAFullDiskKeepEveryKeptPhotoWhole) {
     }
     EXPECT_EQ(store.addFile(good).error, PhotoError::Full);
     EXPECT_EQ(store.count(), kMaxPhotos);
+}
+
+TEST(PhotoImportTest, PhotoBoardsFollowTheBuiltInOnesAndLoadLikeThem) {
+    testsupport::HeadlessEngine h;  // its data folder is the photos' home
+    PhotoStore store;
+    ASSERT_EQ(store.folder(), eng::DataFolder::path() / "photos");
+    using Kestrova::Photos::JigsawBoards;
+    EXPECT_EQ(JigsawBoards::Count(), JigsawBoards::kBuiltIn);
+    EXPECT_EQ(JigsawBoards::Next(13), 0) << "without photos the last built-in board leads back to the first";
+    DecodeResult d = decodePhoto(testphotos::png(800, 500), kBoardWidth, kBoardHeight);
+    ASSERT_EQ(d.error, PhotoError::None);
+    ASSERT_EQ(store.add(d.image, {}).error, PhotoError::None);
+    ASSERT_EQ(store.add(d.image, {}).error, PhotoError::None);
+
+    EXPECT_EQ(JigsawBoards::Count(), 16);
+    const std::pair<int, int> next[] = {{12, 13}, {13, 14}, {14, 15}, {15, 0}};
+    for (auto [from, to] : next) EXPECT_EQ(JigsawBoards::Next(from), to) << from;
+    EXPECT_EQ(JigsawBoards::ThemeName(3, "dino_shark"), "dino_shark");
+    EXPECT_EQ(JigsawBoards::ThemeName(14, ""), "own_photo");
+    EXPECT_FALSE(JigsawBoards::Photo(16));
+
+    // A photo board is a board picture like the built-in ones: same size and density, and its
+    // half-size twin found by the engine.
+    auto board = JigsawBoards::Load(15);
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->width(), kBoardWidth);
+    EXPECT_EQ(board->height(), kBoardHeight);
+    EXPECT_FLOAT_EQ(board->density(), 2.0f);
+    EXPECT_EQ(board->halfWidth(), kBoardWidth / 2);
+    EXPECT_FALSE(JigsawBoards::Load(16));
 }
