@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 
 #include <jerror.h>
+#include <lcms2.h>
 #include <libexif/exif-data.h>
 #include <libheif/heif.h>
 #include <png.h>
@@ -104,10 +105,48 @@ bool covers(int w, int h, int num, int den, int coverW, int coverH) {
            (static_cast<long long>(ch) * num + den - 1) / den >= coverH;
 }
 
+// Pixels from the picture's own colour profile to sRGB, in place. Without a profile, with one
+// that is not an RGB profile, or one that cannot be read, the pixels are taken as sRGB already.
+void toSrgb(std::vector<std::uint8_t>& rgb, const std::vector<std::uint8_t>& icc) {
+    if (icc.empty() || rgb.empty()) return;
+    static const bool quiet = [] {
+        cmsSetLogErrorHandler(nullptr);
+        return true;
+    }();
+    (void)quiet;
+    cmsHPROFILE in = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+    if (!in) return;
+    if (cmsGetColorSpace(in) == cmsSigRgbData) {
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsHTRANSFORM t = srgb ? cmsCreateTransform(in, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0) : nullptr;
+        if (t) {
+            cmsDoTransform(t, rgb.data(), rgb.data(), static_cast<cmsUInt32Number>(rgb.size() / 3));
+            cmsDeleteTransform(t);
+        }
+        if (srgb) cmsCloseProfile(srgb);
+    }
+    cmsCloseProfile(in);
+}
+
 // ---- JPEG ----------------------------------------------------------------------------------
 
 // The EXIF payload (APP1 "Exif\0\0...") of a JPEG, empty without one. Walks the markers before
 // the first scan.
+// The ICC profile of a JPEG (its APP2 "ICC_PROFILE" chunks in order), empty without one.
+std::vector<std::uint8_t> jpegIcc(Bytes b) {
+    std::vector<std::pair<int, Bytes>> chunks;
+    eng::JpegSegments::walk(b, [&](const eng::JpegSegments::Segment& s) {
+        if (s.marker == 0xE2 && s.length > 16 && s.at + 2 + s.length <= b.size() &&
+            startsWith(b, "ICC_PROFILE\0", 12, s.at + 4))
+            chunks.emplace_back(b[s.at + 16], b.subspan(s.at + 18, s.length - 16));
+        return s.marker != 0xDA;
+    });
+    std::sort(chunks.begin(), chunks.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<std::uint8_t> icc;
+    for (const auto& c : chunks) icc.insert(icc.end(), c.second.begin(), c.second.end());
+    return icc;
+}
+
 Bytes jpegExif(Bytes b) {
     Bytes exif;
     eng::JpegSegments::walk(b, [&](const eng::JpegSegments::Segment& s) {
@@ -237,6 +276,7 @@ DecodeResult decodeJpeg(Bytes b, int coverW, int coverH, bool middleOnly) {
         }
         j.px.resize(size_t(j.outW) * j.outH * 3);
     }
+    if (!j.cmyk) toSrgb(j.px, jpegIcc(b));
     r.image = RgbImage{j.outW, j.outH, orientation, std::move(j.px)};
     return r;
 }
@@ -278,6 +318,7 @@ struct PngJob {
     PhotoError error = PhotoError::None;
     std::vector<std::uint8_t> px;
     std::vector<png_bytep> rows;
+    std::vector<std::uint8_t> icc;
 };
 
 // False when libpng gave up (a broken or cut-short file).
@@ -292,6 +333,13 @@ bool readPng(PngJob& j) {
     png_bytep exif = nullptr;
     png_uint_32 exifLen = 0;
     if (png_get_eXIf_1(j.p, j.info, &exifLen, &exif) && exif) j.orientation = exifOrientation({exif, exifLen});
+#endif
+#ifdef PNG_iCCP_SUPPORTED
+    png_charp iccName = nullptr;
+    png_bytep icc = nullptr;
+    png_uint_32 iccLen = 0;
+    int iccCompression = 0;
+    if (png_get_iCCP(j.p, j.info, &iccName, &iccCompression, &icc, &iccLen) && icc) j.icc.assign(icc, icc + iccLen);
 #endif
     bool turned = j.orientation >= 5;
     j.error = checkSize(turned ? j.h : j.w, turned ? j.w : j.h, kMaxWholePixels);
@@ -334,6 +382,7 @@ DecodeResult decodePng(Bytes b) {
     overWhite(j.px.data(), n);
     j.px.resize(n * 3);
     j.px.shrink_to_fit();
+    toSrgb(j.px, j.icc);
     r.image = RgbImage{static_cast<int>(j.w), static_cast<int>(j.h), j.orientation, std::move(j.px)};
     return r;
 }
@@ -348,6 +397,11 @@ DecodeResult decodeWebp(Bytes b, int coverW, int coverH) {
     if (!demux) return r.error = PhotoError::Corrupt, r;
     int orientation = 1;
     WebPChunkIterator chunk;
+    std::vector<std::uint8_t> icc;
+    if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+        icc.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
     if (WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) {
         orientation = exifOrientation({chunk.chunk.bytes, chunk.chunk.size});
         WebPDemuxReleaseChunkIterator(&chunk);
@@ -398,6 +452,7 @@ DecodeResult decodeWebp(Bytes b, int coverW, int coverH) {
     overWhite(px.data(), size_t(sw) * sh);
     px.resize(size_t(sw) * sh * 3);
     px.shrink_to_fit();
+    toSrgb(px, icc);
     r.image = RgbImage{sw, sh, orientation, std::move(px)};
     return r;
 }
@@ -436,6 +491,12 @@ DecodeResult decodeHeic(Bytes b) {
     if (!src || w <= 0 || hh <= 0 || stride < w * 3) return r.error = PhotoError::Corrupt, r;
     std::vector<std::uint8_t> px(size_t(w) * hh * 3);
     for (int y = 0; y < hh; ++y) std::memcpy(px.data() + size_t(y) * w * 3, src + size_t(y) * stride, size_t(w) * 3);
+    if (heif_image_handle_get_color_profile_type(h.handle) == heif_color_profile_type_prof ||
+        heif_image_handle_get_color_profile_type(h.handle) == heif_color_profile_type_rICC) {
+        std::vector<std::uint8_t> icc(heif_image_handle_get_raw_color_profile_size(h.handle));
+        if (!icc.empty() && heif_image_handle_get_raw_color_profile(h.handle, icc.data()).code == heif_error_Ok)
+            toSrgb(px, icc);
+    }
     r.image = RgbImage{w, hh, 1, std::move(px)};
     return r;
 }

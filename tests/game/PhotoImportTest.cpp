@@ -112,6 +112,24 @@ TEST(PhotoImportTest, TransparencyLiesOverWhiteAndAnOddShapeKeepsItsMiddle) {
     expectUpright(store.folder() / r.id / "board.png", "tall");
 }
 
+TEST(PhotoImportTest, AColourProfileIsBroughtToSrgb) {
+    testsupport::TempDir dir;
+    PhotoStore store(dir.path() / "photos");
+    testphotos::Bytes icc = testphotos::swappedPrimariesProfile();
+    for (auto [name, bytes] : {std::pair{"profiled.jpg", testphotos::jpegWithProfile(1600, 1000, icc)},
+                               std::pair{"profiled.png", testphotos::pngWithProfile(1600, 1000, icc)}}) {
+        fs::path file = dir.path() / name;
+        testphotos::write(file, bytes);
+        AddResult r = store.addFile(file);
+        ASSERT_EQ(r.error, PhotoError::None) << name;
+        // The pattern's red quadrant holds pixels the profile says are blue, and the blue one red.
+        testphotos::Rgb tl = pixelOf(store.folder() / r.id / "board.png", 480, 300);
+        testphotos::Rgb bl = pixelOf(store.folder() / r.id / "board.png", 480, 900);
+        EXPECT_GT(tl.b, tl.r + 60) << name;
+        EXPECT_GT(bl.r, bl.b + 60) << name;
+    }
+}
+
 TEST(PhotoImportTest, BadFilesAreRefusedWithTheirReasonAndNothingKeptIsTouched) {
     testsupport::TempDir dir;
     PhotoStore store(dir.path() / "photos");

@@ -1,5 +1,6 @@
 #include "tests/support/TestPhotos.h"
 
+#include <lcms2.h>
 #include <libheif/heif.h>
 #include <png.h>
 #include <turbojpeg.h>
@@ -88,7 +89,7 @@ void pngSink(png_structp p, png_bytep d, png_size_t n) {
 }
 void pngNoFlush(png_structp) {}
 
-Bytes pngOf(int w, int h, bool sixteen, bool alpha, bool withData) {
+Bytes pngOf(int w, int h, bool sixteen, bool alpha, bool withData, const Bytes* icc = nullptr) {
     int sw = 0, sh = 0;
     Bytes px = storedPattern(w, h, 1, sw, sh);
     Bytes out;
@@ -99,6 +100,8 @@ Bytes pngOf(int w, int h, bool sixteen, bool alpha, bool withData) {
     png_set_IHDR(p, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), sixteen ? 16 : 8,
                  alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (icc)
+        png_set_iCCP(p, info, "test", PNG_COMPRESSION_TYPE_BASE, icc->data(), static_cast<png_uint_32>(icc->size()));
     png_write_info(p, info);
     if (withData) {
         int ch = alpha ? 4 : 3, bpc = sixteen ? 2 : 1;
@@ -124,6 +127,35 @@ Bytes pngOf(int w, int h, bool sixteen, bool alpha, bool withData) {
 
 Bytes png(int w, int h, bool sixteenBit, bool alpha) { return pngOf(w, h, sixteenBit, alpha, true); }
 Bytes pngHeaderOnly(int w, int h) { return pngOf(w, h, false, false, false); }
+Bytes pngWithProfile(int w, int h, const Bytes& icc) { return pngOf(w, h, false, false, true, &icc); }
+
+Bytes swappedPrimariesProfile() {
+    cmsCIExyY white{0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE primaries{{0.15, 0.06, 1.0}, {0.30, 0.60, 1.0}, {0.64, 0.33, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE h = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsUInt32Number n = 0;
+    cmsSaveProfileToMem(h, nullptr, &n);
+    Bytes out(n);
+    cmsSaveProfileToMem(h, out.data(), &n);
+    cmsCloseProfile(h);
+    cmsFreeToneCurve(gamma);
+    return out;
+}
+
+Bytes jpegWithProfile(int w, int h, const Bytes& icc) {
+    Bytes b = jpeg(w, h);
+    Bytes seg = {0xFF, 0xE2};
+    put16(seg, static_cast<int>(icc.size() + 16), true);
+    const char tag[] = "ICC_PROFILE";
+    seg.insert(seg.end(), tag, tag + 12);  // with its terminating zero
+    seg.push_back(1);                      // chunk 1
+    seg.push_back(1);                      // of 1
+    seg.insert(seg.end(), icc.begin(), icc.end());
+    b.insert(b.begin() + 2, seg.begin(), seg.end());
+    return b;
+}
 
 Bytes webp(int w, int h) {
     int sw = 0, sh = 0;

@@ -33,6 +33,13 @@ Bytes jpegHeaderOnly(int w, int h);
 // A PNG whose header promises w x h, with no image data.
 Bytes pngHeaderOnly(int w, int h);
 
+// An RGB colour profile whose red and blue primaries are sRGB's blue and red: a picture carrying
+// it shows red where its pixels say blue.
+Bytes swappedPrimariesProfile();
+// The same pictures carrying a colour profile (JPEG: APP2 chunks; PNG: iCCP).
+Bytes jpegWithProfile(int w, int h, const Bytes& icc);
+Bytes pngWithProfile(int w, int h, const Bytes& icc);
+
 void write(const std::filesystem::path& p, const Bytes& b);
 
 // The colour of the decoded PNG file at pixel (x, y).
