@@ -207,6 +207,11 @@ Key mapKey(SDL_Keycode k) {
         case SDLK_DOWN: return Key::Down;
         case SDLK_0:
         case SDLK_KP_0: return Key::Digit0;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS: return Key::Plus;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return Key::Minus;
         default: break;
     }
     if (k >= SDLK_1 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (k - SDLK_1));

@@ -46,6 +46,8 @@ enum class Key {
     Digit7,
     Digit8,
     Digit9,
+    Plus,   // + and = (one key on most layouts), keypad +
+    Minus,  // - and keypad -
     Other,
     Count  // not a key: the number of keys above
 };

@@ -310,6 +310,8 @@ void PhotosView::update() {
     if (eng::Input::getKeyDown(eng::Key::Right)) Move(kMoveStep, 0);
     if (eng::Input::getKeyDown(eng::Key::Up)) Move(0, -kMoveStep);
     if (eng::Input::getKeyDown(eng::Key::Down)) Move(0, kMoveStep);
+    if (eng::Input::getKeyDown(eng::Key::Plus)) Zoom(kZoomStep);
+    if (eng::Input::getKeyDown(eng::Key::Minus)) Zoom(1 / kZoomStep);
     if (eng::Input::getKeyUp(eng::Key::Return)) SaveFraming();
     if (float notches = eng::Input::mouseWheel().y; notches != 0) Zoom(std::pow(kZoomStep, notches));
 }

@@ -5,8 +5,9 @@
 // Picture files dropped onto the window while the page is open are taken too: one file opens
 // the framing, several are kept with the middle framing.
 //
-// Framing: the picture with the board's 16:10 box over it; dragging moves the box, the wheel and
-// the +/- buttons zoom, the arrow keys move it; Save keeps the board, Cancel drops the picture.
+// Framing: the picture with the board's 16:10 box over it; dragging or the arrow keys move the
+// box, the wheel, the +/- buttons or keys zoom; Save (or Return) keeps the board, Cancel (or the
+// back key) drops the picture.
 //
 // Object names below "ParentsPage/Panel": Main/PhotosButton opens the view "Photos/View" with
 // Back, Count, Private, Add, Status and Grid/Card_<k> (Card_<k>/Remove); "Photos/View/Framing"

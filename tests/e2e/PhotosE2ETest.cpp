@@ -136,6 +136,17 @@ TEST(PhotosE2ETest, AddFramePlayAndRemoveOwnPhotos) {
                    {"input", "mouse"}});
     game->request({{"cmd", "step"}, {"frames", 2}});
     EXPECT_GT(treeOf(*game)[box]["rect"][0].get<double>(), zoomed[0].get<double>());
+    // The keys: + zooms in further, the left arrow moves the box back.
+    json dragged = treeOf(*game)[box]["rect"];
+    for (const char* key : {"plus", "left"})
+        for (const char* action : {"down", "up"}) {
+            game->request({{"cmd", "key"}, {"key", key}, {"action", action}});
+            game->request({{"cmd", "step"}, {"frames", 1}});
+        }
+    json keyed = treeOf(*game)[box]["rect"];
+    EXPECT_LT(keyed[2].get<double>(), dragged[2].get<double>());
+    EXPECT_LT(keyed[0].get<double>() + keyed[2].get<double>() / 2,
+              dragged[0].get<double>() + dragged[2].get<double>() / 2);
     game->request({{"cmd", "capture"}, {"path", (dir.path() / "framing.png").string()}});
     ASSERT_EQ(game->request({{"cmd", "click"}, {"path", view + "/Framing/Save"}})["ok"], true);
     game->request({{"cmd", "step"}, {"frames", 3}});
