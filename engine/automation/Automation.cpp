@@ -189,7 +189,8 @@ std::optional<Key> keyNamed(const std::string& s) {
     static const std::map<std::string, Key> kKeys = {
         {"escape", Key::Escape}, {"space", Key::Space},         {"return", Key::Return}, {"back", Key::Back},
         {"f11", Key::F11},       {"left", Key::Left},           {"right", Key::Right},   {"up", Key::Up},
-        {"down", Key::Down},     {"backspace", Key::Backspace}, {"tab", Key::Tab},       {"shift", Key::Shift}};
+        {"down", Key::Down},     {"backspace", Key::Backspace}, {"tab", Key::Tab},       {"shift", Key::Shift},
+        {"plus", Key::Plus},     {"minus", Key::Minus}};
     if (s.size() == 1 && s[0] >= '0' && s[0] <= '9')
         return static_cast<Key>(static_cast<int>(Key::Digit0) + (s[0] - '0'));
     auto it = kKeys.find(s);

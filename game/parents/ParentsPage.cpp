@@ -15,6 +15,7 @@
 #include "game/parents/OutgoingRecords.h"
 #include "game/parents/ParentSettings.h"
 #include "game/parents/ParentsWidgets.h"
+#include "game/parents/PhotosView.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/services/KVSoundManager.h"
 #include "game/telemetry/KVLogSender.h"
@@ -181,6 +182,7 @@ void ParentsPage::build() {
     button(at(panel, "Close", {1, 1}, {10, 10}, {110, 110}), "Images/ui/buttons/close", [this] { Close(); });
     buildMain(panel);
     buildData(panel);
+    PhotosView::Build(panel, main_);
     ShowData(false);
 }
 
@@ -309,6 +311,8 @@ void ParentsPage::buildData(SceneObject* panel) {
              "", 24, false, TextAnchor::MiddleLeft);
     text(box(d, "Waiting", {0, 1}, {0, 1}, {0, 1}, {kRightX + 8, -446}, {kColumnWidth - 16, 60}), "", 24, false,
          TextAnchor::MiddleLeft);
+    text(box(d, "PhotosPrivate", {0, 1}, {0, 1}, {0, 1}, {kLeftX + 8, -590}, {kColumnWidth, 60}),
+         term("photos_private"), 24, false, TextAnchor::MiddleLeft);
     SceneObject* idCard = card(d, "InstallIdCard", kRightX, 514, 96, kSky);
     text(box(idCard, "InstallId", {0, 0}, {0, 1}, {0, 0.5f}, {24, 0}, {240, -12}), "", 24, false,
          TextAnchor::MiddleLeft);
@@ -389,7 +393,7 @@ void ParentsPage::update() {
         eng::Input::useKey(eng::Key::Back);
         if (showingData_)
             ShowData(false);
-        else
+        else if (!PhotosView::Current() || !PhotosView::Current()->Back())
             Close();
         return;
     }

@@ -22,6 +22,7 @@
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/jigsaw/Puzzle.h"
 #include "game/parents/PlayAids.h"
+#include "game/photos/JigsawBoards.h"
 #include "game/scenes/GameData.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/services/KVSoundManager.h"
@@ -123,7 +124,7 @@ void PuzzleGameManager::start() {
         if (boardBG) moveX = boardBG->localPosition().x;
         Instance = this;
     }
-    curBoardIdx = ThemeGuard::Index("jigsaw", GameData::curBoardIndex, playBoardCnt + 1);
+    curBoardIdx = ThemeGuard::Index("jigsaw", GameData::curBoardIndex, Kestrova::Photos::JigsawBoards::Count());
     PuzzleInit(curBoardIdx);
     GameSetting(4);
     if (puzzleParent) puzzleParent->setLocalPosition({0, 0, -90});
@@ -137,7 +138,7 @@ void PuzzleGameManager::onDestroy() {
 
 void PuzzleGameManager::PuzzleInit(int idx) {
     curBoardIdx = idx;
-    curBoardImage = KVResourceLoader::Load<eng::Texture>("Images/board/" + std::to_string(idx) + "/puzzle_bg");
+    curBoardImage = Kestrova::Photos::JigsawBoards::Load(idx);
     Puzzle::puzzlePicture = curBoardImage;
     for (eng::SceneObject* o : {hintImage, boardBG})
         if (o)
@@ -180,7 +181,8 @@ Kestrova::Util::AnalyticsParams PuzzleGameManager::GameParams() const {
 
 std::string PuzzleGameManager::ResType() const {
     bool known = curBoardIdx >= 0 && curBoardIdx < static_cast<int>(m_lstTypeNames.size());
-    std::string theme = known ? m_lstTypeNames[static_cast<size_t>(curBoardIdx)] : "";
+    std::string theme = Kestrova::Photos::JigsawBoards::ThemeName(
+        curBoardIdx, known ? m_lstTypeNames[static_cast<size_t>(curBoardIdx)] : "");
     return std::to_string(curPieceCnt) + "_" + theme;
 }
 
@@ -294,7 +296,7 @@ eng::Routine PuzzleGameManager::EndingRoutine() {
 
 void PuzzleGameManager::NextStageBtn() {
     for (auto* p : pieces) p->setActive(false);
-    curBoardIdx = kit::NextIndex(curBoardIdx, playBoardCnt + 1);
+    curBoardIdx = Kestrova::Photos::JigsawBoards::Next(curBoardIdx);
     PuzzleInit(curBoardIdx);
     for (auto* p : pieces) p->setActive(true);
     BackBtn();
