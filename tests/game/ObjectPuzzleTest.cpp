@@ -220,11 +220,12 @@ TEST_F(ObjectPuzzleTest, ATapIsNoDropAndTheKitPutsAPieceOnItsPlace) {
 
     const size_t before = kit::Pickable().size();
     kit::Place* own = kit::RightPlace(*p);
-    ASSERT_EQ(own, placeOf(p));
-    m->startRoutine(kit::PutOn(p, placeOf(p)));
+    TargetPuzzle* target = placeOf(p);  // the piece is gone once it is placed
+    ASSERT_EQ(own, target);
+    m->startRoutine(kit::PutOn(p, target));
     h.step(10);
     EXPECT_EQ(sounds("right"), 1);
-    EXPECT_TRUE(placeOf(p)->GetIsCorrect());
+    EXPECT_TRUE(target->GetIsCorrect());
     EXPECT_FALSE(own->PlaceOpen());
     EXPECT_EQ(kit::Pickable().size(), before - 1);
 }
