@@ -93,8 +93,6 @@ void Puzzle::updatePlaceGlow() {
     glow->setRotation(0);
 }
 
-void Puzzle::onDestroy() {}
-
 void Puzzle::SetRotatePuzzle(float angle) {
     hand_.Reset();  // a new game
     rotateAngle = angle;
