@@ -248,6 +248,7 @@ void KVBaseFramework::keepInView(eng::SceneObject* o) const {
     };
     const float dx = shift(min.x, max.x, lo.x, hi.x), dy = shift(min.y, max.y, lo.y, hi.y);
     if (dx != 0 || dy != 0) o->translate({dx, dy, 0});
+    if (tapGlow_ && tapPlacing.keepMarkWithin) tapPlacing.keepMarkWithin(tapGlow_.get(), lo, hi);
 }
 
 void KVBaseFramework::TouchEndAction(const eng::Touch& touch) {

@@ -25,6 +25,8 @@ namespace Kestrova::Util {
 struct TapPlacing {
     bool (*on)() = nullptr;
     eng::SceneObject* (*mark)(eng::SceneObject* piece) = nullptr;
+    // Keeps the mark inside lo..hi (the framework's units) this frame.
+    void (*keepMarkWithin)(eng::SceneObject* mark, eng::Vec2 lo, eng::Vec2 hi) = nullptr;
 };
 
 class KVBaseFramework : public eng::Component {
@@ -100,7 +102,8 @@ private:
     bool keepTapPicked(const eng::Touch& touch, eng::Collider2D* held);
     void putBackTapPicked();
     void checkTapPicked();
-    // Moves a tap-picked piece that grew past an edge of the screen back into view.
+    // Moves a tap-picked piece that grew past an edge of the screen back into view, and keeps its
+    // mark inside the screen as far as the piece allows.
     void keepInView(eng::SceneObject* o) const;
 
     static inline bool endingIsTap_ = false;

@@ -219,10 +219,10 @@ TEST_F(ObjectPuzzleTest, ATapIsNoDropAndTheKitPutsAPieceOnItsPlace) {
     for (TargetPuzzle* t : m->targetPuzzleList) EXPECT_FALSE(t->boxCol->enabled());
 
     const size_t before = kit::Pickable().size();
+    TargetPuzzle* target = placeOf(p);
     kit::Place* own = kit::RightPlace(*p);
-    TargetPuzzle* target = placeOf(p);  // the piece is gone once it is placed
     ASSERT_EQ(own, target);
-    m->startRoutine(kit::PutOn(p, target));
+    m->startRoutine(kit::PutOn(p, target));  // the part goes once placed: p is not used after
     h.step(10);
     EXPECT_EQ(sounds("right"), 1);
     EXPECT_TRUE(target->GetIsCorrect());

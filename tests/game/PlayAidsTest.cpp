@@ -188,7 +188,7 @@ TEST_F(PlayAidsTest, TapToPlacePlaysAWholeJigsawBoardWithTapsOnly) {
 }
 
 // A piece picked by a tap grows from the list's size to its own, next to the window's edge: every
-// frame drawn while it grows shows it whole inside the window.
+// frame drawn while it grows shows it whole inside the window, its glow too.
 TEST_F(PlayAidsTest, ATapPickedPieceStaysInsideTheWindowWhileItGrows) {
     ParentSettings::setTapToPlace(true);
     for (int count : {4, 24}) {
@@ -200,13 +200,20 @@ TEST_F(PlayAidsTest, ATapPickedPieceStaysInsideTheWindowWhileItGrows) {
         const Vec2 screen = eng::Screen::size();
         for (int frame = 0; frame < 30; ++frame) {
             h.step();
-            auto r = h.engine().screenRectOf(p->object());
-            ASSERT_TRUE(r);
-            EXPECT_GE(r->x, -0.5f) << frame;
-            EXPECT_GE(r->y, -0.5f) << frame;
-            EXPECT_LE(r->x + r->w, screen.x + 0.5f) << frame;
-            EXPECT_LE(r->y + r->h, screen.y + 0.5f) << frame;
+            auto glows = glowsUnder(jigsaw->canvas);
+            ASSERT_EQ(glows.size(), 1u);
+            for (SceneObject* o : {p->object(), glows[0]}) {
+                auto r = h.engine().screenRectOf(o);
+                ASSERT_TRUE(r);
+                EXPECT_GE(r->x, -0.5f) << frame << o->name();
+                EXPECT_GE(r->y, -0.5f) << frame << o->name();
+                EXPECT_LE(r->x + r->w, screen.x + 0.5f) << frame << o->name();
+                EXPECT_LE(r->y + r->h, screen.y + 0.5f) << frame << o->name();
+            }
         }
+        auto glow = h.engine().screenRectOf(glowsUnder(jigsaw->canvas)[0]);
+        auto piece = h.engine().screenRectOf(p->object());
+        EXPECT_GT(glow->w, piece->w) << "it still glows on the sides clear of the edge";
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/SceneObject.h"
 #include "game/games/common/Pieces.h"
 #include "game/parents/PlayAids.h"
 #include "game/touch/KVBaseFramework.h"
@@ -27,14 +28,26 @@ void BoardBuilt(Game& game) {
 
 bool CalmMotion() { return PlayAids::CalmMotion(); }
 
+void MirrorX(eng::SceneObject* o) { PlayAids::MirrorX(o); }
+
+eng::SceneObject* Glow(eng::SceneObject* target, eng::SceneObject* parent) {
+    Kestrova::Parents::SoftGlow* glow = Kestrova::Parents::SoftGlow::Mark(target, parent);
+    return glow ? glow->object() : nullptr;
+}
+
 namespace {
 // Tap to place reaches the touch framework from here, so the framework reads no settings.
+using Kestrova::Parents::SoftGlow;
+
+eng::SceneObject* markPicked(eng::SceneObject* piece) { return Glow(piece); }
+
+void keepMarkWithin(eng::SceneObject* mark, eng::Vec2 lo, eng::Vec2 hi) {
+    if (auto* glow = mark ? mark->getComponent<SoftGlow>() : nullptr) glow->KeepWithin(lo, hi);
+}
+
 const bool kTapPlacingInstalled = [] {
-    Kestrova::Util::KVBaseFramework::tapPlacing = {.on = [] { return PlayAids::TapToPlace(); },
-                                                   .mark = [](eng::SceneObject* piece) -> eng::SceneObject* {
-                                                       auto* glow = Kestrova::Parents::SoftGlow::Mark(piece);
-                                                       return glow ? glow->object() : nullptr;
-                                                   }};
+    Kestrova::Util::KVBaseFramework::tapPlacing = {
+        .on = [] { return PlayAids::TapToPlace(); }, .mark = markPicked, .keepMarkWithin = keepMarkWithin};
     return true;
 }();
 }  // namespace

@@ -46,6 +46,14 @@ private:
 
 // Once a game's board stands: mirrors it for a left hand when the switch is on.
 void BoardBuilt(Game& game);
+// For a game's MirrorForLeftHand: a UI rectangle mirrored across its parent's vertical centre line
+// (anchors, pivot and position change sides); null is ignored.
+void MirrorX(eng::SceneObject* o);
+
+// The helping hand's and tap to place's soft glow: around `target` (following it, drawn behind
+// it) or, without a target, a free glow under `parent` that its owner places and sizes. Null
+// without a parent. Destroy the object to take it away.
+eng::SceneObject* Glow(eng::SceneObject* target, eng::SceneObject* parent = nullptr);
 // Whether the moving effects play their calm versions.
 bool CalmMotion();
 

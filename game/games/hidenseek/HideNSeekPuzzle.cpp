@@ -71,8 +71,8 @@ void HideNSeekPuzzle::TouchEndedEvent() {
     isTouch = false;
     isCorrect = judge_.Release();
     if (kit::ReleaseIsTap() && !isCorrect) {
-        // No drop: back where it stands, as it was before the pick.
-        kit::JumpHome(object(), {.position = initPos, .keepScale = true});
+        // No drop: back on the spot where it stands (the finger may have moved it a little).
+        object()->setLocalPosition(initPos);
         AnimClear();
         if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, kit::Verdict::Tap);
     } else if (isCorrect) {

@@ -11,8 +11,6 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/games/jigsaw/PuzzlePieceImage.h"
-#include "game/parents/PlayAids.h"
-using Kestrova::Parents::SoftGlow;
 
 ENG_REGISTER_COMPONENT(Puzzle);
 
@@ -83,9 +81,8 @@ void Puzzle::updatePlaceGlow() {
     if (!glow) {
         // A free glow on the board, drawn above the faint picture and below the pieces: just before
         // the layouts' group when that lies on the board.
-        auto* sg = SoftGlow::Mark(nullptr, board);
-        if (!sg) return;
-        glow = sg->object();
+        glow = kit::Glow(nullptr, board);
+        if (!glow) return;
         placeGlow_ = glow;
         eng::SceneObject* layouts = home_ ? home_->parent() : nullptr;
         if (layouts && layouts->parent() == board) glow->setSiblingIndex(layouts->siblingIndex());
@@ -95,8 +92,6 @@ void Puzzle::updatePlaceGlow() {
     glow->setPosition(CorrectPosNow());
     glow->setRotation(0);
 }
-
-void Puzzle::onDestroy() {}
 
 void Puzzle::SetRotatePuzzle(float angle) {
     hand_.Reset();  // a new game

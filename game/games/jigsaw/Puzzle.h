@@ -47,7 +47,6 @@ public:
     void awake() override;
     void onEnable() override;
     void update() override;
-    void onDestroy() override;
 
     void TouchBegenEvent() override;
     void TouchMovedEvent() override;

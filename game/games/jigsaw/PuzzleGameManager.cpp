@@ -21,7 +21,6 @@
 #include "game/games/common/ScrollSound.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/jigsaw/Puzzle.h"
-#include "game/parents/PlayAids.h"
 #include "game/photos/JigsawBoards.h"
 #include "game/scenes/GameData.h"
 #include "game/services/KVResourceLoader.h"
@@ -80,11 +79,9 @@ void PuzzleGameManager::awake() {
 
 void PuzzleGameManager::MirrorForLeftHand() {
     leftHand_ = true;
-    using Kestrova::Parents::PlayAids;
-    for (eng::SceneObject* o : {BgSelect, scrollShadow, choice, homeBtn, backBtn, glowObj, canvas})
-        PlayAids::MirrorX(o);
-    if (scrollRect) PlayAids::MirrorX(scrollRect->object());
-    if (hintBtn) PlayAids::MirrorX(hintBtn->object());
+    for (eng::SceneObject* o : {BgSelect, scrollShadow, choice, homeBtn, backBtn, glowObj, canvas}) kit::MirrorX(o);
+    if (scrollRect) kit::MirrorX(scrollRect->object());
+    if (hintBtn) kit::MirrorX(hintBtn->object());
 }
 
 void PuzzleGameManager::BindControls() {

@@ -16,7 +16,6 @@
 #include "game/games/common/ScrollSound.h"
 #include "game/games/sticker/StickerPuzzle.h"
 #include "game/games/sticker/StickerRules.h"
-#include "game/parents/PlayAids.h"
 #include "game/scenes/GameData.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/services/KVSoundManager.h"
@@ -108,7 +107,7 @@ void StickerPuzzleGameManager::MirrorForLeftHand() {
         const std::string& name = o->name();
         if (name == "Home") continue;
         if (name == "Tray" || name == "Scroll View") {
-            Kestrova::Parents::PlayAids::MirrorX(o);
+            kit::MirrorX(o);
             if (name == "Scroll View") {
                 eng::RectData& r = o->rect();
                 r.sizeDelta.y -= kHomeRoom;
