@@ -9,6 +9,7 @@
 #include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Weak.h"
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
@@ -286,11 +287,15 @@ void PhotosView::CancelFraming() {
 }
 
 void PhotosView::chooseFile() {
-    bool asked = plat::FileChooser::open(term("photos_add"), [this](std::vector<std::string> files) {
+    // The answer may come after the page has closed: then it finds no view and is dropped.
+    eng::Weak<PhotosView> self(this);
+    bool asked = plat::FileChooser::open(term("photos_add"), [self](std::vector<std::string> files) {
+        PhotosView* v = self.get();
+        if (!v || v->framing()) return;
         if (files.size() == 1)
-            BeginFraming(files[0]);
+            v->BeginFraming(files[0]);
         else if (!files.empty())
-            AddFiles(files);
+            v->AddFiles(files);
     });
     if (!asked) setStatus(term("photos_no_chooser"));
 }
