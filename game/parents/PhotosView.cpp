@@ -35,6 +35,7 @@ constexpr eng::Color kShade{0x24 / 255.0f, 0x30 / 255.0f, 0x5e / 255.0f, 0.55f};
 constexpr int kColumns = 8;
 constexpr Vec2 kCard{140, 103}, kPreviewArea{820, 440};
 constexpr double kZoomStep = 1.15, kMoveStep = 0.02;
+constexpr int kFramingDetail = 2;
 
 std::shared_ptr<eng::Texture> textureOf(const Photos::RgbaPicture& p) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -201,7 +202,9 @@ bool PhotosView::BeginFraming(const std::filesystem::path& file) {
     std::vector<std::uint8_t> bytes;
     Photos::PhotoError e = Photos::PhotoStore::readFile(file, bytes);
     Photos::DecodeResult d;
-    if (e == Photos::PhotoError::None) d = Photos::decodePhoto(bytes, Photos::kBoardWidth, Photos::kBoardHeight);
+    // Decoded to cover the board twice over, so a box zoomed in up to 2 times keeps the board sharp.
+    if (e == Photos::PhotoError::None)
+        d = Photos::decodePhoto(bytes, kFramingDetail * Photos::kBoardWidth, kFramingDetail * Photos::kBoardHeight);
     if (e == Photos::PhotoError::None) e = d.error;
     if (e != Photos::PhotoError::None) {
         setStatus(file.filename().string() + ": " + Photos::errorText(e));
