@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 
 #include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
@@ -135,6 +137,7 @@ void PhotosView::Show(bool show) {
 }
 
 bool PhotosView::Back() {
+    if (saving()) return true;  // a photo being written is not dropped half-way
     if (framing()) {
         CancelFraming();
         return true;
@@ -264,25 +267,48 @@ void PhotosView::showCrop() {
 }
 
 void PhotosView::Zoom(double factor) {
+    if (saving()) return;
     crop_.zoom *= factor;
     showCrop();
 }
 
 void PhotosView::Move(double dx, double dy) {
+    if (saving()) return;
     crop_.cx += dx;
     crop_.cy += dy;
     showCrop();
 }
 
 void PhotosView::SaveFraming() {
-    if (!pending_) return;
-    Photos::AddResult r = store_.add(*pending_, crop_);
+    if (!pending_ || saving()) return;
+    // Made and written on a worker (a third of a second): the page keeps drawing meanwhile. The
+    // worker owns the picture; the view shows "Saving" and takes no framing input until it ends.
+    auto image = std::make_shared<const Photos::RgbImage>(std::move(*pending_));
+    pending_.reset();
+    saving_ = std::async(std::launch::async, [folder = store_.folder(), image, crop = crop_] {
+        return Photos::PhotoStore(folder).add(*image, crop);
+    });
+    for (const char* name : {"ZoomIn", "ZoomOut", "Save", "Cancel"})
+        if (SceneObject* b = framing_->find(name)) b->setActive(false);
+    if (auto* hint = framing_->find("Hint"))
+        if (auto* t = hint->getComponent<eng::Text>()) t->setText(term("photos_saving"));
+}
+
+void PhotosView::finishSaving() {
+    Photos::AddResult r = saving_.get();
+    for (const char* name : {"ZoomIn", "ZoomOut", "Save", "Cancel"})
+        if (SceneObject* b = framing_->find(name)) b->setActive(true);
+    if (auto* hint = framing_->find("Hint"))
+        if (auto* t = hint->getComponent<eng::Text>()) t->setText(term("photos_frame_hint"));
     CancelFraming();
     refresh();
     setStatus(r.error == Photos::PhotoError::None ? term("photos_added") : Photos::errorText(r.error));
 }
 
+bool PhotosView::saving() const { return saving_.valid(); }
+
 void PhotosView::CancelFraming() {
+    if (saving()) return;
     pending_.reset();
     if (preview_)
         for (auto* child : preview_->children()) SceneObject::destroy(child);
@@ -305,6 +331,10 @@ void PhotosView::chooseFile() {
 
 void PhotosView::update() {
     plat::FileChooser::poll();
+    if (saving()) {
+        if (saving_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) finishSaving();
+        return;
+    }
     const std::vector<std::string>& dropped = eng::Input::droppedFiles();
     if (!dropped.empty() && !framing()) {
         Show(true);
@@ -326,6 +356,7 @@ void PhotosView::update() {
 
 void PhotosView::onDestroy() {
     if (current_ == this) current_ = nullptr;
+    if (saving()) saving_.wait();  // the page closed meanwhile: the photo is kept all the same
 }
 
 }  // namespace Kestrova::Parents

@@ -4,11 +4,13 @@
 // theme menu, one played to its end, one removed with every file of it gone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/data/Files.h"
@@ -147,7 +149,11 @@ TEST(PhotosE2ETest, AddFramePlayAndRemoveOwnPhotos) {
               dragged[0].get<double>() + dragged[2].get<double>() / 2);
     game->request({{"cmd", "capture"}, {"path", (dir.path() / "framing.png").string()}});
     ASSERT_EQ(game->request({{"cmd", "click"}, {"path", view + "/Framing/Save"}})["ok"], true);
-    game->request({{"cmd", "step"}, {"frames", 3}});
+    // Written on a worker while the page keeps drawing: the new card shows once it is kept.
+    for (int i = 0; i < 250 && !treeOf(*game).count(view + "/Grid/Card_4"); ++i) {
+        game->request({{"cmd", "step"}, {"frames", 2}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_EQ(treeOf(*game)[view + "/Framing"]["active"], false);
     EXPECT_EQ(kept(data).size(), 5u);
 
