@@ -63,6 +63,8 @@ bool FileChooser::open(const std::string& title, Done done) {
         if (err) g_error_free(err);
         return false;
     }
+    // The bus going away (the session ending) must not end the game, as it would by default.
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
     std::string token = "pp" + std::to_string(std::random_device{}() % 1000000000u);
     std::string sender = g_dbus_connection_get_unique_name(bus) + 1;  // without the ':'
     for (char& c : sender)

@@ -10,7 +10,7 @@ PKGS=(
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ca-certificates librsvg2-bin ffmpeg sox espeak-ng vorbis-tools python3
-  libx11-dev xvfb xauth xdotool
+  libx11-dev xvfb xauth xdotool dbus-daemon
   desktop-file-utils appstream dpkg-dev groff-base
 )
 missing=()

@@ -3,12 +3,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 
 #include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Weak.h"
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
@@ -34,6 +37,7 @@ constexpr eng::Color kShade{0x24 / 255.0f, 0x30 / 255.0f, 0x5e / 255.0f, 0.55f};
 constexpr int kColumns = 8;
 constexpr Vec2 kCard{140, 103}, kPreviewArea{820, 440};
 constexpr double kZoomStep = 1.15, kMoveStep = 0.02;
+constexpr int kFramingDetail = 2;
 
 std::shared_ptr<eng::Texture> textureOf(const Photos::RgbaPicture& p) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -133,6 +137,7 @@ void PhotosView::Show(bool show) {
 }
 
 bool PhotosView::Back() {
+    if (saving()) return true;  // a photo being written is not dropped half-way
     if (framing()) {
         CancelFraming();
         return true;
@@ -200,7 +205,9 @@ bool PhotosView::BeginFraming(const std::filesystem::path& file) {
     std::vector<std::uint8_t> bytes;
     Photos::PhotoError e = Photos::PhotoStore::readFile(file, bytes);
     Photos::DecodeResult d;
-    if (e == Photos::PhotoError::None) d = Photos::decodePhoto(bytes, Photos::kBoardWidth, Photos::kBoardHeight);
+    // Decoded to cover the board twice over, so a box zoomed in up to 2 times keeps the board sharp.
+    if (e == Photos::PhotoError::None)
+        d = Photos::decodePhoto(bytes, kFramingDetail * Photos::kBoardWidth, kFramingDetail * Photos::kBoardHeight);
     if (e == Photos::PhotoError::None) e = d.error;
     if (e != Photos::PhotoError::None) {
         setStatus(file.filename().string() + ": " + Photos::errorText(e));
@@ -260,25 +267,48 @@ void PhotosView::showCrop() {
 }
 
 void PhotosView::Zoom(double factor) {
+    if (saving()) return;
     crop_.zoom *= factor;
     showCrop();
 }
 
 void PhotosView::Move(double dx, double dy) {
+    if (saving()) return;
     crop_.cx += dx;
     crop_.cy += dy;
     showCrop();
 }
 
 void PhotosView::SaveFraming() {
-    if (!pending_) return;
-    Photos::AddResult r = store_.add(*pending_, crop_);
+    if (!pending_ || saving()) return;
+    // Made and written on a worker (a third of a second): the page keeps drawing meanwhile. The
+    // worker owns the picture; the view shows "Saving" and takes no framing input until it ends.
+    auto image = std::make_shared<const Photos::RgbImage>(std::move(*pending_));
+    pending_.reset();
+    saving_ = std::async(std::launch::async, [folder = store_.folder(), image, crop = crop_] {
+        return Photos::PhotoStore(folder).add(*image, crop);
+    });
+    for (const char* name : {"ZoomIn", "ZoomOut", "Save", "Cancel"})
+        if (SceneObject* b = framing_->find(name)) b->setActive(false);
+    if (auto* hint = framing_->find("Hint"))
+        if (auto* t = hint->getComponent<eng::Text>()) t->setText(term("photos_saving"));
+}
+
+void PhotosView::finishSaving() {
+    Photos::AddResult r = saving_.get();
+    for (const char* name : {"ZoomIn", "ZoomOut", "Save", "Cancel"})
+        if (SceneObject* b = framing_->find(name)) b->setActive(true);
+    if (auto* hint = framing_->find("Hint"))
+        if (auto* t = hint->getComponent<eng::Text>()) t->setText(term("photos_frame_hint"));
     CancelFraming();
     refresh();
     setStatus(r.error == Photos::PhotoError::None ? term("photos_added") : Photos::errorText(r.error));
 }
 
+bool PhotosView::saving() const { return saving_.valid(); }
+
 void PhotosView::CancelFraming() {
+    if (saving()) return;
     pending_.reset();
     if (preview_)
         for (auto* child : preview_->children()) SceneObject::destroy(child);
@@ -286,17 +316,25 @@ void PhotosView::CancelFraming() {
 }
 
 void PhotosView::chooseFile() {
-    bool asked = plat::FileChooser::open(term("photos_add"), [this](std::vector<std::string> files) {
+    // The answer may come after the page has closed: then it finds no view and is dropped.
+    eng::Weak<PhotosView> self(this);
+    bool asked = plat::FileChooser::open(term("photos_add"), [self](std::vector<std::string> files) {
+        PhotosView* v = self.get();
+        if (!v || v->framing()) return;
         if (files.size() == 1)
-            BeginFraming(files[0]);
+            v->BeginFraming(files[0]);
         else if (!files.empty())
-            AddFiles(files);
+            v->AddFiles(files);
     });
     if (!asked) setStatus(term("photos_no_chooser"));
 }
 
 void PhotosView::update() {
     plat::FileChooser::poll();
+    if (saving()) {
+        if (saving_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) finishSaving();
+        return;
+    }
     const std::vector<std::string>& dropped = eng::Input::droppedFiles();
     if (!dropped.empty() && !framing()) {
         Show(true);
@@ -318,6 +356,7 @@ void PhotosView::update() {
 
 void PhotosView::onDestroy() {
     if (current_ == this) current_ = nullptr;
+    if (saving()) saving_.wait();  // the page closed meanwhile: the photo is kept all the same
 }
 
 }  // namespace Kestrova::Parents

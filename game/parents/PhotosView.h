@@ -13,6 +13,7 @@
 // Back, Count, Private, Add, Status and Grid/Card_<k> (Card_<k>/Remove); "Photos/View/Framing"
 // with Preview (Preview/Box), ZoomIn, ZoomOut, Save, Cancel.
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +39,9 @@ public:
     bool shown() const;
     // Decodes one picture for framing; false (with the line shown) when it cannot be kept.
     bool BeginFraming(const std::filesystem::path& file);
-    bool framing() const { return pending_.has_value(); }
+    bool framing() const { return pending_.has_value() || saving(); }
+    // A framed photo is being made and written (on a worker thread).
+    bool saving() const;
     void SaveFraming();
     void CancelFraming();
     void Zoom(double factor);
@@ -58,6 +61,7 @@ private:
     void setStatus(const std::string& line);
     void showCrop();
     void chooseFile();
+    void finishSaving();
 
     eng::SceneObject* main_ = nullptr;
     eng::SceneObject* view_ = nullptr;
@@ -66,6 +70,7 @@ private:
     eng::SceneObject* preview_ = nullptr;
     eng::Vec2 previewSize_;
     std::optional<Photos::RgbImage> pending_;
+    std::future<Photos::AddResult> saving_;
     Photos::Crop crop_;
     std::string status_;
     Photos::PhotoStore store_;

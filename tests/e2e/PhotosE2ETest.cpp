@@ -4,11 +4,13 @@
 // theme menu, one played to its end, one removed with every file of it gone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/data/Files.h"
@@ -19,8 +21,6 @@
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using testsupport::AutomationClient;
-using testsupport::centre;
-using testsupport::traceSince;
 using testsupport::treeOf;
 
 namespace {
@@ -128,7 +128,7 @@ TEST(PhotosE2ETest, AddFramePlayAndRemoveOwnPhotos) {
     game->request({{"cmd", "step"}, {"frames", 2}});
     json zoomed = treeOf(*game)[box]["rect"];
     EXPECT_LT(zoomed[2].get<double>(), whole[2].get<double>());
-    json from = centre(zoomed);
+    json from = testsupport::centre(zoomed);
     game->request({{"cmd", "drag"},
                    {"from", from},
                    {"to", {from[0].get<double>() + 60, from[1]}},
@@ -149,7 +149,11 @@ TEST(PhotosE2ETest, AddFramePlayAndRemoveOwnPhotos) {
               dragged[0].get<double>() + dragged[2].get<double>() / 2);
     game->request({{"cmd", "capture"}, {"path", (dir.path() / "framing.png").string()}});
     ASSERT_EQ(game->request({{"cmd", "click"}, {"path", view + "/Framing/Save"}})["ok"], true);
-    game->request({{"cmd", "step"}, {"frames", 3}});
+    // Written on a worker while the page keeps drawing: the new card shows once it is kept.
+    for (int i = 0; i < 250 && !treeOf(*game).count(view + "/Grid/Card_4"); ++i) {
+        game->request({{"cmd", "step"}, {"frames", 2}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_EQ(treeOf(*game)[view + "/Framing"]["active"], false);
     EXPECT_EQ(kept(data).size(), 5u);
 
@@ -223,14 +227,15 @@ TEST(PhotosE2ETest, AddFramePlayAndRemoveOwnPhotos) {
         json to = {
             board[0].get<double>() + (box[0].get<double>() + box[2].get<double>() / 2) * board[2].get<double>() / 960,
             board[1].get<double>() + (box[1].get<double>() + box[3].get<double>() / 2) * board[3].get<double>() / 600};
-        game->request({{"cmd", "drag"}, {"from", centre(tree[piece]["rect"])}, {"to", to}, {"frames", 12}});
+        game->request(
+            {{"cmd", "drag"}, {"from", testsupport::centre(tree[piece]["rect"])}, {"to", to}, {"frames", 12}});
         game->request({{"cmd", "step"}, {"frames", 2}});
     }
     game->request({{"cmd", "step"}, {"frames", 80}});
     EXPECT_EQ(treeOf(*game)["Canvas/Praise"]["active"], true);
     int right = 0;
     std::vector<std::string> themes;
-    for (auto& e : traceSince(*game, mark)) {
+    for (auto& e : testsupport::traceSince(*game, mark)) {
         if (e["kind"] == "sound" && e["clip"] == "Sounds/right") ++right;
         if (e["kind"] == "analytics" && e["name"] == "game_play") themes.push_back(e["params"]["resType"]);
     }

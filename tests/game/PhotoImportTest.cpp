@@ -64,6 +64,8 @@ TEST(PhotoImportTest, EveryFormatIsKeptUprightAsBoardTwinAndCard) {
         {"quarter-clockwise.jpg", testphotos::jpeg(1600, 1000, 6)},
         {"upside-down.jpg", testphotos::jpeg(1600, 1000, 3)},
         {"quarter-anticlockwise.jpg", testphotos::jpeg(1600, 1000, 8)},
+        // Progressive, and tall: its middle band is decoded alone (rows skipped, columns cropped).
+        {"progressive.jpg", testphotos::jpeg(3200, 3200, 6, 80, true)},
         {"plain.png", testphotos::png(1600, 1000)},
         {"deep.png", testphotos::png(1600, 1000, true, false)},
         {"plain.webp", testphotos::webp(1600, 1000)},

@@ -65,13 +65,14 @@ Bytes storedPattern(int w, int h, int o, int& sw, int& sh) {
     return px;
 }
 
-Bytes jpeg(int w, int h, int orientation, int quality) {
+Bytes jpeg(int w, int h, int orientation, int quality, bool progressive) {
     int sw = 0, sh = 0;
     Bytes px = storedPattern(w, h, orientation, sw, sh);
     tjhandle tj = tjInitCompress();
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    tjCompress2(tj, px.data(), sw, 0, sh, TJPF_RGB, &out, &size, TJSAMP_420, quality, 0);
+    tjCompress2(tj, px.data(), sw, 0, sh, TJPF_RGB, &out, &size, TJSAMP_420, quality,
+                progressive ? TJFLAG_PROGRESSIVE : 0);
     Bytes b(out, out + size);
     tjFree(out);
     tjDestroy(tj);

@@ -22,7 +22,7 @@ constexpr Rgb kTopLeft{220, 40, 40}, kTopRight{40, 200, 60}, kBottomLeft{40, 60,
 // as RGB rows; the stored size comes back in sw, sh.
 Bytes storedPattern(int w, int h, int o, int& sw, int& sh);
 
-Bytes jpeg(int w, int h, int orientation = 1, int quality = 90);
+Bytes jpeg(int w, int h, int orientation = 1, int quality = 90, bool progressive = false);
 Bytes png(int w, int h, bool sixteenBit = false, bool alpha = false);
 Bytes webp(int w, int h);
 Bytes animatedWebp(int w, int h);  // two frames: the pattern, then all black
