@@ -6,9 +6,9 @@
 #include <set>
 #include <sstream>
 
-#include "engine/anim/AnimTargets.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/AnimTargets.h"
 #include "engine/render/Texture.h"
 
 namespace eng {

@@ -3,8 +3,8 @@
 // sized pixels / pixelsPerUnit world units before the object's scale.
 #include <memory>
 
-#include "engine/anim/AnimTargets.h"
 #include "engine/core/Component.h"
+#include "engine/render/AnimTargets.h"
 #include "engine/render/Texture.h"
 
 namespace eng {

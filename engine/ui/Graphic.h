@@ -5,8 +5,8 @@
 //
 // The event system hits only draw items whose owner id resolves to a live Graphic: a custom UI drawable that
 // wants to catch the pointer derives from Graphic and marks its quads raycastTarget.
-#include "engine/anim/AnimTargets.h"
 #include "engine/core/Component.h"
+#include "engine/render/AnimTargets.h"
 
 namespace eng {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/video/internal/FfmpegLib.h"
+#include "engine/media/FfmpegLib.h"
 
-#include "engine/audio/internal/FfmpegAudio.h"
 #include "engine/core/Log.h"
+#include "engine/media/FfmpegAudio.h"
 
 namespace eng {
 

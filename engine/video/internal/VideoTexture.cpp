@@ -1,6 +1,6 @@
 #include "engine/video/internal/VideoTexture.h"
 
-#include "engine/video/internal/FfmpegLib.h"
+#include "engine/media/FfmpegLib.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"

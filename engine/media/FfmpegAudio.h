@@ -1,6 +1,6 @@
 #pragma once
 // FFmpeg helpers of the video player's sound track. Any thread, once the libraries are loaded
-// (engine/video/internal/FfmpegLib.h).
+// (engine/media/FfmpegLib.h).
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/video/internal/FfmpegLib.h"
+#include "engine/media/FfmpegLib.h"
 
 #include <dlfcn.h>
 

@@ -1,9 +1,9 @@
-#include "engine/audio/internal/FfmpegAudio.h"
+#include "engine/media/FfmpegAudio.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "engine/video/internal/FfmpegLib.h"
+#include "engine/media/FfmpegLib.h"
 
 #include "engine/core/Log.h"
 
