@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Engine.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/data/Files.h"
@@ -58,7 +58,7 @@ void writeSchedule(const std::vector<LocalNotification>& list) {
 
 // The desktop's notification service, when there is one (notify-send, started without a shell).
 void notifyDesktop(const LocalNotification& n) {
-    eng::Engine* e = eng::Engine::instance();
+    eng::Frame* e = eng::Frame::current();
     if (!e || e->headless()) return;
     std::string prog = "notify-send", app = "--app-name=Puzzle Parade", title = n.title, text = n.text;
     std::vector<char*> argv = {prog.data(), app.data(), title.data(), text.data(), nullptr};

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/app/Engine.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "platform/DesktopFacilities.h"
@@ -100,7 +100,7 @@ void DesktopDeviceInfo::setInstalledSchemes(std::vector<std::string> schemes) {
 }
 
 bool DesktopUrlLauncher::launch(const std::string& url) {
-    eng::Engine* e = eng::Engine::instance();
+    eng::Frame* e = eng::Frame::current();
     if (!e || e->headless()) {
         eng::Log::info("Open URL (headless, not launched): " + url);
         return true;

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app/Engine.h"
 #include "engine/core/Component.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"

@@ -104,7 +104,7 @@ public:
     // not visited (inactive, or created since).
     std::optional<Affine> drawLayerOf(const SceneObject* obj) const override;
 
-    void setTargetFrameRate(int fps) { config_.targetFrameRate = fps; }
+    void setTargetFrameRate(int fps) override { config_.targetFrameRate = fps; }
 
     // Keeps the window loop at its full frame rate through the next frame (a playing video between
     // two of its frames). Main thread.

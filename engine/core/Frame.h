@@ -52,6 +52,8 @@ public:
     virtual void quit(int exitCode = 0) = 0;
     virtual bool quitRequested() const = 0;
     virtual int frameLimit() const = 0;  // quit after this many frames; -1: none
+    // The window loop's frame rate from the next frame on (headless runs ignore it).
+    virtual void setTargetFrameRate(int fps) = 0;
     // Rasterizes the last collected frame and saves it as PNG.
     virtual bool capture(const std::filesystem::path& file) = 0;
 

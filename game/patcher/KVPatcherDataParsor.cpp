@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "engine/app/Engine.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "game/app/KVApplication.h"
 #include "game/app/Version.h"
@@ -71,7 +71,7 @@ std::string KVPatcherDataParsor::storeLink() {
 void KVPatcherDataParsor::ActionForceUpdate() {
     sendUpdate("ok");
     if (!plat::UrlOpener::open(storeLink())) eng::Log::warning("[Patcher] the store link could not be opened");
-    if (auto* e = eng::Engine::instance()) e->quit(0);
+    if (auto* e = eng::Frame::current()) e->quit(0);
 }
 
 bool KVPatcherDataParsor::ParseVersionFile(const std::string& versionText) {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/app/Engine.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
 #include "engine/net/Dns.h"
@@ -105,7 +105,7 @@ eng::Routine KVPatcherModule::RunPatch() {
         KVNativePopupController::ShowPopupNormal(
             "", "fatal_failed_to_connect_to_server",
             [] {
-                if (auto* e = eng::Engine::instance()) e->quit(0);
+                if (auto* e = eng::Frame::current()) e->quit(0);
             },
             nullptr);
     }

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/app/Engine.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -163,7 +163,7 @@ eng::Routine KVSceneController::BackKeyRoutine() {
             KVNativePopupController::ShowToast(Localization::GetTermTranslation("exit_program"), false);
             while (eng::Time::time() - start < 2.0) {
                 if (backReleased() && !_isLoading) {
-                    if (auto* e = eng::Engine::instance()) e->quit(0);
+                    if (auto* e = eng::Frame::current()) e->quit(0);
                     break;
                 }
                 co_await eng::wait::nextFrame();

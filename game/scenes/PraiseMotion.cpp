@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/anim/Animator.h"
-#include "engine/app/Engine.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/app/Engine.h"
+#include "engine/core/Frame.h"
 #include "game/scenes/GameData.h"
 #include "game/telemetry/KVFirebaseManager.h"
 

@@ -7,8 +7,8 @@
 // the engine's statics, so a new engine starts without the last one's manager.
 #include <mutex>
 
-#include "engine/app/Engine.h"
 #include "engine/core/Component.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Statics.h"
 
 namespace Kestrova::Util {
@@ -35,7 +35,7 @@ public:
 
     void awake() override {
         // Vertical sync is never used by our renderers; the frame limiter holds the rate.
-        if (auto* e = eng::Engine::instance()) e->setTargetFrameRate(nFrameRate);
+        if (auto* e = eng::Frame::current()) e->setTargetFrameRate(nFrameRate);
     }
     void onDestroy() override {
         // Only when the engine itself goes (tests run many engines in one process).

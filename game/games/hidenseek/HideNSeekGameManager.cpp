@@ -4,8 +4,8 @@
 #include <array>
 
 #include "engine/anim/Animator.h"
-#include "engine/app/Engine.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"

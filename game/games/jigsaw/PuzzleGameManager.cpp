@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "engine/app/Engine.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Assert.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Texture.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app/Engine.h"
 #include "engine/core/Assert.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
