@@ -100,17 +100,14 @@ void KVTBIDInfoPopup::SettingPopupInfo() {
     if (eng::SceneObject* close = child("btn_close"))
         if (auto* b = close->getComponent<eng::Button>()) b->onClick.set([this] { SendSignalClosePopup(); });
     if (eng::SceneObject* parents = child("ParentsButton")) {
-        bool shown = static_cast<bool>(onParentsRequested);
+        bool shown = onParentsRequested.count() > 0;
         // Without the button the panel loses its bottom row rather than showing a gap.
         if (!shown && parents->parent() && parents->parent()->hasRect()) {
             eng::Vec2 size = parents->parent()->sizeDelta();
             parents->parent()->setSizeDelta({size.x, size.y - kParentsRowHeight});
         }
         parents->setActive(shown);
-        if (auto* b = parents->getComponent<eng::Button>())
-            b->onClick.set([] {
-                if (onParentsRequested) onParentsRequested();
-            });
+        if (auto* b = parents->getComponent<eng::Button>()) b->onClick.set([] { onParentsRequested.invoke(); });
     }
 }
 

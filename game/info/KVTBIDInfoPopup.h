@@ -11,14 +11,14 @@
 //
 // Each link asks the parental gate again and opens its page through plat::UrlOpener only when the
 // gate was passed; the page gets "?lang=<code of the current language>". The parents' button calls
-// onParentsRequested directly (this popup is already behind the gate) and is hidden while that hook
-// is empty. Closing (close button or back key) plays "Common/Sound/mover", hides the whole popup
+// onParentsRequested's handlers directly (this popup is already behind the gate) and is hidden
+// while that event has none. Closing (close button or back key) plays "Common/Sound/mover", hides the whole popup
 // canvas and destroys it half a second later. Main thread only.
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/core/Weak.h"
+#include "engine/ui/UiEvent.h"
 #include "game/services/KVPopupManager.h"
 
 namespace Kestrova::TBID {
@@ -29,8 +29,8 @@ public:
     static constexpr const char* kCloseSound = "Common/Sound/mover";
     // Taken off the panel's height while the parents' button is hidden (canvas units).
     static constexpr float kParentsRowHeight = 130;
-    // Set by the parents' page; empty: the popup shows no parents' button.
-    static inline std::function<void()> onParentsRequested;
+    // Handled by the parents' page; no handler: the popup shows no parents' button.
+    static inline eng::UiEvent<> onParentsRequested;
 
     float fResoultionRate = 0;  // kept for the template; unused
     eng::Weak<eng::SceneObject> groupLabel;

@@ -54,7 +54,7 @@ void startParents() {
     PlayTimeKeeper::Instance();
     FocusSettings::Install();
     // The information popup is itself behind the parental gate, so its button opens the page.
-    TBID::KVTBIDInfoPopup::onParentsRequested = [] { ParentsPage::Open(); };
+    TBID::KVTBIDInfoPopup::onParentsRequested.set([] { ParentsPage::Open(); });
     eng::Automation::addCommand("parents", command);
     startPhotos();
 }

@@ -413,7 +413,7 @@ void ParentsPage::onDestroy() {
     current_ = nullptr;
     Util::KVBaseFramework::isTouchBen = banBefore_;
     eng::Log::info("Parents' page closed");
-    if (auto done = onClosed) done();
+    onClosed.invoke();
 }
 
 }  // namespace Kestrova::Parents

@@ -14,10 +14,10 @@
 //   Main/Analytics/DataButton opens Data; Data/Back, Data/Records (one text line per record),
 //   Data/Waiting, Data/InstallId, Data/ResetId.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/ui/UiEvent.h"
 
 namespace eng {
 class Text;
@@ -38,8 +38,8 @@ public:
     static ParentsPage* Open();
     static ParentsPage* Current();
     static bool IsOpen() { return Current() != nullptr; }
-    // Called once when the page closes (the goodbye screen resumes the game then).
-    static inline std::function<void()> onClosed;
+    // Its handlers are called once when the page closes (the goodbye screen resumes the game then).
+    static inline eng::UiEvent<> onClosed;
 
     void Close();
     void ShowData(bool show);

@@ -23,9 +23,9 @@ bool PlayTimeKeeper::isPuzzleScene(const std::string& sceneName) {
 
 void PlayTimeKeeper::awake() {
     Util::SingletonComponent<PlayTimeKeeper>::awake();
-    PuzzleEnding::onFinished = [] {
+    finishedHandler_ = PuzzleEnding::onFinished.add([] {
         if (HasInstance() && Instance()->phase_ == Phase::Finishing) Instance()->showGoodbye();
-    };
+    });
     sceneHandler_ = eng::SceneManager::addSceneLoadedHandler([this](const std::string&) {
         if (phase_ == Phase::Finishing) showGoodbye();
     });
@@ -33,7 +33,7 @@ void PlayTimeKeeper::awake() {
 
 void PlayTimeKeeper::onDestroy() {
     eng::SceneManager::removeSceneLoadedHandler(sceneHandler_);
-    PuzzleEnding::onFinished = nullptr;
+    PuzzleEnding::onFinished.remove(finishedHandler_);
     Util::SingletonComponent<PlayTimeKeeper>::onDestroy();
 }
 

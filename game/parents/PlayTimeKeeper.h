@@ -51,6 +51,7 @@ private:
     bool focused_ = true;
     bool paused_ = false;
     int sceneHandler_ = 0;
+    int finishedHandler_ = 0;
 };
 
 }  // namespace Kestrova::Parents

@@ -51,14 +51,14 @@ struct InfoPopupTest : ::testing::Test {
         Localization::Reload();
         GameData::reset();
         KVFirebaseRemoteConfigManager::ActivateForTests({});
-        KVTBIDInfoPopup::onParentsRequested = nullptr;
+        KVTBIDInfoPopup::onParentsRequested.clear();
         KVSceneController::Instance();
         ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
         h.step(2);
         mark = eng::Trace::lastMark();
     }
     void TearDown() override {
-        KVTBIDInfoPopup::onParentsRequested = nullptr;
+        KVTBIDInfoPopup::onParentsRequested.clear();
         plat::Device::clearOverride();
         KVLanguageManager::resetForTests();
         Localization::Reload();
@@ -220,7 +220,7 @@ int visibleDrawsOf(const std::string& root) {
 }
 
 TEST_F(InfoPopupTest, TheGateAndTheParentsPageOpenOverThePopupWithNothingOfItShowing) {
-    KVTBIDInfoPopup::onParentsRequested = [] { Kestrova::Parents::ParentsPage::Open(); };
+    KVTBIDInfoPopup::onParentsRequested.set([] { Kestrova::Parents::ParentsPage::Open(); });
     openPopup();
     ASSERT_GT(visibleDrawsOf(kPopup), 0);
     eng::SceneObject* close = find(kPanel + "/btn_close");
@@ -245,7 +245,7 @@ TEST_F(InfoPopupTest, TheGateAndTheParentsPageOpenOverThePopupWithNothingOfItSho
     Kestrova::Parents::ParentsPage::Current()->Close();
     h.step(2);
     EXPECT_GT(visibleDrawsOf(kPopup), 0);
-    KVTBIDInfoPopup::onParentsRequested = nullptr;
+    KVTBIDInfoPopup::onParentsRequested.clear();
 }
 
 TEST_F(InfoPopupTest, TheBlankRowChangesNoLanguageButRefreshesTheMenu) {
@@ -311,7 +311,7 @@ TEST_F(InfoPopupTest, TheParentsButtonFollowsItsHook) {
     h.step(40);
 
     int calls = 0;
-    KVTBIDInfoPopup::onParentsRequested = [&calls] { ++calls; };
+    KVTBIDInfoPopup::onParentsRequested.set([&calls] { ++calls; });
     openPopup();
     ASSERT_NE(find(kPanel + "/ParentsButton"), nullptr);
     EXPECT_EQ(text(kPanel + "/ParentsButton/txt_parents"), "For parents");

@@ -188,12 +188,12 @@ TEST(ParentsPageTest, SwitchesShowSettingsChangedElsewhereAndTheBackKeyClosesThe
     EXPECT_FALSE(ParentSettings::tapToPlace()) << "the switch showed the outside change, so one tap turns it off";
 
     bool closed = false;
-    ParentsPage::onClosed = [&closed] { closed = true; };
+    int closedHandler = ParentsPage::onClosed.add([&closed] { closed = true; });
     eng::Input::injectKey(eng::Key::Escape, true);
     page.h.step();
     eng::Input::injectKey(eng::Key::Escape, false);
     page.h.step(2);
-    ParentsPage::onClosed = nullptr;
+    ParentsPage::onClosed.remove(closedHandler);
     EXPECT_TRUE(closed);
     EXPECT_FALSE(ParentsPage::IsOpen());
     EXPECT_FALSE(KVBaseFramework::isTouchBen) << "the ban from before the page is back";
@@ -299,5 +299,5 @@ TEST(ParentsPageTest, TheInformationPopupOpensThePageOnlyBehindTheGate) {
     EXPECT_FALSE(ParentsPage::IsOpen());
     EXPECT_NE(h.engine().world().find(popup), nullptr);
     EXPECT_TRUE(KVBaseFramework::isTouchBen) << "the popup's own ban holds";
-    Kestrova::TBID::KVTBIDInfoPopup::onParentsRequested = nullptr;
+    Kestrova::TBID::KVTBIDInfoPopup::onParentsRequested.clear();
 }

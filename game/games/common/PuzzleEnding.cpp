@@ -29,5 +29,5 @@ eng::Routine PuzzleEnding::Praise(PuzzleEndingSteps steps) {
     if (steps.praise) steps.praise->setActive(true);
     co_await eng::wait::seconds(steps.praiseSeconds);
     if (steps.praise && steps.hidePraise) steps.praise->setActive(false);
-    if (auto finished = onFinished) finished();
+    onFinished.invoke();
 }

@@ -11,11 +11,10 @@
 //   | shows | blocker (if any)  | praise, blocker hidden     | praise hidden if hidePraise |
 //
 // The caller moves on to the next theme when Praise ends. Run both on the manager: they stop
-// with its object. onFinished (when set) is called as Praise ends: a puzzle has been played to
-// its end (the play-time limit waits for that moment).
-#include <functional>
-
+// with its object. onFinished's handlers are called as Praise ends: a puzzle has been played to
+// its end (the play-time limit, on a floor above the puzzles, listens for that moment).
 #include "engine/core/Component.h"
+#include "engine/ui/UiEvent.h"
 
 namespace eng {
 class Animator;
@@ -35,5 +34,5 @@ public:
     static constexpr float kMostWait = 4;
     static eng::Routine WaitForEnd(eng::Animator* anim, float most = kMostWait);
     static eng::Routine Praise(PuzzleEndingSteps steps);
-    static inline std::function<void()> onFinished;
+    static inline eng::UiEvent<> onFinished;
 };
