@@ -1,61 +1,141 @@
 #!/usr/bin/env bash
-# Fails when a file includes a header of a tier above its own.
-#   game/      may include platform/ and engine/
-#   platform/  may include engine/, never game/
-#   engine/    never platform/ or game/; inside it:
-#     engine/core  (the bottom: objects, components, routines, the frame service) includes only
-#                  engine/core
-#     engine/app   (the composition root that opens the backends and wires the modules) and
-#     engine/demo  (demo components) are above every other engine folder: nothing else in the
-#                  engine includes them
+# Fails when a file includes a header above its own place, naming both files.
+#
+# The tiers: game/ may include platform/ and engine/; platform/ may include engine/, never game/;
+# engine/ never platform/ or game/. The composition root (engine/app) is included only by
+# game/main.cpp, tests and benchmarks: the rest reaches the running engine through engine/core.
+#
+# Inside engine/ and inside game/, every module or folder sits on a declared floor (the tables
+# below, bottom first). A file may include:
+#   - a file of its own module or folder on the same floor or below, and
+#   - a file of another module or folder on a floor strictly below its own.
+# A file named in a table sits on that floor whatever its folder says; the rest of its folder sits
+# on the folder's floor. Anything not in a table fails the check, so a new folder is declared here.
+# `internal/` headers belong to their module: no other module includes them.
 # Usage: scripts/check-tiers.sh [root]   (default: the repository this script lives in)
+#        scripts/check-tiers.sh --graph engine|game [root]   (the include graph between floors' units)
 set -euo pipefail
+
+# ---- The floors (bottom first). One floor a line: "floor units..." --------------------------
+ENGINE_FLOORS='
+0 engine/core
+1 engine/data
+2 engine/resources engine/net engine/media
+3 engine/render engine/audio
+4 engine/anim engine/input engine/physics engine/scene engine/video
+5 engine/ui
+6 engine/fx engine/automation
+7 engine/demo
+8 engine/app
+'
+# game/: the framework and the settings every part reads, then the services, the puzzles and the
+# pages, the scenes that show them, and the composition root (game/app and main.cpp) on top. A
+# header named on a low floor is what the floors below its folder may know of it (its .cpp stays
+# with its folder).
+GAME_FLOORS='
+0  game/touch game/app/Version.h game/app/KVNativeManager.h game/permission/KVPermissionDefine.h
+0  game/parents/ParentSettings.h game/parents/OutgoingRecords.h game/patcher/KVProjectAppSettings.h
+0  game/permission/ConsentGate.h game/scenes/GameData.h
+1  game/app/IKVApplication.h game/app/KVApplication.h game/app/KVAndroidApplication.h
+1  game/scenes/KVSceneController.h game/parents/ParentsPage.h
+2  game/services
+3  game/telemetry
+4  game/patcher game/photos game/services/TimeChecker.cpp
+5  game/download game/info
+6  game/permission game/parents/PlayAids.h game/parents/PlayAids.cpp
+7  game/games
+8  game/parents game/eventpopup
+9  game/scenes
+10 game/intro game/info/DropdownContentsLanguage.cpp
+11 game/app
+12 game/main.cpp
+'
+# ------------------------------------------------------------------------------------------------
+
+graph=""
+if [ "${1:-}" = "--graph" ]; then
+    graph="$2"
+    shift 2
+fi
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
 
-fail=0
-report() {
-    echo "upward include: $1" >&2
-    fail=1
+grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' --include='*.h' --include='*.cpp' \
+    engine platform game 2>/dev/null |
+    awk -v engineFloors="$ENGINE_FLOORS" -v gameFloors="$GAME_FLOORS" -v graph="$graph" '
+function load(text, n, lines, i, f, k) {
+    n = split(text, lines, "\n")
+    for (i = 1; i <= n; i++) {
+        k = split(lines[i], f, " ")
+        for (j = 2; j <= k; j++) floorOf[f[j]] = f[1] + 0
+    }
 }
-
-# Every quoted include of the three tiers, as "file:line:#include "x/...""
-while IFS= read -r hit; do
-    file="${hit%%:*}"
-    rest="${hit#*:}"
-    target="$(sed -n 's/.*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' <<<"$rest")"
-    [ -n "$target" ] || continue
-    case "$file" in
-        engine/*)
-            case "$target" in
-                platform/* | game/*) report "$hit" ;;
-            esac
-            case "$file" in
-                engine/core/*)
-                    case "$target" in
-                        engine/core/*) ;;
-                        engine/*) report "$hit" ;;
-                    esac
-                    ;;
-                engine/app/* | engine/demo/*) ;;
-                engine/*)
-                    case "$target" in
-                        engine/app/* | engine/demo/*) report "$hit" ;;
-                    esac
-                    ;;
-            esac
-            ;;
-        platform/*)
-            case "$target" in
-                game/*) report "$hit" ;;
-            esac
-            ;;
-    esac
-done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' --include='*.h' --include='*.cpp' \
-    engine platform 2>/dev/null || true)
-
-if [ "$fail" -ne 0 ]; then
-    echo "check-tiers: headers may only be included from the same tier or a tier above" >&2
+# The unit a file belongs to: itself when a table names it, else its folder (engine: its module).
+function unit(path, p, parts, n) {
+    if (path in floorOf) return path
+    n = split(path, parts, "/")
+    if (parts[1] == "engine") return "engine/" parts[2]
+    p = path
+    while (p ~ /\//) {
+        sub(/\/[^\/]*$/, "", p)
+        if (p in floorOf) return p
+    }
+    return ""
+}
+function folder(path, parts) {
+    split(path, parts, "/")
+    return parts[1] "/" parts[2]
+}
+function report(why) {
+    print "upward include: " file " includes " target " (" why ")" > "/dev/stderr"
+    failed = 1
+}
+BEGIN { load(engineFloors); load(gameFloors) }
+{
+    file = $0; sub(/:.*/, "", file)
+    target = $0; sub(/^[^"]*"/, "", target); sub(/".*/, "", target)
+    tf = substr(file, 1, index(file, "/") - 1)
+    tt = substr(target, 1, index(target, "/") - 1)
+    if (tt != "engine" && tt != "platform" && tt != "game") next
+    if (graph != "") {
+        if (tf == graph && tt == graph && unit(file) != unit(target)) edges[unit(file) " -> " unit(target)]++
+        next
+    }
+    if (tf == "engine" && tt != "engine") { report("engine/ includes no other tier"); next }
+    if (tf == "platform" && tt == "game") { report("platform/ never includes game/"); next }
+    if (target ~ /^engine\/app\// && file !~ /^engine\/app\// && file != "game/main.cpp") {
+        report("only game/main.cpp, tests and benchmarks include the composition root"); next
+    }
+    if (tf != tt || tf == "platform") next
+    if (target ~ /\/internal\// && folder(file) != folder(target)) {
+        report("internal/ headers stay inside their module"); next
+    }
+    uf = unit(file); ut = unit(target)
+    if (uf == "") { report(file " sits on no declared floor"); next }
+    if (ut == "") { report(target " sits on no declared floor"); next }
+    if (folder(file) == folder(target) && tf == "engine") next
+    if (uf == ut) next
+    if (tf == "game") {
+        split(file, a, "/"); split(target, b, "/")
+        sameFolder = (a[2] == b[2]) && (a[3] != "" && b[3] != "")
+    } else sameFolder = 0
+    if (floorOf[ut] < floorOf[uf]) next
+    if (sameFolder && floorOf[ut] <= floorOf[uf]) next
+    report(ut " is on floor " floorOf[ut] ", above or beside " uf " on floor " floorOf[uf])
+}
+END {
+    if (graph != "") {
+        for (e in edges) {
+            split(e, p, " -> ")
+            up = floorOf[p[2]] > floorOf[p[1]] || (floorOf[p[2]] == floorOf[p[1]] && folder(p[1]) != folder(p[2]))
+            mark = up ? "  <- runs back up" : ""
+            printf "%4d  %s%s\n", edges[e], e, mark
+        }
+        exit 0
+    }
+    exit failed
+}' || {
+    echo "check-tiers: headers may only be included from the same floor or a floor above" >&2
     exit 1
-fi
-echo "check-tiers: ok"
+}
+[ -n "$graph" ] || echo "check-tiers: ok"
