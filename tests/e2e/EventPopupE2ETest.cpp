@@ -30,6 +30,7 @@
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/AutomationClient.h"
 #include "tests/support/ServicesProcess.h"
+#include "tests/support/Taps.h"
 
 using namespace Kestrova::Util;
 using namespace Kestrova::Util::Patcher;
@@ -164,17 +165,7 @@ struct EventPopupE2ETest : ::testing::Test {
         return out;
     }
     eng::SceneObject* find(const std::string& path) { return h->engine().world().find(path); }
-    void tap(const std::string& path) {
-        eng::SceneObject* o = find(path);
-        ASSERT_NE(o, nullptr) << path;
-        auto r = h->engine().screenRectOf(o);
-        ASSERT_TRUE(r.has_value()) << path;
-        eng::Vec2 p = r->center();
-        eng::Input::injectTouch(0, eng::TouchPhase::Began, {p.x, 720 - p.y});
-        h->step();
-        eng::Input::injectTouch(0, eng::TouchPhase::Ended, {p.x, 720 - p.y});
-        h->step();
-    }
+    void tap(const std::string& path) { testsupport::tapPath(*h, path); }
     // The menu still answers a child: a board button starts its board.
     void expectMenuWorks() {
         EXPECT_FALSE(plat::SystemDialog::isModalOpen());

@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Taps.h"
 
 using namespace eng;
 
@@ -30,7 +31,7 @@ struct UiDemoSceneTest : ::testing::Test {
         EXPECT_NE(o, nullptr) << path;
         auto r = o ? h.engine().screenRectOf(o) : std::nullopt;
         if (!r) return {};
-        return {r->x + r->w / 2, 720 - (r->y + r->h / 2)};
+        return testsupport::inputOf(r->center());
     }
     void mouse(const char* action, Vec2 p, int frames = 1) {
         Input::injectMouse(action, p);

@@ -29,6 +29,7 @@
 #include "platform/Device.h"
 #include "platform/ParentalGate.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Taps.h"
 
 using namespace Kestrova::Util;
 using eng::SceneObject;
@@ -56,20 +57,8 @@ struct ConsentFixture : ::testing::Test {
         h->step();
     }
     SceneObject* find(const std::string& path) { return h->engine().world().find(path); }
-    void tapAt(eng::Vec2 topLeft) {
-        eng::Vec2 p{topLeft.x, eng::Screen::height() - topLeft.y};
-        eng::Input::injectTouch(0, eng::TouchPhase::Began, p);
-        h->step();
-        eng::Input::injectTouch(0, eng::TouchPhase::Ended, p);
-        h->step();
-    }
-    void tap(const std::string& path) {
-        SceneObject* o = find(path);
-        ASSERT_NE(o, nullptr) << path;
-        auto r = h->engine().screenRectOf(o);
-        ASSERT_TRUE(r.has_value()) << path;
-        tapAt(r->center());
-    }
+    void tapAt(eng::Vec2 topLeft) { testsupport::tapAt(*h, topLeft); }
+    void tap(const std::string& path) { testsupport::tapPath(*h, path); }
 };
 
 // ---- consent ----------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "platform/RecordingFacilities.h"
 #include "platform/UrlOpener.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Taps.h"
 
 using namespace Kestrova::Util;
 using nlohmann::json;
@@ -561,9 +562,9 @@ TEST_F(EventPopupTest, ThePicturePopupPlacesItsAreasAndIsModal) {
     EXPECT_NEAR(ok->y - pic->y, 480 * k, 1);
 
     auto tap = [&](eng::Vec2 p) {
-        eng::Input::injectTouch(0, eng::TouchPhase::Began, {p.x, 720 - p.y});
+        eng::Input::injectTouch(0, eng::TouchPhase::Began, testsupport::inputOf(p));
         h.step();
-        eng::Input::injectTouch(0, eng::TouchPhase::Ended, {p.x, 720 - p.y});
+        eng::Input::injectTouch(0, eng::TouchPhase::Ended, testsupport::inputOf(p));
         h.step();
     };
     tap({pic->x + 10, pic->y + 10});  // on the picture, outside both areas

@@ -26,6 +26,7 @@
 #include "game/services/KVLanguageManager.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/Play.h"
+#include "tests/support/Taps.h"
 
 using eng::SceneObject;
 using eng::TouchPhase;
@@ -360,7 +361,7 @@ TEST_F(HideNSeekTest, HomeGoesBackToTheThemeMenu) {
     ASSERT_NE(home, nullptr);
     auto r = h.engine().screenRectOf(home);
     ASSERT_TRUE(r);
-    Vec2 c{r->x + r->w / 2, 720 - (r->y + r->h / 2)};
+    Vec2 c = testsupport::inputOf(r->center());
     eng::Input::injectTouch(0, TouchPhase::Began, c);
     h.step();
     eng::Input::injectTouch(0, TouchPhase::Ended, c);

@@ -31,6 +31,7 @@
 #include "platform/ParentalGate.h"
 #include "platform/UrlOpener.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Taps.h"
 
 using namespace Kestrova::Util;
 using Kestrova::TBID::KVTBIDInfoPopup;
@@ -65,19 +66,8 @@ struct InfoPopupTest : ::testing::Test {
     }
 
     eng::SceneObject* find(const std::string& path) { return h.engine().world().find(path); }
-    void tapAt(eng::Vec2 p) {
-        eng::Input::injectTouch(0, eng::TouchPhase::Began, {p.x, 720 - p.y});
-        h.step();
-        eng::Input::injectTouch(0, eng::TouchPhase::Ended, {p.x, 720 - p.y});
-        h.step();
-    }
-    void tap(const std::string& path) {
-        eng::SceneObject* o = find(path);
-        ASSERT_NE(o, nullptr) << path;
-        auto r = h.engine().screenRectOf(o);
-        ASSERT_TRUE(r.has_value()) << path;
-        tapAt(r->center());
-    }
+    void tapAt(eng::Vec2 p) { testsupport::tapAt(h, p); }
+    void tap(const std::string& path) { testsupport::tapPath(h, path); }
     void pressBack() {
         eng::Input::injectKey(eng::Key::Escape, true);
         h.step();
@@ -186,9 +176,9 @@ TEST_F(InfoPopupTest, AChosenLanguageRenamesTheMenuAndThePopupAtOnceAndTheArrowF
 
     auto r = h.engine().screenRectOf(find(kPopup + "/Dropdown List/Content/Item 3: 日本語"));
     ASSERT_TRUE(r.has_value());
-    eng::Input::injectTouch(0, eng::TouchPhase::Began, {r->center().x, 720 - r->center().y});
+    eng::Input::injectTouch(0, eng::TouchPhase::Began, testsupport::inputOf(r->center()));
     h.step();
-    eng::Input::injectTouch(0, eng::TouchPhase::Ended, {r->center().x, 720 - r->center().y});
+    eng::Input::injectTouch(0, eng::TouchPhase::Ended, testsupport::inputOf(r->center()));
     h.step();
     // In the frame of the choice: the contents language, the menu's title and the popup's texts.
     EXPECT_EQ(KVLanguageManager::ContentsLanguage(), plat::SystemLanguage::Japanese);

@@ -21,6 +21,7 @@
 #include "platform/Device.h"
 #include "platform/ParentalGate.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Taps.h"
 
 using namespace Kestrova::Util;
 
@@ -51,7 +52,7 @@ struct LinkIconTest : ::testing::Test {
     void tapIcon() {
         auto r = h.engine().screenRectOf(icon());
         ASSERT_TRUE(r.has_value());
-        eng::Vec2 p{r->center().x, 720 - r->center().y};
+        eng::Vec2 p = testsupport::inputOf(r->center());
         eng::Input::injectTouch(0, eng::TouchPhase::Began, p);
         h.step();
         eng::Input::injectTouch(0, eng::TouchPhase::Ended, p);
@@ -152,15 +153,15 @@ TEST_F(LinkIconTest, ALinkOpensOnlyBehindAPassedGate) {
         eng::SceneObject* key = h.engine().world().find(std::string("ParentalGate/Panel/Keys/Key") + c);
         auto r = h.engine().screenRectOf(key);
         ASSERT_TRUE(r.has_value());
-        eng::Input::injectTouch(0, eng::TouchPhase::Began, {r->center().x, 720 - r->center().y});
+        eng::Input::injectTouch(0, eng::TouchPhase::Began, testsupport::inputOf(r->center()));
         h.step();
-        eng::Input::injectTouch(0, eng::TouchPhase::Ended, {r->center().x, 720 - r->center().y});
+        eng::Input::injectTouch(0, eng::TouchPhase::Ended, testsupport::inputOf(r->center()));
         h.step();
     }
     auto ok = h.engine().screenRectOf(h.engine().world().find("ParentalGate/Panel/OK"));
-    eng::Input::injectTouch(0, eng::TouchPhase::Began, {ok->center().x, 720 - ok->center().y});
+    eng::Input::injectTouch(0, eng::TouchPhase::Began, testsupport::inputOf(ok->center()));
     h.step();
-    eng::Input::injectTouch(0, eng::TouchPhase::Ended, {ok->center().x, 720 - ok->center().y});
+    eng::Input::injectTouch(0, eng::TouchPhase::Ended, testsupport::inputOf(ok->center()));
     h.step();
     EXPECT_EQ(opened(mark), std::vector<std::string>{link});
 }

@@ -26,6 +26,7 @@
 #include "platform/ParentalGate.h"
 #include "platform/Toast.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Taps.h"
 
 using namespace Kestrova::Util;
 
@@ -70,20 +71,14 @@ struct MainMenuTest : ::testing::Test {
         return false;
     }
     // Screen points are pixels from the top-left corner, as a screenshot shows them.
-    void touch(eng::TouchPhase phase, eng::Vec2 p) { eng::Input::injectTouch(0, phase, {p.x, 720 - p.y}); }
+    void touch(eng::TouchPhase phase, eng::Vec2 p) { eng::Input::injectTouch(0, phase, testsupport::inputOf(p)); }
     void tapAt(eng::Vec2 p) {
         touch(eng::TouchPhase::Began, p);
         h.step();
         touch(eng::TouchPhase::Ended, p);
         h.step();
     }
-    void tap(const std::string& path) {
-        eng::SceneObject* o = find(path);
-        ASSERT_NE(o, nullptr) << path;
-        auto r = h.engine().screenRectOf(o);
-        ASSERT_TRUE(r.has_value()) << path;
-        tapAt(r->center());
-    }
+    void tap(const std::string& path) { testsupport::tapPath(h, path); }
     // A finger drags the strip sideways and lets go; then the strip coasts to a stop.
     void swipe(float fromX, float toX) {
         touch(eng::TouchPhase::Began, {fromX, 410});
@@ -426,7 +421,7 @@ TEST(MainMenuScreens, TheEndsOfTheStripRestInTheMiddleOnWideAndNarrowScreens) {
 TEST_F(MainMenuTest, TheWheelScrollsTheStrip) {
     loadMain();
     float x0 = content()->anchoredPosition().x;
-    eng::Input::injectMouse("move", {640, 720 - 410});
+    eng::Input::injectMouse("move", testsupport::inputOf({640, 410}));
     for (int i = 0; i < 2; ++i) {
         eng::Input::injectWheel({0, -1});
         h.step(3);

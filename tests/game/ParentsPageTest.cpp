@@ -31,6 +31,7 @@
 #include "platform/HostedKit.h"
 #include "platform/ParentalGate.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Taps.h"
 
 using Kestrova::Parents::OutgoingRecord;
 using Kestrova::Parents::OutgoingRecords;
@@ -256,7 +257,7 @@ TEST(ParentsPageTest, TheInformationPopupOpensThePageOnlyBehindTheGate) {
         eng::SceneObject* o = h.engine().world().find(path);
         auto r = o ? h.engine().screenRectOf(o) : std::nullopt;
         if (!r) return false;
-        eng::Vec2 p{r->center().x, 720 - r->center().y};
+        eng::Vec2 p = testsupport::inputOf(r->center());
         eng::Input::injectTouch(0, eng::TouchPhase::Began, p);
         h.step();
         eng::Input::injectTouch(0, eng::TouchPhase::Ended, p);

@@ -23,6 +23,7 @@
 #include "game/services/KVLanguageManager.h"
 #include "game/services/KVSoundManager.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Taps.h"
 
 using eng::SceneObject;
 using eng::TouchPhase;
@@ -105,7 +106,7 @@ struct ThemeMenuTest : ::testing::Test {
     Vec2 middleOf(SceneObject* o) {
         auto r = h.engine().screenRectOf(o);
         EXPECT_TRUE(r);
-        return r ? Vec2{r->x + r->w / 2, 720 - (r->y + r->h / 2)} : Vec2{};
+        return r ? testsupport::inputOf(r->center()) : Vec2{};
     }
     // Press and release on an object; the load it starts takes effect at the end of that frame.
     void tap(SceneObject* o) {

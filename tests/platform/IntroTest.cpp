@@ -32,6 +32,7 @@
 #include "platform/SystemDialog.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/ServicesProcess.h"
+#include "tests/support/Taps.h"
 
 using namespace Kestrova::Util;
 using nlohmann::json;
@@ -101,17 +102,7 @@ struct IntroTest : ::testing::Test {
     static std::string scene() { return eng::SceneManager::activeSceneName(); }
     bool atMainMenu() { return scene() == "MainScene" && !KVSceneController::isLoading(); }
     eng::SceneObject* find(const std::string& path) { return h->engine().world().find(path); }
-    void tap(const std::string& path) {
-        eng::SceneObject* o = find(path);
-        ASSERT_NE(o, nullptr) << path;
-        auto r = h->engine().screenRectOf(o);
-        ASSERT_TRUE(r.has_value()) << path;
-        eng::Vec2 p{r->center().x, eng::Screen::height() - r->center().y};
-        eng::Input::injectTouch(0, eng::TouchPhase::Began, p);
-        h->step();
-        eng::Input::injectTouch(0, eng::TouchPhase::Ended, p);
-        h->step();
-    }
+    void tap(const std::string& path) { testsupport::tapPath(*h, path); }
     void agree() {
         for (const char* row : {"privacy", "terms", "terms_app"})
             tap(std::string("PolicyCanvas/root/checklist/") + row + "/check_btn");

@@ -19,6 +19,7 @@
 #include "platform/AccountService.h"
 #include "platform/ParentalGate.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/Taps.h"
 
 using namespace eng;
 
@@ -66,20 +67,8 @@ struct ParentalGateTest : ::testing::Test {
         h.step(2);  // drawn once, so its keys can be hit
     }
     // A finger down and up on the centre of an object (path from the root), or on a screen point.
-    void tapAt(Vec2 topLeftPixels) {
-        Vec2 p{topLeftPixels.x, 720 - topLeftPixels.y};
-        Input::injectTouch(0, TouchPhase::Began, p);
-        h.step();
-        Input::injectTouch(0, TouchPhase::Ended, p);
-        h.step();
-    }
-    void tap(const std::string& path) {
-        SceneObject* o = h.engine().world().find(path);
-        ASSERT_NE(o, nullptr) << path;
-        std::optional<Rect> r = h.engine().screenRectOf(o);
-        ASSERT_TRUE(r.has_value()) << path;
-        tapAt(r->center());
-    }
+    void tapAt(Vec2 topLeftPixels) { testsupport::tapAt(h, topLeftPixels); }
+    void tap(const std::string& path) { testsupport::tapPath(h, path); }
     void type(const std::string& digits) {
         for (char c : digits) tap(std::string("ParentalGate/Panel/Keys/Key") + c);
     }
