@@ -16,13 +16,9 @@ namespace {
 
 std::unique_ptr<AutomationClient> startGame(const testsupport::TempDir& data, const std::string& origin,
                                             const std::string& assets = "") {
-    std::vector<std::string> args = {"--headless",         "--automation",   "0",   "--seed", "1", "--data-dir",
-                                     data.path().string(), "--services-url", origin};
-    if (!assets.empty()) args.insert(args.end(), {"--assets", assets});
-    std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(), args, &error);
-    EXPECT_TRUE(game) << error;
-    return game;
+    std::vector<std::string> extra;
+    if (!assets.empty()) extra = {"--assets", assets};
+    return AutomationClient::spawnGame({.dataDir = data.path().string(), .servicesUrl = origin, .extra = extra});
 }
 
 std::string sceneOf(AutomationClient& game) { return game.request({{"cmd", "scene"}})["scene"]; }

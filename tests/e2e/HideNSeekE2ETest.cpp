@@ -40,12 +40,9 @@ std::map<int, std::string> ownersOf(const std::string& board) {
 
 TEST(HideNSeekE2ETest, AllSixThemesPlayedWithTheMouseFromTheThemeMenuRoundToTheFirst) {
     testsupport::TempDir data;
-    std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                        {"--headless", "--automation", "0", "--first-scene", "SubHideNSeekScene",
-                                         "--seed", "3", "--data-dir", data.path().string()},
-                                        &error);
-    ASSERT_TRUE(game) << error;
+    auto game =
+        AutomationClient::spawnGame({.dataDir = data.path().string(), .firstScene = "SubHideNSeekScene", .seed = 3});
+    ASSERT_TRUE(game);
     uint64_t mark = 0;
     game->request({{"cmd", "step"}, {"frames", 3}});
     json r = game->request({{"cmd", "click"}, {"path", "Canvas/Scroll View/Content/Theme_0"}});

@@ -29,12 +29,8 @@ TEST_P(JigsawE2ETest, AWholeTwentyFourPieceBoardFromTheThemeMenuToTheNextBoard) 
     ASSERT_TRUE(layout.is_object()) << "the generated tree holds the cutter's layout files";
 
     testsupport::TempDir data;
-    std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                        {"--headless", "--automation", "0", "--first-scene", "SubZigsawPuzzleScene",
-                                         "--seed", "1", "--data-dir", data.path().string()},
-                                        &error);
-    ASSERT_TRUE(game) << error;
+    auto game = AutomationClient::spawnGame({.dataDir = data.path().string(), .firstScene = "SubZigsawPuzzleScene"});
+    ASSERT_TRUE(game);
     uint64_t mark = 0;
     ASSERT_EQ(game->request({{"cmd", "step"}, {"frames", 3}})["ok"], true);
 

@@ -41,12 +41,8 @@ int playObject(AutomationClient& game) {
 
 TEST(ObjectPuzzleE2ETest, TwoObjectsWithTheMouseFromTheMenuAndHomeAgain) {
     testsupport::TempDir data;
-    std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                        {"--headless", "--automation", "0", "--first-scene", "SubObjectPuzzleScene",
-                                         "--seed", "1", "--data-dir", data.path().string()},
-                                        &error);
-    ASSERT_TRUE(game) << error;
+    auto game = AutomationClient::spawnGame({.dataDir = data.path().string(), .firstScene = "SubObjectPuzzleScene"});
+    ASSERT_TRUE(game);
     uint64_t mark = 0;
     game->request({{"cmd", "step"}, {"frames", 3}});
     json r = game->request({{"cmd", "click"}, {"path", "Canvas/Scroll View/Content/Theme_1"}});

@@ -21,14 +21,10 @@ const char* kAnsweredPrefs = R"({"version": 1, "int": {"isFirstOpenApp": 1, "pol
 
 std::unique_ptr<AutomationClient> startGame(const testsupport::TempDir& data, const std::string& origin,
                                             std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {
-        "--headless",         "--automation",   "0",    "--seed",        "1",         "--data-dir",
-        data.path().string(), "--services-url", origin, "--first-scene", "TitleScene"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(), args, &error);
-    EXPECT_TRUE(game) << error;
-    return game;
+    return AutomationClient::spawnGame({.dataDir = data.path().string(),
+                                        .firstScene = "TitleScene",
+                                        .servicesUrl = origin,
+                                        .extra = std::move(extra)});
 }
 
 json dialogOf(AutomationClient& game) { return game.request({{"cmd", "dialog"}}); }

@@ -14,12 +14,7 @@ using testsupport::AutomationClient;
 namespace {
 
 std::unique_ptr<AutomationClient> start(const testsupport::TempDir& data) {
-    std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                        {"--headless", "--automation", "0", "--first-scene", "MainScene", "--seed", "1",
-                                         "--data-dir", data.path().string()},
-                                        &error);
-    EXPECT_TRUE(game) << error;
+    auto game = AutomationClient::spawnGame({.dataDir = data.path().string(), .firstScene = "MainScene"});
     if (game) game->request({{"cmd", "step"}, {"frames", 5}});
     return game;
 }

@@ -37,12 +37,9 @@ struct EnvPrefs {
 TEST(PlayAidsE2ETest, LeftHandAndTapToPlaceFromTheStoredChoicesOnAStickerBoard) {
     EnvPrefs prefs("parents_left_hand=1,parents_tap_to_place=1");
     testsupport::TempDir data;
-    std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                        {"--headless", "--automation", "0", "--first-scene", "StickerPuzzleScene",
-                                         "--seed", "1", "--offline", "--data-dir", data.path().string()},
-                                        &error);
-    ASSERT_TRUE(game) << error;
+    auto game = AutomationClient::spawnGame(
+        {.dataDir = data.path().string(), .firstScene = "StickerPuzzleScene", .extra = {"--offline"}});
+    ASSERT_TRUE(game);
     ASSERT_EQ(game->request({{"cmd", "step"}, {"frames", 4}})["ok"], true);
     uint64_t mark = 0;
     traceSince(*game, mark);

@@ -68,12 +68,8 @@ int playBoard(AutomationClient& game) {
 
 TEST(StickerE2ETest, AWholeDinoThemeWithTheMouseFromTheMenuToTheNextTheme) {
     testsupport::TempDir data;
-    std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                        {"--headless", "--automation", "0", "--first-scene", "SubStickerPuzzleScene",
-                                         "--seed", "1", "--data-dir", data.path().string()},
-                                        &error);
-    ASSERT_TRUE(game) << error;
+    auto game = AutomationClient::spawnGame({.dataDir = data.path().string(), .firstScene = "SubStickerPuzzleScene"});
+    ASSERT_TRUE(game);
     uint64_t mark = 0;
     ASSERT_EQ(game->request({{"cmd", "step"}, {"frames", 3}})["ok"], true);
     json r = game->request({{"cmd", "click"}, {"path", "Canvas/Scroll View/Content/Theme_3"}});

@@ -20,13 +20,8 @@ const char* kAnsweredPrefs = R"({"version": 1, "int": {"isFirstOpenApp": 1, "pol
     "float": {}, "string": {"isFirstOpenAppTime": "20200101000000"}})";
 
 std::unique_ptr<AutomationClient> startGame(const testsupport::TempDir& data, const std::string& origin) {
-    std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                        {"--headless", "--automation", "0", "--seed", "1", "--data-dir",
-                                         data.path().string(), "--services-url", origin, "--first-scene", "TitleScene"},
-                                        &error);
-    EXPECT_TRUE(game) << error;
-    return game;
+    return AutomationClient::spawnGame(
+        {.dataDir = data.path().string(), .firstScene = "TitleScene", .servicesUrl = origin});
 }
 
 void pressBack(AutomationClient& game) {

@@ -1,5 +1,7 @@
 #include "tests/support/AutomationClient.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -55,6 +57,18 @@ void writeEnvironmentPrefs(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+std::unique_ptr<AutomationClient> AutomationClient::spawnGame(const GameStart& start) {
+    std::vector<std::string> args = {"--headless", "--automation", "0", "--seed", std::to_string(start.seed),
+                                     "--data-dir", start.dataDir};
+    if (!start.firstScene.empty()) args.insert(args.end(), {"--first-scene", start.firstScene});
+    if (!start.servicesUrl.empty()) args.insert(args.end(), {"--services-url", start.servicesUrl});
+    args.insert(args.end(), start.extra.begin(), start.extra.end());
+    std::string error;
+    auto game = spawn(gameBinary(), args, &error);
+    EXPECT_TRUE(game) << error;
+    return game;
+}
 
 std::unique_ptr<AutomationClient> AutomationClient::spawn(const std::string& binary,
                                                           const std::vector<std::string>& args, std::string* error,

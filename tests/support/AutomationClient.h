@@ -43,6 +43,18 @@ public:
     // so the same plays can run again with a parents' choice switched on.
     static std::unique_ptr<AutomationClient> spawn(const std::string& binary, const std::vector<std::string>& args,
                                                    std::string* error = nullptr, Ms timeout = Ms(30000));
+    // How spawnGame() starts the built game: headless, its automation channel on a free port,
+    // with `seed`, its data in `dataDir`, then `firstScene` and `servicesUrl` when they are set,
+    // then `extra`.
+    struct GameStart {
+        std::string dataDir;
+        std::string firstScene;
+        std::string servicesUrl;
+        int seed = 1;
+        std::vector<std::string> extra;
+    };
+    // The built game started so; a game that does not start fails the test (null then).
+    static std::unique_ptr<AutomationClient> spawnGame(const GameStart& start);
     // Connects to a game already listening on 127.0.0.1:port (an engine of this process, whose
     // token it asks the channel for).
     static std::unique_ptr<AutomationClient> connect(int port, std::string* error = nullptr, Ms timeout = Ms(5000));
