@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Cases for scripts/check-tiers.sh: each puts one include into an otherwise empty tree and says
+# whether the check must pass or fail; a failure must name both files. Then the repository itself
+# must pass.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+check="$here/check-tiers.sh"
+bad=0
+
+# expect  file  included
+cases='
+fail engine/render/R.h engine/anim/A.h
+pass engine/anim/A.cpp engine/render/R.h
+fail engine/core/C.h engine/data/D.h
+fail engine/video/V.cpp engine/audio/internal/X.h
+pass engine/audio/internal/X.cpp engine/audio/internal/Y.h
+fail engine/ui/U.cpp engine/app/Engine.h
+fail engine/render/R.cpp platform/Facilities.h
+fail platform/P.cpp engine/app/Engine.h
+fail platform/P.cpp game/services/S.h
+pass platform/P.cpp engine/core/Frame.h
+fail game/games/jigsaw/J.cpp engine/app/Engine.h
+pass game/main.cpp engine/app/Engine.h
+pass game/scenes/M.cpp game/services/S.h
+fail game/services/S.cpp game/scenes/MainScene.h
+fail game/patcher/P.cpp game/photos/Q.h
+pass game/games/sticker/S.cpp game/parents/PlayAids.h
+fail game/parents/PlayAids.cpp game/parents/ParentsPage.cpp
+pass game/parents/ParentsPage.cpp game/parents/PlayAids.h
+fail game/app/KVApplication.h game/app/GameStartup.h
+pass game/app/GameStartup.cpp game/app/KVApplication.h
+fail game/app/A.cpp game/newfolder/N.h
+'
+
+while read -r expect file included; do
+    [ -n "$expect" ] || continue
+    tree="$(mktemp -d)"
+    mkdir -p "$tree/engine" "$tree/platform" "$tree/game" "$tree/$(dirname "$file")"
+    echo "#include \"$included\"" >"$tree/$file"
+    out="$("$check" "$tree" 2>&1)"
+    rc=$?
+    rm -rf "$tree"
+    if [ "$expect" = pass ] && [ "$rc" -ne 0 ]; then
+        echo "FAIL: $file including $included should pass: $out"
+        bad=1
+    elif [ "$expect" = fail ]; then
+        if [ "$rc" -eq 0 ]; then
+            echo "FAIL: $file including $included should fail"
+            bad=1
+        elif ! grep -qF "$file includes $included" <<<"$out"; then
+            echo "FAIL: $file including $included: the report names the wrong files: $out"
+            bad=1
+        fi
+    fi
+done <<<"$cases"
+
+if ! out="$("$check" 2>&1)"; then
+    echo "FAIL: the repository does not pass: $out"
+    bad=1
+fi
+[ "$bad" -eq 0 ] && echo "check-tiers selftest: ok"
+exit "$bad"
