@@ -1,6 +1,7 @@
 #include "game/info/KVTBIDInfoPopup.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Statics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/patcher/KVProjectAppSettings.h"
@@ -138,3 +139,8 @@ void KVTBIDInfoPopup::ClosePopup() {
 }
 
 }  // namespace Kestrova::TBID
+
+namespace {
+[[maybe_unused]] const bool kParentsRequestedJoined = eng::Statics::join(
+    "KVTBIDInfoPopup::onParentsRequested", [] { Kestrova::TBID::KVTBIDInfoPopup::onParentsRequested.clear(); });
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Statics.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
@@ -417,3 +418,8 @@ void ParentsPage::onDestroy() {
 }
 
 }  // namespace Kestrova::Parents
+
+namespace {
+[[maybe_unused]] const bool kClosedJoined =
+    eng::Statics::join("ParentsPage::onClosed", [] { Kestrova::Parents::ParentsPage::onClosed.clear(); });
+}  // namespace

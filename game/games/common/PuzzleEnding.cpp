@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Statics.h"
 #include "engine/core/Time.h"
 
 eng::Routine PuzzleEnding::WaitForEnd(eng::Animator* anim, float most) {
@@ -31,3 +32,9 @@ eng::Routine PuzzleEnding::Praise(PuzzleEndingSteps steps) {
     if (steps.praise && steps.hidePraise) steps.praise->setActive(false);
     onFinished.invoke();
 }
+
+namespace {
+// A new engine starts without the last one's listeners.
+[[maybe_unused]] const bool kFinishedJoined =
+    eng::Statics::join("PuzzleEnding::onFinished", [] { PuzzleEnding::onFinished.clear(); });
+}  // namespace
