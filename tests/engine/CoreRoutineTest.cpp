@@ -62,6 +62,20 @@ public:
         co_await wait::while_([this] { return flag; });
         mark("while-done");
     }
+
+    bool startInUpdate = false;
+    Routine fromUpdate() {
+        mark("start");
+        co_await wait::nextFrame();
+        mark("frame");
+        co_await wait::seconds(2.0 / 60.0);
+        mark("seconds");
+    }
+    void update() override {
+        if (!startInUpdate) return;
+        startInUpdate = false;
+        startRoutine(fromUpdate());
+    }
 };
 ENG_REGISTER_COMPONENT(Runner);
 
@@ -89,6 +103,15 @@ TEST_F(RoutineTest, FrameTable) {
     h.step(2);  // frames 5, 6
     std::vector<std::string> want = {"0:start",       "1:frame",     "3:seconds",    "5:until",
                                      "5:child-start", "6:child-end", "6:after-child"};
+    EXPECT_EQ(r->log, want);
+}
+
+// Waits count from the frame a routine starts in, also when it starts in update(), before that
+// frame's routine phase: one frame is the next frame.
+TEST_F(RoutineTest, StartedInUpdateWaitsFromItsOwnFrame) {
+    r->startInUpdate = true;
+    h.step(5);  // started in frame 1's update
+    std::vector<std::string> want = {"1:start", "2:frame", "4:seconds"};
     EXPECT_EQ(r->log, want);
 }
 
