@@ -1,13 +1,12 @@
 #include "game/eventpopup/EventPopupDraw.h"
 
 #include <algorithm>
-#include <chrono>
-#include <future>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Work.h"
 #include "engine/input/Input.h"
 #include "engine/net/Picture.h"
 #include "engine/net/WebRequest.h"
@@ -50,6 +49,19 @@ eng::SceneObject* rectChild(const char* name, eng::SceneObject* parent, eng::Vec
 }
 
 }  // namespace
+
+// Stands for its draw on the objects whose callbacks answer it (the picture canvas, the alert's
+// kept object): the draw destroys those objects when it goes, so a callback that finds this
+// component through its Weak finds a live draw.
+class EventPopupAnswer : public eng::Component {
+    ENG_COMPONENT(EventPopupAnswer)
+public:
+    EventPopupDraw* draw = nullptr;
+    static void give(const eng::Weak<EventPopupAnswer>& to, bool isOK) {
+        if (EventPopupAnswer* a = to.get(); a && a->draw) a->draw->answer(isOK);
+    }
+};
+ENG_REGISTER_COMPONENT(EventPopupAnswer);
 
 // On the picture canvas: keeps the popup modal while it shows (the game's touch framework held,
 // the back key taken as "close") and the picture inside the screen after a resize.
@@ -112,9 +124,18 @@ EventPopupDraw::EventPopupDraw(json dialogType, eng::Component* routineHost)
     : joEventPopupDialogType(std::move(dialogType)), host_(routineHost) {}
 
 EventPopupDraw::~EventPopupDraw() {
-    *alive_ = false;
     if (eng::Component* host = host_.get(); host && host->isRoutineRunning(download_)) host->stopRoutine(download_);
-    if (eng::SceneObject* c = eventPopupObj.get()) eng::SceneObject::destroy(c);
+    for (eng::SceneObject* o : {eventPopupObj.get(), alertObj_.get()}) {
+        if (!o) continue;
+        if (auto* a = o->getComponent<EventPopupAnswer>()) a->draw = nullptr;
+        eng::SceneObject::destroy(o);
+    }
+}
+
+eng::Weak<EventPopupAnswer> EventPopupDraw::answerTo(eng::SceneObject* obj) {
+    auto* a = obj->addComponent<EventPopupAnswer>();
+    a->draw = this;
+    return a;
 }
 
 bool EventPopupDraw::DrawPopup(const EventPopupAlertAction& action) {
@@ -138,15 +159,14 @@ bool EventPopupDraw::CreateAlertEventPopup(const EventPopupAlertAction& action) 
     const json& d = joEventPopupDialogType;
     std::optional<std::string> close = textMember(d, "close_btn");
     if (close && close->empty()) close.reset();
-    std::weak_ptr<bool> alive = alive_;
+    if (eng::SceneObject* old = alertObj_.get()) eng::SceneObject::destroy(old);
+    eng::SceneObject* holder = eng::SceneObject::create("EventPopupAlert");
+    holder->dontDestroyOnLoad();  // the dialog may be answered after a scene change
+    alertObj_ = holder;
+    eng::Weak<EventPopupAnswer> to = answerTo(holder);
     action(
         textMember(d, "title"), textMember(d, "message"), textMember(d, "ok_btn"), close,
-        [this, alive] {
-            if (auto a = alive.lock(); a && *a) OnOKBtn();
-        },
-        [this, alive] {
-            if (auto a = alive.lock(); a && *a) OnCloseBtn();
-        });
+        [to] { EventPopupAnswer::give(to, true); }, [to] { EventPopupAnswer::give(to, false); });
     eng::Trace::record("event_popup", {{"event", "shown"}, {"form", "alert"}});
     return true;
 }
@@ -246,10 +266,9 @@ eng::Routine EventPopupDraw::CreateImageEventPopup() {
     }
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(req->bytes());
     req.reset();
-    std::future<SDL_Surface*> decoding = std::async(std::launch::async, [bytes] { return eng::decodePicture(*bytes); });
-    std::future<SDL_Surface*>* f = &decoding;
-    co_await eng::wait::until([f] { return f->wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    std::shared_ptr<eng::Texture> texture = eng::Texture::fromSurface(decoding.get(), 1.0f);
+    auto decode = [bytes] { return eng::OwnedSurface(eng::decodePicture(*bytes)); };
+    eng::OwnedSurface surface = co_await eng::wait::work(decode);  // stopped meanwhile: freed unseen
+    std::shared_ptr<eng::Texture> texture = eng::Texture::fromSurface(surface.release(), 1.0f);
     if (!texture || texture->width() != size->first || texture->height() != size->second) {
         eng::Log::error("[EventPopup] picture " + *url +
                         ": An error occurred: Texture download failed or returned null.");
@@ -283,7 +302,7 @@ void EventPopupDraw::CreateImage(std::shared_ptr<eng::Texture> texture, const st
     auto* picture = popup->addComponent<eng::Image>();
     picture->sprite = std::move(texture);
 
-    std::weak_ptr<bool> alive = alive_;
+    eng::Weak<EventPopupAnswer> to = answerTo(root);
     auto addArea = [&](const char* name, const std::vector<int>& rect, bool ok) {
         std::vector<int> r = ClampRect(rect, w, h);
         eng::SceneObject* area =
@@ -292,13 +311,7 @@ void EventPopupDraw::CreateImage(std::shared_ptr<eng::Texture> texture, const st
         img->color = {0, 0, 0, 0};
         auto* button = area->addComponent<eng::Button>();
         button->targetGraphic = img;
-        button->onClick.add([this, alive, ok] {
-            if (auto a = alive.lock(); !a || !*a) return;
-            if (ok)
-                OnOKBtn();
-            else
-                OnCloseBtn();
-        });
+        button->onClick.add([to, ok] { EventPopupAnswer::give(to, ok); });
     };
     addArea("ok", okRect, true);
     addArea("close", closeRect, false);
@@ -306,9 +319,7 @@ void EventPopupDraw::CreateImage(std::shared_ptr<eng::Texture> texture, const st
     auto* guard = root->addComponent<EventPopupCanvas>();
     guard->popup = popup;
     guard->pictureSize = {float(w), float(h)};
-    guard->onBack = [this, alive] {
-        if (auto a = alive.lock(); a && *a) OnCloseBtn();
-    };
+    guard->onBack = [to] { EventPopupAnswer::give(to, false); };
     eventPopupObj = root;
     eng::Trace::record("event_popup", {{"event", "shown"}, {"form", "image"}, {"width", w}, {"height", h}});
 }
@@ -324,6 +335,7 @@ void EventPopupDraw::answer(bool isOK) {
         c->setActive(false);
         eng::SceneObject::destroy(c, 0.5f);
     }
+    if (eng::SceneObject* a = alertObj_.get()) eng::SceneObject::destroy(a);
     eng::Trace::record("event_popup", {{"event", "answer"}, {"ok", isOK}});
     onClickPopup.invoke(isOK);
 }

@@ -580,3 +580,28 @@ TEST_F(EventPopupTest, ThePicturePopupPlacesItsAreasAndIsModal) {
     tap(ok->center());
     EXPECT_EQ(answers, 1) << "one answer only";
 }
+
+TEST_F(EventPopupTest, AlertAnswersReachALiveDrawOnceAndAreDroppedAfterItIsGone) {
+    std::function<void()> ok, close;
+    EventPopupAlertAction keep = [&](const auto&, const auto&, const auto&, const auto&, std::function<void()> o,
+                                     std::function<void()> c) {
+        ok = std::move(o);
+        close = std::move(c);
+    };
+    const json alert{{"type", "alert"}, {"title", "t"}};
+    int answers = 0;
+    {
+        EventPopupDraw draw(alert, nullptr);
+        draw.onClickPopup.add([&](bool) { ++answers; });
+        ASSERT_TRUE(draw.DrawPopup(keep));
+        h.step();
+        close();
+        ok();
+        EXPECT_EQ(answers, 1) << "the first answer counts";
+        ASSERT_TRUE(draw.DrawPopup(keep));
+    }
+    h.step();
+    ok();  // the draw is gone: nothing happens, nothing is touched
+    close();
+    EXPECT_EQ(answers, 1);
+}
