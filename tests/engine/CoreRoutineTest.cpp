@@ -64,17 +64,10 @@ public:
     }
 
     bool startInUpdate = false;
-    Routine fromUpdate() {
-        mark("start");
-        co_await wait::nextFrame();
-        mark("frame");
-        co_await wait::seconds(2.0 / 60.0);
-        mark("seconds");
-    }
     void update() override {
         if (!startInUpdate) return;
         startInUpdate = false;
-        startRoutine(fromUpdate());
+        startRoutine(waits());
     }
 };
 ENG_REGISTER_COMPONENT(Runner);
@@ -110,7 +103,7 @@ TEST_F(RoutineTest, FrameTable) {
 // frame's routine phase: one frame is the next frame.
 TEST_F(RoutineTest, StartedInUpdateWaitsFromItsOwnFrame) {
     r->startInUpdate = true;
-    h.step(5);  // started in frame 1's update
+    h.step(5);  // started in frame 1's update; waits for the flag from frame 4 on
     std::vector<std::string> want = {"1:start", "2:frame", "4:seconds"};
     EXPECT_EQ(r->log, want);
 }

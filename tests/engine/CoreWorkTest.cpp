@@ -175,6 +175,7 @@ TEST_F(WorkTest, ARoutineGoneMidWorkFreesItsResultOnTheMainThread) {
         gate.waitEntered(1);
         h->step();
         way.stop(w, r);
+        h->step();  // a destroyed object goes at the end of the frame
         int before = Counted::made;
         gate.open = true;
         stepUntil([&] { return Counted::made > before && Counted::live == 0; });
