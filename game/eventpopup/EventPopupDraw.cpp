@@ -36,18 +36,6 @@ std::optional<std::string> textMember(const json& o, const char* key) {
     return it->get<std::string>();
 }
 
-eng::SceneObject* rectChild(const char* name, eng::SceneObject* parent, eng::Vec2 anchorMin, eng::Vec2 anchorMax,
-                            eng::Vec2 pivot, eng::Vec2 pos, eng::Vec2 size) {
-    eng::SceneObject* o = eng::SceneObject::create(name, parent);
-    eng::RectData& r = o->rect();
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.pivot = pivot;
-    r.anchoredPosition = pos;
-    r.sizeDelta = size;
-    return o;
-}
-
 }  // namespace
 
 // Stands for its draw on the objects whose callbacks answer it (the picture canvas, the alert's
@@ -294,19 +282,19 @@ void EventPopupDraw::CreateImage(std::shared_ptr<eng::Texture> texture, const st
     eng::Vec2 screen = eng::Screen::size();
     scaler->matchWidthOrHeight = screen.x > screen.y ? 1.0f : 0.0f;
 
-    eng::SceneObject* fade = rectChild("fade", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    eng::SceneObject* fade = eng::SceneObject::createRect("fade", root, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
     fade->addComponent<eng::Image>()->color = {0, 0, 0, 0.4f};
 
-    eng::SceneObject* popup =
-        rectChild("popup", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {float(w), float(h)});
+    eng::SceneObject* popup = eng::SceneObject::createRect(
+        "popup", root, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {float(w), float(h)}});
     auto* picture = popup->addComponent<eng::Image>();
     picture->sprite = std::move(texture);
 
     eng::Weak<EventPopupAnswer> to = answerTo(root);
     auto addArea = [&](const char* name, const std::vector<int>& rect, bool ok) {
         std::vector<int> r = ClampRect(rect, w, h);
-        eng::SceneObject* area =
-            rectChild(name, popup, {0, 1}, {0, 1}, {0, 1}, {float(r[0]), -float(r[1])}, {float(r[2]), float(r[3])});
+        eng::SceneObject* area = eng::SceneObject::createRect(
+            name, popup, {{0, 1}, {0, 1}, {0, 1}, {float(r[0]), -float(r[1])}, {float(r[2]), float(r[3])}});
         auto* img = area->addComponent<eng::Image>();
         img->color = {0, 0, 0, 0};
         auto* button = area->addComponent<eng::Button>();
