@@ -362,6 +362,7 @@ void Engine::step() {
         dt = std::clamp(dt, 0.0, 0.1);  // a stall (window drag, breakpoint) is not a jump in game time
     }
     Time::beginFrame(dt);
+    impl_->routines->beginFrame(Time::frameCount(), Time::time(), Time::unscaledTime());
     pumpWindowEvents();
     Input::beginFrame();
     runSystems(Phase::PreUpdate);
