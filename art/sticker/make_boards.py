@@ -29,7 +29,9 @@ import stickers  # noqa: E402
 
 THEMES = ["sea_animal", "dino", "animal", "vehicle", "bug", "mart"]
 TRAY_TINT = ["#d0ebff", "#d3f9d8", "#fff3bf", "#e7f5ff", "#ebfbee", "#ffdeeb"]
-SILHOUETTE = [0.14, 0.19, 0.37, 0.26]
+# The places' tint: a deep navy shadow of the sticker, dark enough to stand out 3:1 from every
+# backdrop under it (tools/assets/check_boards.py checks that), with a hint of the face left.
+SILHOUETTE = [0.1, 0.13, 0.27, 0.8]
 
 # Where places may lie on the 1280x720 board: left of the column (which starts at 1068 on a 16:9
 # screen, further right on wider ones) and clear of the home button in the top-left corner.
