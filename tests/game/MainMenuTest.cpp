@@ -396,6 +396,15 @@ TEST_F(MainMenuTest, TheBackKeyClosesAnOpenGateAndOnlyThenAsksToQuit) {
     EXPECT_FALSE(h.engine().quitRequested());
 }
 
+// The main menu as a fresh run opens it (no strip position kept from before), `frames` in.
+static bool openFreshMenu(testsupport::HeadlessEngine& h, int frames) {
+    MainScene::contentsPos = MainScene::oldContentsPos = {0, 0, 0};
+    ContentOldPosController::oldPos().clear();
+    if (!eng::SceneManager::loadNow("MainScene")) return false;
+    h.step(frames);
+    return true;
+}
+
 // Flung to either end, the strip comes to rest with its first or last button in the middle of
 // the screen (in focus), whatever the screen's shape.
 TEST(MainMenuScreens, TheEndsOfTheStripRestInTheMiddleOnWideAndNarrowScreens) {
@@ -404,10 +413,7 @@ TEST(MainMenuScreens, TheEndsOfTheStripRestInTheMiddleOnWideAndNarrowScreens) {
     for (auto [w, hgt] : sizes) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
         testsupport::HeadlessEngine h{{.width = w, .height = hgt, .builtInAssets = true}};
-        MainScene::contentsPos = MainScene::oldContentsPos = {0, 0, 0};
-        ContentOldPosController::oldPos().clear();
-        ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
-        h.step(2);
+        ASSERT_TRUE(openFreshMenu(h, 2));
         eng::World& world = h.engine().world();
         auto* scroll = world.find("Canvas/Scroll View")->getComponent<eng::ScrollRect>();
         for (auto [fling, button, focused] :
@@ -475,10 +481,7 @@ TEST(MainMenuScreens, EveryShapeShowsTheStripGoingOnWithNothingOverTheTitle) {
     for (auto [w, hgt] : shapes) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
         testsupport::HeadlessEngine h{{.width = w, .height = hgt, .builtInAssets = true}};
-        MainScene::contentsPos = MainScene::oldContentsPos = {0, 0, 0};
-        ContentOldPosController::oldPos().clear();
-        ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
-        h.step(30);
+        ASSERT_TRUE(openFreshMenu(h, 30));
         eng::World& world = h.engine().world();
         eng::SceneObject* content = world.find(kContent);
         eng::SceneObject* background = world.find("Canvas/Background");
