@@ -3,8 +3,9 @@
 resource tree (tools/build-assets.sh runs it last):
 
   contrast  every answer place against what lies under it, and every gap against what lies around
-            it, reaches CONTRAST_FLOOR (3:1, the floor for large shapes). A sticker's place is its
-            picture tinted as the template tints it, laid over the backdrop; the measure is the
+            it, reaches CONTRAST_FLOOR (3:1, the floor for large shapes). A sticker's place (or an
+            object's silhouette) is its picture tinted as the template tints it, laid over the
+            backdrop (the scene's, for the object puzzle); the measure is the
             median over the place's pixels of the contrast between each pixel as shown and the
             backdrop pixel it covers. A road's gap is the backdrop under its tile's outline; the
             measure is between the median luminance inside the outline and in a band around it
@@ -34,6 +35,7 @@ PX_PER_UNIT = 2 * SCALE
 BAND = 6            # pixels of the band around a gap (12 units)
 ISLAND_GAP = 8      # units of clear space that make ink an island
 ISLAND_SHARE = 0.02  # an island is at most this part of the picture's ink
+PLACE_INK = 0.5     # a place's pixels: this share of its most opaque pixel's alpha, or more
 
 
 # ---------------------------------------------------------------- pictures
@@ -146,6 +148,9 @@ def place_contrast(ground, place, at, tint):
     """Median contrast of the tinted place over the ground against the ground it covers."""
     x0, y0 = at
     tr, tg, tb, ta = (list(tint) + [1, 1, 1, 1])[:4]
+    # The place's own pixels: at least half as opaque as its most opaque one (a silhouette drawn
+    # faint into its picture counts, its soft edge does not).
+    ink = max(place.data[3::4]) / 255.0 * PLACE_INK
     values = []
     for y in range(place.h):
         gy = y0 + y
@@ -156,7 +161,7 @@ def place_contrast(ground, place, at, tint):
             if not 0 <= gx < ground.w:
                 continue
             r, g, b, a = place.rgba(x, y)
-            if a < 0.5:
+            if a < ink or a <= 0:
                 continue
             a *= ta
             gr, gg, gb, _ = ground.rgba(gx, gy)
@@ -228,7 +233,9 @@ KINDS = [
      "places": "StickerTargetPuzzle", "pieces": "StickerPuzzle"},
     {"name": "road gaps", "templates": "Prefabs/findroad/*.json", "ground": "backdrop/scenery",
      "gaps": "picture", "pieces": "picture"},
-    {"name": "object parts", "templates": "Prefabs/objectpuzzle/*/Canvas_Object.json", "pieces": "ObjectPuzzle"},
+    {"name": "object silhouettes and parts", "templates": "Prefabs/objectpuzzle/*/Canvas_Object.json",
+     "ground_sprite": "Images/objectpuzzle/bg", "ground_size": [1560, 960], "places": "back/board",
+     "pieces": "ObjectPuzzle"},
 ]
 
 
@@ -240,7 +247,8 @@ def check_template(outdir, kind, path):
     prefix = root.get("name", "") + "/"
     errors = []
     def wanted(p, o):
-        return (p == prefix + kind.get("ground", "") or component(o, kind.get("places", "")) or
+        places = kind.get("places", "")
+        return (p == prefix + kind.get("ground", "") or component(o, places) or (places and p.endswith("/" + places)) or
                 component(o, kind["pieces"]) or ("gaps" in kind and p.endswith("/" + kind["gaps"])))
     sprites = [picture_path(outdir, component(o, "Image")["sprite"]) for p, o in found.items()
                if wanted(p, o) and component(o, "Image") and component(o, "Image").get("sprite")]
@@ -250,7 +258,13 @@ def check_template(outdir, kind, path):
         img = component(obj, "Image")
         return read.get(picture_path(outdir, img["sprite"])) if img and img.get("sprite") else None
 
-    if "ground" in kind:
+    if "ground_sprite" in kind:  # the backdrop is the scene's, centred on the same canvas
+        ground_obj = {"rect": {"size": kind["ground_size"]}}
+        path = picture_path(outdir, kind["ground_sprite"])
+        ground = read_pictures([path])[path] if os.path.exists(path) else None
+        if not ground:
+            return ["%s: no backdrop %s" % (rel, kind["ground_sprite"])]
+    elif "ground" in kind:
         ground_obj = found.get(prefix + kind["ground"])
         ground = pictured(ground_obj) if ground_obj else None
         if not ground:
@@ -258,7 +272,7 @@ def check_template(outdir, kind, path):
 
     if "places" in kind:
         for p, obj in found.items():
-            if not component(obj, kind["places"]):
+            if not (component(obj, kind["places"]) or p.endswith("/" + kind["places"])):
                 continue
             pic = pictured(obj)
             if not pic:
