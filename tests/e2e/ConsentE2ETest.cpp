@@ -16,11 +16,10 @@ namespace {
 
 std::unique_ptr<AutomationClient> startGame(const testsupport::TempDir& data, const std::string& origin,
                                             const std::string& assets = "") {
-    std::vector<std::string> args = {"--headless",         "--automation",   "0",   "--seed", "1", "--data-dir",
-                                     data.path().string(), "--services-url", origin};
-    if (!assets.empty()) args.insert(args.end(), {"--assets", assets});
+    std::vector<std::string> extra;
+    if (!assets.empty()) extra = {"--assets", assets};
     std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(), args, &error);
+    auto game = testsupport::spawnGame(data.path().string(), origin, extra, &error);
     EXPECT_TRUE(game) << error;
     return game;
 }

@@ -186,15 +186,11 @@ TEST(InfoPopupE2ETest, AChosenLanguageLastsIntoTheNextStart) {
     testsupport::ServicesProcess services;
     ASSERT_TRUE(services.running());
     testsupport::TempDir data;
-    data.write("prefs.json", R"({"version": 1, "int": {"isFirstOpenApp": 1, "policy_agree": 1, "permissionNotice": 1},
-        "float": {}, "string": {"isFirstOpenAppTime": "20200101000000"}})");
+    data.write("prefs.json", testsupport::kAnsweredPrefs);
     EnglishEnvironment english;
     auto start = [&](const char* scene) {
         std::string error;
-        auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                            {"--headless", "--automation", "0", "--first-scene", scene, "--seed", "1",
-                                             "--data-dir", data.path().string(), "--services-url", services.origin()},
-                                            &error);
+        auto game = testsupport::spawnGame(data.path().string(), services.origin(), {"--first-scene", scene}, &error);
         EXPECT_TRUE(game) << error;
         return game;
     };

@@ -16,15 +16,9 @@ using testsupport::AutomationClient;
 
 namespace {
 
-const char* kAnsweredPrefs = R"({"version": 1, "int": {"isFirstOpenApp": 1, "policy_agree": 1, "permissionNotice": 1},
-    "float": {}, "string": {"isFirstOpenAppTime": "20200101000000"}})";
-
 std::unique_ptr<AutomationClient> startGame(const testsupport::TempDir& data, const std::string& origin) {
     std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                        {"--headless", "--automation", "0", "--seed", "1", "--data-dir",
-                                         data.path().string(), "--services-url", origin, "--first-scene", "TitleScene"},
-                                        &error);
+    auto game = testsupport::spawnGame(data.path().string(), origin, {"--first-scene", "TitleScene"}, &error);
     EXPECT_TRUE(game) << error;
     return game;
 }
@@ -49,7 +43,7 @@ TEST(WayOutE2ETest, TheTimePlayedIsKeptWhenTheBackKeyQuitsAndReportedAtTheNextSt
     testsupport::ServicesProcess services;
     ASSERT_TRUE(services.running());
     testsupport::TempDir data;
-    data.write("prefs.json", kAnsweredPrefs);
+    data.write("prefs.json", testsupport::kAnsweredPrefs);
     {
         auto game = startGame(data, services.origin());
         ASSERT_TRUE(game);
@@ -83,7 +77,7 @@ TEST(WayOutE2ETest, AGameKilledWhileItsSendsAreOutLosesNoEventAndTheNextStartSen
     testsupport::ServicesProcess services;
     ASSERT_TRUE(services.running());
     testsupport::TempDir data;
-    data.write("prefs.json", kAnsweredPrefs);
+    data.write("prefs.json", testsupport::kAnsweredPrefs);
     std::set<std::string> made;
     {
         ASSERT_TRUE(services.setFault("/q.php", "stall"));
