@@ -48,7 +48,7 @@ TEST(ConsentE2ETest, AConsentThatCannotBeShownIsNeverTakenAsGiven) {
     testsupport::TempDir data;
     testsupport::TempDir overlay;
     overlay.write("PolicyScene/Prefabs/PolicyCanvas.json", "{ \"object\": broken");
-    const std::string assets = overlay.path().string() + ":" + PP_SOURCE_DIR + "/assets:" + PP_BINARY_DIR + "/assets";
+    const std::string assets = overlay.path().string() + ":" + PP_SOURCE_ASSETS_DIR + ":" + PP_GEN_ASSETS_DIR;
     {
         auto game = startGame(data, services.origin(), assets);
         ASSERT_TRUE(game);
