@@ -4,8 +4,8 @@
 //
 // The body is read here rather than by the HTTP library, which would refuse a form body past a
 // few kilobytes: a log of many events is one form body up to the services' payload cap. Each
-// request is stored in one transaction, and an entry's "event_id" (made on the device) is stored
-// once, so a resend after a lost answer never counts an event twice.
+// request is stored in one transaction, and an entry carrying a string "event_id" is stored once
+// (the same id and the same record), so a resend after a lost answer never counts it twice.
 #include <httplib.h>
 
 #include "server/Faults.h"

@@ -39,7 +39,13 @@ private:
 Store::Store(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    // Only its user may enter the folder or read the store (mended on an older store too).
+    namespace fs = std::filesystem;
+    fs::permissions(folder, fs::perms::owner_all, ec);
     std::string file = (folder / "services.sqlite3").string();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (fs::exists(file + suffix, ec))
+            fs::permissions(file + suffix, fs::perms::owner_read | fs::perms::owner_write, ec);
     if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) {
         error_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -47,21 +53,24 @@ Store::Store(const std::filesystem::path& folder) {
         return;
     }
     sqlite3_busy_timeout(db_, 2000);
-    bool ok =
-        exec("PRAGMA journal_mode=WAL") &&
-        exec(
-            "CREATE TABLE IF NOT EXISTS received (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-            " at TEXT NOT NULL DEFAULT (datetime('now')), service TEXT, method TEXT, path TEXT,"
-            " body TEXT, note TEXT)") &&
-        exec(
-            "CREATE TABLE IF NOT EXISTS event_log (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-            " received_id INTEGER REFERENCES received(id), event TEXT, time TEXT, record TEXT, event_id TEXT)") &&
-        addColumnIfMissing("event_log", "event_id", "TEXT") &&
-        exec(
-            "CREATE UNIQUE INDEX IF NOT EXISTS event_log_event_id ON event_log(event_id) WHERE event_id IS NOT NULL") &&
-        exec(
-            "CREATE TABLE IF NOT EXISTS named_value (ns TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
-            " PRIMARY KEY (ns, key))");
+    bool ok = exec("PRAGMA journal_mode=WAL") &&
+              exec(
+                  "CREATE TABLE IF NOT EXISTS received (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                  " at TEXT NOT NULL DEFAULT (datetime('now')), service TEXT, method TEXT, path TEXT,"
+                  " body TEXT, note TEXT)") &&
+              exec(
+                  "CREATE TABLE IF NOT EXISTS event_log (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                  " received_id INTEGER REFERENCES received(id), event TEXT, time TEXT, record TEXT, event_id TEXT)") &&
+              addColumnIfMissing("event_log", "event_id", "TEXT") &&
+              // A resend repeats an entry exactly: its id and its whole record. The id alone is not
+              // enough, as reports about one event popup carry that popup's id in the same member.
+              exec("DROP INDEX IF EXISTS event_log_event_id") &&
+              exec(
+                  "CREATE UNIQUE INDEX IF NOT EXISTS event_log_resend ON event_log(event_id, record)"
+                  " WHERE event_id IS NOT NULL") &&
+              exec(
+                  "CREATE TABLE IF NOT EXISTS named_value (ns TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
+                  " PRIMARY KEY (ns, key))");
     if (!ok) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -152,16 +161,24 @@ LogStored Store::addLog(const std::string& method, const std::string& path, cons
     return out;
 }
 
-std::vector<ReceivedRow> Store::received(const std::string& service, int limit) const {
+int64_t Store::receivedCount() const {
+    std::lock_guard lock(mutex_);
+    if (!db_) return 0;
+    Statement s(db_, "SELECT count(*) FROM received");
+    return s && s.step() == SQLITE_ROW ? s.integer(0) : 0;
+}
+
+std::vector<ReceivedRow> Store::received(const std::string& service, int limit, int64_t beforeId) const {
     std::lock_guard lock(mutex_);
     std::vector<ReceivedRow> rows;
     if (!db_) return rows;
     Statement s(db_,
                 "SELECT id, at, service, method, path, body, note FROM received"
-                " WHERE (?1 = '' OR service = ?1) ORDER BY id DESC LIMIT ?2");
+                " WHERE (?1 = '' OR service = ?1) AND (?3 <= 0 OR id < ?3) ORDER BY id DESC LIMIT ?2");
     if (!s) return rows;
     s.bind(1, service);
     s.bind(2, int64_t(limit));
+    s.bind(3, beforeId);
     while (s.step() == SQLITE_ROW)
         rows.push_back({s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.text(6)});
     return rows;

@@ -40,7 +40,7 @@ struct EventRow {
 struct LogStored {
     int64_t receivedId = 0;  // 0: nothing was stored
     size_t added = 0;
-    size_t duplicates = 0;  // entries whose event id was stored before (a resend)
+    size_t duplicates = 0;  // entries stored before with the same event id and record (a resend)
 };
 
 class Store {
@@ -58,13 +58,14 @@ public:
     int64_t addReceived(const std::string& service, const std::string& method, const std::string& path,
                         const std::string& body, const std::string& note);
     // One log request in one transaction: its received row and every event row, or nothing at
-    // all. An event id is stored once: a later entry with the same id is left out. The note gets
-    // the counts appended.
+    // all. An entry with an event id is stored once: a later entry with the same id and the same
+    // record (a resend) is left out. The note gets the count of those appended.
     LogStored addLog(const std::string& method, const std::string& path, const std::string& body,
                      const std::string& note, const std::vector<EventRow>& events);
 
-    // Newest first; service "" means every service.
-    std::vector<ReceivedRow> received(const std::string& service, int limit) const;
+    // Newest first; service "" means every service; beforeId > 0 starts below that row.
+    std::vector<ReceivedRow> received(const std::string& service, int limit, int64_t beforeId = 0) const;
+    int64_t receivedCount() const;
     // Oldest first (the order they were sent in).
     std::vector<EventRow> events() const;
     // Named values kept per namespace (the remote configuration): set replaces, an empty

@@ -167,6 +167,7 @@ bool Engine::init() {
         config_.dataDir = std::filesystem::temp_directory_path(ec) / ("puzzle-parade-" + std::to_string(::getpid()));
     }
     DataFolder::setPath(config_.dataDir);
+    DataFolder::keepPrivate(DataFolder::path());
     Preferences::openShared(DataFolder::path());
     addSystem(Phase::PreUpdate, [] { NetworkThread::pollMain(); });
     if (TTF_WasInit() == 0) TTF_Init();

@@ -55,7 +55,7 @@ std::string writeTemporary(int dir, const std::string& name, const std::uint8_t*
                            std::string& temp) {
     static std::atomic<unsigned> counter{0};
     temp = "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".part";
-    int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return errnoText("cannot create", temp, errno);
     bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
     int err = errno;
@@ -194,7 +194,7 @@ bool prepareFolder(const fs::path& folder, std::string& why) {
             why = "cannot create " + folder.parent_path().string();
             return false;
         }
-        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
             why = errnoText("cannot create", folder.string(), errno);
             return false;
         }

@@ -309,6 +309,7 @@ eng::Routine KVLogSender::SendEventLog(std::vector<KVEventLog> eventLogList) {
         pieces.pop_back();
         auto req = eng::WebRequest::post(url(), BuildBody(piece), "application/x-www-form-urlencoded");
         req->setTimeouts(connectSeconds, totalSeconds);
+        req->setMaxBytes(kMaxAnswerBytes);  // the answer is "OK": anything far longer is not the log server
         req->send();
         ++requests;
         while (!req->isDone()) co_await eng::wait::nextFrame();

@@ -38,6 +38,8 @@ class KVLogSender {
 public:
     static constexpr const char* failedEventLogListFile = "send_failed_event.json";
     static constexpr size_t kMaxStoredEvents = 1000;
+    // The longest answer of the log server taken in (it answers "OK").
+    static constexpr std::int64_t kMaxAnswerBytes = 64 * 1024;
     // The web layer's limits for one send (tests shorten them).
     static inline double connectSeconds = 5;
     static inline double totalSeconds = 15;

@@ -177,7 +177,7 @@ TEST(InfoPopupE2ETest, TheServicesServeEveryPageInSixLanguagesAndEnglishOtherwis
         }
     }
     // Each page shown is on the services' own page of what came in.
-    EXPECT_NE(c.Get("/")->body.find("/pages/licenses"), std::string::npos);
+    EXPECT_NE(c.Get(services.pagePath())->body.find("/pages/licenses"), std::string::npos);
 }
 
 // A parent's choice of language lasts: the next start's title step keeps it rather than going

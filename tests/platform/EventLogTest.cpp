@@ -434,3 +434,13 @@ TEST_F(EventLogTest, AResendAfterALostAnswerCountsOnceAtTheServices) {
     EXPECT_EQ(events.size(), 4u) << "the three resent once, the new one added";
     EXPECT_FALSE(eng::Files::exists(KVLogSender::failedFile()));
 }
+
+TEST_F(EventLogTest, AnEnormousAnswerIsNotTakenForDelivery) {
+    // 8 MiB where "OK" belongs: the answer is cut off at the sender's cap and the events are kept.
+    ASSERT_TRUE(services.setFault("/q.php", "huge"));
+    uint64_t mark = eng::Trace::lastMark();
+    launch("en_US.UTF-8", services.origin());
+    ASSERT_TRUE(sendsDone(mark, 3));
+    for (auto& send : pftest::traced("eventlog_send", mark)) EXPECT_FALSE(send["delivered"].get<bool>());
+    EXPECT_NE(storedFile().find("start_app"), std::string::npos) << storedFile();
+}

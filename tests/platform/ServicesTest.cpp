@@ -52,7 +52,7 @@ TEST_F(ServicesTest, PageListsNewestFirstEscaped) {
     auto c = client();
     c.Post("/q.php", "data={\"log\":[{\"event\":\"alpha-event\"}]}", "application/x-www-form-urlencoded");
     c.Post("/q.php", "data={\"log\":[{\"event\":\"<script>second</script>\"}]}", "application/x-www-form-urlencoded");
-    auto page = c.Get("/");
+    auto page = c.Get(services.pagePath());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     auto second = page->body.find("&lt;script&gt;second");
@@ -133,12 +133,15 @@ TEST_F(ServicesTest, EventIdIsStoredOnce) {
         return r ? r->status : -1;
     };
     EXPECT_EQ(post(logBody({{"a", "dev-1"}, {"b", "dev-2"}, {"plain", ""}})), 200);
-    // The resend of a request whose answer was lost, plus one new event and one repeated inside it.
-    EXPECT_EQ(post(logBody({{"a", "dev-1"}, {"b", "dev-2"}, {"plain", ""}, {"c", "dev-3"}, {"c", "dev-3"}})), 200);
+    // The resend of a request whose answer was lost, plus one new event repeated inside it, and an
+    // entry with a known id but other content (reports about one popup share its id): kept.
+    EXPECT_EQ(
+        post(logBody({{"a", "dev-1"}, {"b", "dev-2"}, {"plain", ""}, {"c", "dev-3"}, {"c", "dev-3"}, {"d", "dev-1"}})),
+        200);
     auto events = services.events();
     std::vector<std::string> names;
     for (auto& e : events) names.push_back(e["event"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "plain", "plain", "c"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "plain", "plain", "c", "d"}));
     EXPECT_EQ(events[0]["event_id"], "dev-1");
     EXPECT_FALSE(events[2].contains("event_id"));
     EXPECT_NE(services.received()[0]["note"].get<std::string>().find("3 already stored"), std::string::npos);

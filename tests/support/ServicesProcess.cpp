@@ -53,13 +53,16 @@ ServicesProcess::ServicesProcess(const std::filesystem::path& dataDir) {
         line.append(buf, size_t(n));
     }
     close(fds[0]);
-    auto at = line.rfind(':');
-    if (line.find("listening on 127.0.0.1:") == std::string::npos || at == std::string::npos) {
+    // "pp-services listening on 127.0.0.1:<port> token <token>"
+    static const std::string kListening = "listening on 127.0.0.1:", kToken = " token ";
+    auto at = line.find(kListening), tokenAt = line.find(kToken);
+    if (at == std::string::npos || tokenAt == std::string::npos) {
         ADD_FAILURE() << "pp-services did not start: " << line;
         stop();
         return;
     }
-    port_ = std::stoi(line.substr(at + 1));
+    port_ = std::stoi(line.substr(at + kListening.size()));
+    token_ = line.substr(tokenAt + kToken.size(), line.find('\n') - tokenAt - kToken.size());
 }
 
 ServicesProcess::~ServicesProcess() { stop(); }
@@ -86,7 +89,7 @@ nlohmann::json ServicesProcess::get(const std::string& path) const {
     httplib::Client c("127.0.0.1", port_);
     c.set_connection_timeout(5);
     c.set_read_timeout(5);
-    auto r = c.Get(path.c_str());
+    auto r = c.Get(path.c_str(), {{"X-PP-Token", token_}});
     if (!r || r->status != 200) return nullptr;
     return nlohmann::json::parse(r->body, nullptr, false);
 }
@@ -95,7 +98,7 @@ nlohmann::json ServicesProcess::post(const std::string& path, const nlohmann::js
     httplib::Client c("127.0.0.1", port_);
     c.set_connection_timeout(5);
     c.set_read_timeout(5);
-    auto r = c.Post(path.c_str(), body.dump(), "application/json");
+    auto r = c.Post(path.c_str(), {{"X-PP-Token", token_}}, body.dump(), "application/json");
     if (!r) return nullptr;
     return nlohmann::json::parse(r->body, nullptr, false);
 }

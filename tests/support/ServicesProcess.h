@@ -24,6 +24,10 @@ public:
     int port() const { return port_; }
     // "http://127.0.0.1:<port>"
     std::string origin() const;
+    // The control token it printed at start (the page is origin() + "/?token=" + token()).
+    const std::string& token() const { return token_; }
+    // The page's address below origin(): "/?token=<token>".
+    std::string pagePath() const { return "/?token=" + token_; }
 
     // Blocking calls to the control endpoint (null JSON on failure).
     nlohmann::json get(const std::string& path) const;
@@ -42,6 +46,7 @@ private:
     TempDir data_;
     int pid_ = -1;
     int port_ = -1;
+    std::string token_;
 };
 
 }  // namespace testsupport
