@@ -3,9 +3,6 @@
 // leaves the device in that run, the next start asks again, and they go once the parent confirms.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <map>
-#include <optional>
 #include <set>
 
 #include "engine/data/Files.h"
@@ -89,23 +86,7 @@ TEST(ConsentE2ETest, AConsentThatCannotBeShownIsNeverTakenAsGiven) {
 // (after its consent and permission notice), until it is answered; the answer is stored and the
 // four reminders follow it.
 TEST(ConsentE2ETest, AKoreanDeviceIsAskedForTheMarketingConsentAtTheMenuUntilItAnswers) {
-    struct KoreanEnvironment {
-        std::map<std::string, std::optional<std::string>> saved;
-        KoreanEnvironment() {
-            for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-                const char* v = std::getenv(var);
-                saved[var] = v ? std::optional<std::string>(v) : std::nullopt;
-                ::setenv(var, "ko_KR.UTF-8", 1);
-            }
-        }
-        ~KoreanEnvironment() {
-            for (auto& [var, value] : saved)
-                if (value)
-                    ::setenv(var.c_str(), value->c_str(), 1);
-                else
-                    ::unsetenv(var.c_str());
-        }
-    } korean;
+    testsupport::ScopedLocale korean("ko_KR.UTF-8");
     testsupport::ServicesProcess services;
     ASSERT_TRUE(services.running());
     testsupport::TempDir data;
