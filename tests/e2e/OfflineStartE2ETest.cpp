@@ -15,18 +15,11 @@ using testsupport::stepUntil;
 
 namespace {
 
-// A player who installed the game long ago and answered the first questions.
-const char* kAnsweredPrefs = R"({"version": 1, "int": {"isFirstOpenApp": 1, "policy_agree": 1, "permissionNotice": 1},
-    "float": {}, "string": {"isFirstOpenAppTime": "20200101000000"}})";
-
 std::unique_ptr<AutomationClient> startGame(const testsupport::TempDir& data, const std::string& origin,
                                             std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {
-        "--headless",         "--automation",   "0",    "--seed",        "1",         "--data-dir",
-        data.path().string(), "--services-url", origin, "--first-scene", "TitleScene"};
-    args.insert(args.end(), extra.begin(), extra.end());
+    extra.insert(extra.end(), {"--first-scene", "TitleScene"});
     std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(), args, &error);
+    auto game = testsupport::spawnGame(data.path().string(), origin, extra, &error);
     EXPECT_TRUE(game) << error;
     return game;
 }
@@ -92,7 +85,7 @@ TEST(OfflineStartE2ETest, ALaterStartWithTheServicesStoppedUsesWhatTheLastStartS
     ASSERT_TRUE(services.running());
     ASSERT_EQ(services.post("/_control/eventpopup", {{"case", "alert"}})["ok"], true);
     testsupport::TempDir data;
-    data.write("prefs.json", kAnsweredPrefs);
+    data.write("prefs.json", testsupport::kAnsweredPrefs);
     auto folder = data.path() / "my_app_data";
     {
         // Online: the version file and the content list are fetched and stored; the game is left

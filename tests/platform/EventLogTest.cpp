@@ -285,16 +285,6 @@ TEST_F(EventLogTest, AStoppedSendKeepsItsEventsOnDisk) {
     ASSERT_TRUE(services.setFault("/q.php", "none"));
 }
 
-TEST_F(EventLogTest, AnEnormousAnswerIsNotTakenForDelivery) {
-    // 8 MiB where "OK" belongs: the answer is cut off at the sender's cap and the events are kept.
-    ASSERT_TRUE(services.setFault("/q.php", "huge"));
-    uint64_t mark = eng::Trace::lastMark();
-    launch("en_US.UTF-8", services.origin());
-    ASSERT_TRUE(sendsDone(mark, 3));
-    for (auto& send : pftest::traced("eventlog_send", mark)) EXPECT_FALSE(send["delivered"].get<bool>());
-    EXPECT_NE(storedFile().find("start_app"), std::string::npos) << storedFile();
-}
-
 // A kill at any moment: the events of a send are on disk, with their ids, while it is out, and the
 // next launch delivers each of them once with the same ids.
 TEST_F(EventLogTest, EventsAreOnDiskWithTheirIdsWhileTheirSendIsOut) {
@@ -419,4 +409,38 @@ TEST_F(EventLogTest, WithoutAConsentShownTheEventsWaitOnDiskUntilItIsGiven) {
     json events = services.events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["record"]["event_id"], waiting[0].id);
+}
+
+// A send whose answer was lost after the services stored it goes again in full; the services keep
+// each event id once, so nothing counts twice.
+TEST_F(EventLogTest, AResendAfterALostAnswerCountsOnceAtTheServices) {
+    uint64_t mark = eng::Trace::lastMark();
+    launch("en_US.UTF-8", services.origin());
+    ASSERT_TRUE(sendsDone(mark, 3));
+    ASSERT_TRUE(pftest::pumpUntil(*h, [&] { return !eng::Files::exists(KVLogSender::failedFile()); }));
+    json first = services.events();
+    ASSERT_EQ(first.size(), 3u);
+    // The file as it stood while those sends were out: the game never heard the answer.
+    ordered_json lost = {{"failed_event", ordered_json::array()}};
+    for (auto& e : first)
+        lost["failed_event"].push_back(
+            {{"name", e["event"]}, {"time", e["time"]}, {"data", nullptr}, {"event_id", e["record"]["event_id"]}});
+    ASSERT_TRUE(eng::Files::writeAtomic(KVLogSender::failedFile(), lost.dump(2)));
+    mark = eng::Trace::lastMark();
+    KVApplication::Instance()->startRoutine(KVLogSender::SendEventLog("tts", EventData{{"stime", 5}}));
+    ASSERT_TRUE(sendsDone(mark, 1));
+    EXPECT_TRUE(pftest::traced("eventlog_send", mark).back()["delivered"].get<bool>());
+    json events = services.events();
+    EXPECT_EQ(events.size(), 4u) << "the three resent once, the new one added";
+    EXPECT_FALSE(eng::Files::exists(KVLogSender::failedFile()));
+}
+
+TEST_F(EventLogTest, AnEnormousAnswerIsNotTakenForDelivery) {
+    // 8 MiB where "OK" belongs: the answer is cut off at the sender's cap and the events are kept.
+    ASSERT_TRUE(services.setFault("/q.php", "huge"));
+    uint64_t mark = eng::Trace::lastMark();
+    launch("en_US.UTF-8", services.origin());
+    ASSERT_TRUE(sendsDone(mark, 3));
+    for (auto& send : pftest::traced("eventlog_send", mark)) EXPECT_FALSE(send["delivered"].get<bool>());
+    EXPECT_NE(storedFile().find("start_app"), std::string::npos) << storedFile();
 }
