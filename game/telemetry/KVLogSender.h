@@ -7,8 +7,8 @@
 //
 // A send counts as delivered only on an answer of status 200 that is not an HTML page (a captive
 // portal's page is not the log server). Every event carries an id made on this device, its log
-// entry's "event_id" (an event popup's answer, whose data names the popup by that member, sends
-// the popup's as "popup_event_id"), so a server that keeps each id once counts a resend once.
+// entry's "log_id" (beside the event's own parameters, such as an event popup answer's
+// "event_id"), so a server that keeps each id once counts a resend once.
 // Undelivered events wait in "my_app_data/send_failed_event.json" and go out after the new events
 // of the next send:
 //

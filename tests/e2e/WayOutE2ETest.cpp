@@ -36,14 +36,14 @@ std::set<std::string> waitingIds(const testsupport::TempDir& data) {
     auto text = eng::Files::readText(data.path() / "my_app_data" / "send_failed_event.json");
     json stored = json::parse(text.value_or("{}"), nullptr, false);
     if (stored.is_object())
-        for (auto& e : stored["failed_event"]) ids.insert(e["event_id"].get<std::string>());
+        for (auto& e : stored["failed_event"]) ids.insert(e["log_id"].get<std::string>());
     return ids;
 }
 
 // Every event the services stored, by its device id.
 std::multiset<std::string> storedIds(const testsupport::ServicesProcess& services) {
     std::multiset<std::string> ids;
-    for (auto& e : services.events()) ids.insert(e["record"]["event_id"].get<std::string>());
+    for (auto& e : services.events()) ids.insert(e["record"]["log_id"].get<std::string>());
     return ids;
 }
 
