@@ -323,6 +323,12 @@ public:
         float c = 52 * scale;  // the drawn corner
         Rect r{s.shown.x - out - c * 0.25f, s.shown.y - out - c * 0.25f, s.shown.w + 2 * out + c * 0.5f,
                s.shown.h + 2 * out + c * 0.5f};
+        // Kept on screen whole: a control at an edge gets its ring along that edge.
+        Vec2 scr = Screen::size();
+        float x0 = std::max(r.x, 1.0f), y0 = std::max(r.y, 1.0f);
+        float x1 = std::min(r.x + r.w, scr.x - 1), y1 = std::min(r.y + r.h, scr.y - 1);
+        if (x1 - x0 < 8 || y1 - y0 < 8) return;
+        r = {x0, y0, x1 - x0, y1 - y0};
         c = std::min({c, r.w / 2, r.h / 2});
         Color col = Color::lerp({1, 0.84f, 0.2f, 1}, {1, 0.56f, 0.28f, 1}, 0.5f + 0.5f * phase);
         float xs[4] = {r.x, r.x + c, r.x + r.w - c, r.x + r.w};
@@ -332,7 +338,9 @@ public:
             for (int i = 0; i < 3; ++i) {
                 if (i == 1 && j == 1) continue;  // the middle is empty
                 // Corners in draw space: bottom-left, top-left, top-right, bottom-right (y down).
-                Vec2 q[4] = {{xs[i], ys[j + 1]}, {xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}};
+                // Each part reaches half a pixel into its neighbours, so no seam shows between them.
+                float l = xs[i] - 0.5f, t = ys[j] - 0.5f, rr = xs[i + 1] + 0.5f, b = ys[j + 1] + 0.5f;
+                Vec2 q[4] = {{l, b}, {l, t}, {rr, t}, {rr, b}};
                 Rect uv{us[i], us[j], us[i + 1] - us[i], us[j + 1] - us[j]};
                 list.addQuad(tex_, q, col, this, false, 0, uv);
             }
@@ -443,6 +451,7 @@ std::optional<Rect> Focus::focusedRect() {
 
 std::vector<SceneObject*> Focus::candidates() {
     std::vector<SceneObject*> out;
+    if (asleep()) return out;
     for (auto& c : gather()) out.push_back(c.obj);
     return out;
 }

@@ -75,7 +75,7 @@ public:
     static bool visible();
     // Its screen rectangle (pixels, top-left origin, y down), when focused and drawn.
     static std::optional<Rect> focusedRect();
-    // The candidates now, in Tab order.
+    // The candidates now, in Tab order (none while the focus sleeps).
     static std::vector<SceneObject*> candidates();
     // Puts the focus on an object (shown) or clears it; a later frame drops an object that is no
     // candidate.
