@@ -23,16 +23,12 @@ import json
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
-import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.join(ROOT, sys.argv[1] if len(sys.argv) > 1 else "build")
+from window_game import BUILD, ROOT, SHOTS, SIZES, WindowGame, run_sizes
+
 DISPLAY = os.environ.get("DISPLAY_NUM", ":69")
-SHOTS = os.path.join(ROOT, "tmp-shots")
-SIZES = [(1024, 768), (1280, 720), (1560, 720)]
 if os.environ.get("ONLY_SIZE"):
     SIZES = [tuple(int(v) for v in os.environ["ONLY_SIZE"].split("x"))]
 failures = []
@@ -48,52 +44,16 @@ def env():
     return dict(os.environ, DISPLAY=DISPLAY)
 
 
-class Game:
+class Game(WindowGame):
     def __init__(self, width, height, scene, data):
-        os.makedirs(data, exist_ok=True)
-        self.proc = subprocess.Popen(
-            [os.path.join(BUILD, "puzzle-parade"), "--windowed", "--size", f"{width}x{height}", "--automation", "0",
-             "--first-scene", scene, "--seed", "1", "--data-dir", data, "--capture-dir", SHOTS, "--offline"],
-            stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, env=env(), text=True)
-        port = token = None
-        deadline = time.time() + 30
-        while time.time() < deadline and port is None:
-            line = self.proc.stderr.readline()
-            if not line:
-                break
-            m = re.search(r"Automation listening on 127\.0\.0\.1:(\d+) token ([0-9a-f]+)", line)
-            if m:
-                port, token = int(m.group(1)), m.group(2)
-        if port is None:
-            self.proc.kill()
-            raise RuntimeError("the game did not open its automation channel")
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=60)
-        self.file = self.sock.makefile("rw", encoding="utf-8")
-        assert self.request({"cmd": "hello", "token": token})["ok"]
-        self.window = self.find_window()
-
-    def request(self, obj):
-        self.file.write(json.dumps(obj) + "\n")
-        self.file.flush()
-        return json.loads(self.file.readline())
-
-    def find_window(self):
-        for _ in range(100):
-            out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid)], capture_output=True, text=True,
-                                 env=env()).stdout.split()
-            if out:
-                return out[-1]
-            time.sleep(0.1)
-        raise RuntimeError("no window of the game")
+        super().__init__(BUILD, DISPLAY, SHOTS, width, height, scene, data)
+        self.window = self.window_id
 
     def key(self, name, frames=12):
         # The window takes the keyboard first (no window manager under Xvfb to give it).
         subprocess.run(["xdotool", "windowfocus", "--sync", self.window], env=env(), capture_output=True)
         subprocess.run(["xdotool", "key", "--delay", "60", name], check=True, env=env())
         self.frames(frames)
-
-    def frames(self, n):
-        return self.request({"cmd": "step", "frames": n})
 
     def focus(self):
         return self.request({"cmd": "focus"})
@@ -116,17 +76,7 @@ class Game:
 
     def shot(self, name):
         self.frames(20)  # the ring glides to its place
-        self.request({"cmd": "capture", "path": name + ".png"})
-
-    def close(self):
-        try:
-            self.request({"cmd": "quit"})
-        except (OSError, ValueError):
-            pass
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
+        super().shot(name)
 
 
 def run_size(width, height):
@@ -219,24 +169,7 @@ def run_size(width, height):
 
 
 def main():
-    if not shutil.which("Xvfb") or not shutil.which("xdotool"):
-        print("Xvfb or xdotool missing")
-        return 77
-    os.makedirs(SHOTS, exist_ok=True)
-    xvfb = subprocess.Popen(["Xvfb", DISPLAY, "-screen", "0", "1600x900x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(1.0)
-        for w, h in SIZES:
-            run_size(w, h)
-    finally:
-        xvfb.terminate()
-        try:
-            xvfb.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            xvfb.kill()
-    print(f"{len(failures)} failed" if failures else "every check holds")
-    return 1 if failures else 0
+    return run_sizes("keyboard-window-check", DISPLAY, SHOTS, SIZES, run_size, failures)
 
 
 if __name__ == "__main__":
