@@ -90,12 +90,14 @@ ScrollRect* scrollOf(SceneObject* o) {
 // pressed where the view shows the content nearest to it.
 bool pressable(SceneObject* o, Rect r, const Frame& f) {
     Vec2 c = flipY(r).center();
-    if (reaches(EventSystem::raycast(c), o)) return true;
+    Vec2 scr = Screen::size();
+    // Off screen, a control's own picture is all there is to hit: only a scroll view brings it in.
+    bool onScreen = c.x >= 0 && c.y >= 0 && c.x <= scr.x && c.y <= scr.y;
+    if (onScreen && reaches(EventSystem::raycast(c), o)) return true;
     ScrollRect* s = scrollOf(o);
     if (!s) return false;
     auto v = f.screenRectOf(s->viewport ? s->viewport : s->object());
     if (!v || v->w <= 0 || v->h <= 0) return false;
-    Vec2 scr = Screen::size();
     float x0 = std::max(v->x, 0.0f), x1 = std::min(v->x + v->w, scr.x);
     float y0 = std::max(v->y, 0.0f), y1 = std::min(v->y + v->h, scr.y);
     if (x1 - x0 < 2 || y1 - y0 < 2) return false;
@@ -115,7 +117,10 @@ SceneObject* rootCanvasOf(SceneObject* o) {
 // A focusable that is not checked like a control (a piece under its board's backdrop) is hidden
 // only by UI of another canvas drawn above it (a popup, a dialog's dim).
 bool uncovered(SceneObject* o, Rect r) {
-    UiHit h = EventSystem::raycastAbove(flipY(r).center(), o);
+    // Off screen (a piece scrolled away in a list), what covers the nearest point on screen counts.
+    Vec2 c = flipY(r).center(), scr = Screen::size();
+    c = {std::clamp(c.x, 1.0f, std::max(1.0f, scr.x - 1)), std::clamp(c.y, 1.0f, std::max(1.0f, scr.y - 1))};
+    UiHit h = EventSystem::raycastAbove(c, o);
     if (!h) return true;
     SceneObject* mine = rootCanvasOf(o);
     return mine && rootCanvasOf(h.object) == mine;
