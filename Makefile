@@ -73,7 +73,7 @@ bench: build
 	./$(BUILD)/pp_bench
 
 format:
-	find engine platform game tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i --style=file
+	./scripts/check-format.sh --fix
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -87,7 +87,7 @@ public:
         }
         ::close(fds[1]);
         std::string out;
-        static const std::regex kLine(R"(listening on 127\.0\.0\.1:(\d+))");
+        static const std::regex kLine(R"(listening on 127\.0\.0\.1:(\d+) token ([0-9a-f]+))");
         std::smatch m;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         char buf[512];
@@ -99,7 +99,10 @@ public:
             out.append(buf, static_cast<size_t>(n));
         }
         ::close(fds[0]);
-        if (std::regex_search(out, m, kLine)) port_ = std::stoi(m[1]);
+        if (std::regex_search(out, m, kLine)) {
+            port_ = std::stoi(m[1]);
+            token_ = m[2];
+        }
     }
     ~Services() {
         if (pid_ > 0) {
@@ -113,7 +116,7 @@ public:
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
     bool post(const std::string& path, const std::string& body) const {
         httplib::Client c("127.0.0.1", port_);
-        auto r = c.Post(path.c_str(), body, "application/json");
+        auto r = c.Post(path.c_str(), {{"X-PP-Token", token_}}, body, "application/json");
         return r && r->status == 200;
     }
 
@@ -121,6 +124,7 @@ private:
     fs::path data_;
     pid_t pid_ = -1;
     int port_ = -1;
+    std::string token_;
 };
 
 // A port of 127.0.0.1 that nobody listens on (bound, then closed).

@@ -16,10 +16,11 @@
 #include "engine/core/Log.h"
 #include "engine/data/AssetRoots.h"
 #include "engine/data/Files.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/GameStartup.h"
 #include "game/download/KVContentsDownloader.h"
-#include "game/patcher/KVPatcherModule.h"
+#include "game/photos/PhotoCommands.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ const char* kUsage =
     "                        or the one pack of content id ID, once the list is known\n"
     "  --permission P=S      set a permission as the system settings would: P camera, mic, storage or\n"
     "                        storage-read; S granted, denied or revoked (repeatable)\n"
+    "  --add-photo FILE...   keep picture files (JPEG, PNG, WebP, HEIC) as jigsaw boards and quit;\n"
+    "                        one line per file, exit status 1 when any was refused\n"
     "  URL                   open the game with a link of its own scheme (puzzleparade://...)\n"
     "  --help                show this text\n";
 
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> permissionOptions;
     std::string assetList;
     std::string downloadOption;
+    std::optional<std::vector<std::string>> addPhotos;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -122,7 +126,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (a == "--offline") {
-            Kestrova::Util::Patcher::KVPatcherModule::forceOffline = true;
+            launch.offline = true;
         } else if (a == "--first-scene") {
             cfg.firstScene = value("--first-scene");
         } else if (a == "--frames") {
@@ -163,6 +167,13 @@ int main(int argc, char** argv) {
             permissionOptions.push_back(value("--permission"));
         } else if (a == "--download") {
             downloadOption = value("--download");
+        } else if (a == "--add-photo") {
+            addPhotos.emplace();
+            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) addPhotos->push_back(argv[++i]);
+            if (addPhotos->empty()) {
+                std::fprintf(stderr, "puzzle-parade: --add-photo wants one or more picture files\n");
+                return 2;
+            }
         } else if (!a.empty() && a[0] != '-' && launch.deepLink.empty()) {
             launch.deepLink = a;
         } else {
@@ -201,6 +212,11 @@ int main(int argc, char** argv) {
                      "puzzle-parade: cannot write to %s: the game plays, but nothing (progress, settings) is kept "
                      "this time\n",
                      cfg.dataDir.c_str());
+    }
+    if (addPhotos) {
+        eng::DataFolder::setPath(cfg.dataDir);
+        eng::Resources::setRoots(cfg.resourceRoots);
+        return Kestrova::Photos::addPhotosCommand(*addPhotos, stdout);
     }
     if (!cfg.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "puzzle-parade: no display found (set DISPLAY, or run with --headless)\n");

@@ -16,6 +16,7 @@
 #include "engine/core/Trace.h"
 #include "platform/DesktopFacilities.h"
 #include "platform/HostedKit.h"
+#include "platform/UrlOpener.h"
 #include "platform/internal/DesktopServices.h"
 
 extern char** environ;
@@ -113,8 +114,13 @@ bool DesktopUrlLauncher::launch(const std::string& url) {
         eng::Log::warning("Open URL: xdg-open could not be started for " + url);
         return false;
     }
-    // Reap the opener when it ends so no zombie is left behind; it exits once the browser has it.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    // Reap the opener when it ends so no zombie is left behind; it exits once the browser has it,
+    // and with a failure when there is no browser to hand it to: the user is told then.
+    std::thread([pid, url] {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            UrlOpener::reportFailure(url);
+    }).detach();
     eng::Log::info("Open URL: " + url);
     return true;
 }

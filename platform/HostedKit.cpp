@@ -74,6 +74,11 @@ public:
     }
 
     void logEvent(const std::string& name, const std::vector<KitParam>& params) override {
+        logEventTracked(name, params, nullptr);
+    }
+
+    void logEventTracked(const std::string& name, const std::vector<KitParam>& params,
+                         std::function<void(bool delivered)> outcome) override {
         traceAnalytics(name, params);
         json list = json::array();
         for (const auto& p : params) {
@@ -87,12 +92,15 @@ public:
                 p.value);
             list.push_back(one);
         }
-        std::string body = json{{"name", name}, {"params", list}}.dump();
+        Analytic event{json{{"name", name}, {"params", list}}.dump(), std::move(outcome)};
         if (!collecting_) {
-            if (held_.size() < 500) held_.push_back(body);
+            if (held_.size() < kMaxQueued)
+                held_.push_back(std::move(event));
+            else
+                tell(event, false);
             return;
         }
-        queueAnalytics(std::move(body));
+        queueAnalytics(std::move(event));
     }
 
     void setRemoteDefaults(const std::vector<std::pair<std::string, std::string>>& defaults) override {
@@ -236,10 +244,23 @@ private:
         pending_.push_back({req, std::move(done)});
     }
 
+    // One analytics event's body and whom to tell how it ended.
+    struct Analytic {
+        std::string body;
+        std::function<void(bool delivered)> outcome;
+    };
+    static constexpr size_t kMaxQueued = 500;
+    static void tell(const Analytic& event, bool delivered) {
+        if (event.outcome) event.outcome(delivered);
+    }
+
     // Events go out one at a time, so they arrive in the order they were logged.
-    void queueAnalytics(std::string body) {
-        if (analyticsQueue_.size() >= 500) analyticsQueue_.erase(analyticsQueue_.begin());
-        analyticsQueue_.push_back(std::move(body));
+    void queueAnalytics(Analytic event) {
+        if (analyticsQueue_.size() >= kMaxQueued) {
+            tell(analyticsQueue_.front(), false);
+            analyticsQueue_.erase(analyticsQueue_.begin());
+        }
+        analyticsQueue_.push_back(std::move(event));
         if (!sendingAnalytics_) sendNextAnalytics();
     }
     void sendNextAnalytics() {
@@ -248,10 +269,12 @@ private:
             return;
         }
         sendingAnalytics_ = true;
-        std::string body = std::move(analyticsQueue_.front());
+        Analytic event = std::move(analyticsQueue_.front());
         analyticsQueue_.erase(analyticsQueue_.begin());
-        post(kAnalytics, body, [this](eng::WebRequest& r) {
-            if (r.result() != eng::WebResult::Success) eng::Log::warning("Analytics event not delivered to " + r.url());
+        post(kAnalytics, event.body, [this, outcome = std::move(event.outcome)](eng::WebRequest& r) {
+            bool delivered = r.result() == eng::WebResult::Success;
+            if (!delivered) eng::Log::warning("Analytics event not delivered to " + r.url());
+            if (outcome) outcome(delivered);
             sendNextAnalytics();
         });
     }
@@ -276,7 +299,7 @@ private:
 
     bool collecting_ = false;
     bool crashes_ = false;
-    std::vector<std::string> held_, analyticsQueue_;
+    std::vector<Analytic> held_, analyticsQueue_;
     bool sendingAnalytics_ = false;
     std::vector<std::pair<std::string, std::string>> defaults_, fetched_;
     bool hasFetch_ = false;

@@ -39,6 +39,15 @@ public:
     // Analytics. Until collection is enabled the kit holds events back and sends them once it is.
     virtual void setAnalyticsCollection(bool enabled) = 0;
     virtual void logEvent(const std::string& name, const std::vector<KitParam>& params) = 0;
+    // The same, and `outcome` is told on the main thread whether the event reached the receiver
+    // (true) or was given up (false: refused, no answer, pushed out of a full queue). An event
+    // held back while collection is off is told nothing until it goes. A kit that cannot tell
+    // (this default) never calls it.
+    virtual void logEventTracked(const std::string& name, const std::vector<KitParam>& params,
+                                 std::function<void(bool delivered)> outcome) {
+        (void)outcome;
+        logEvent(name, params);
+    }
 
     // Remote configuration. Defaults, then the values of the last activated fetch; a fetch only
     // changes what the getters answer once activate() has been called after it. `done` gets

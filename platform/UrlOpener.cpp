@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
@@ -102,6 +104,50 @@ std::string UrlOpener::storePageFor(const std::string& url) {
     return storePage() + "?store=" + store + "&id=" + percentEncode(id);
 }
 
+namespace {
+
+std::function<void(const std::string&)>& failureNotice() {
+    static std::function<void(const std::string&)> notice;
+    return notice;
+}
+
+struct ReportedFailures {
+    std::mutex mutex;
+    std::vector<std::string> urls;
+};
+
+ReportedFailures& reported() {
+    static ReportedFailures r;
+    return r;
+}
+
+void notifyFailure(const std::string& url) {
+    if (failureNotice()) failureNotice()(url);
+}
+
+}  // namespace
+
+void UrlOpener::setFailureNotice(std::function<void(const std::string& url)> notice) {
+    failureNotice() = std::move(notice);
+}
+
+void UrlOpener::reportFailure(const std::string& url) {
+    std::lock_guard lock(reported().mutex);
+    reported().urls.push_back(url);
+}
+
+void UrlOpener::pumpFailures() {
+    std::vector<std::string> urls;
+    {
+        std::lock_guard lock(reported().mutex);
+        urls.swap(reported().urls);
+    }
+    for (auto& url : urls) {
+        eng::Trace::record("open_url_failed", {{"url", url}});
+        notifyFailure(url);
+    }
+}
+
 bool UrlOpener::open(const std::string& url) {
     if (!isAllowed(url)) {
         eng::Log::warning("Open URL refused (not a web, store or app link): \"" + url + "\"");
@@ -114,6 +160,7 @@ bool UrlOpener::open(const std::string& url) {
         bool opened = !page.empty() && Facilities::launcher().launch(page);
         if (page.empty()) eng::Log::warning("Open URL: no store page is configured for " + url);
         eng::Trace::record("open_url", {{"url", url}, {"opened", opened}, {"target", page}});
+        if (!opened) notifyFailure(url);
         return opened;
     }
     if (scheme != "http" && scheme != "https") {
@@ -124,6 +171,7 @@ bool UrlOpener::open(const std::string& url) {
     }
     bool opened = Facilities::launcher().launch(url);
     eng::Trace::record("open_url", {{"url", url}, {"opened", opened}});
+    if (!opened) notifyFailure(url);
     return opened;
 }
 

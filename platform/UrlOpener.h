@@ -30,6 +30,15 @@ public:
     static void setAppScheme(const std::string& scheme, std::function<bool(const std::string& url)> handler);
     // The address a store link opens on this desktop; empty when it is not a store link.
     static std::string storePageFor(const std::string& url);
+
+    // Who tells the user that a web or store address could not be opened: at once when it could
+    // not be handed on, or later (from pumpFailures) when the desktop's opener gave up on it
+    // (no browser). Main thread; none set: only the log says so.
+    static void setFailureNotice(std::function<void(const std::string& url)> notice);
+    // An opener running on another thread gave up on `url`. Any thread.
+    static void reportFailure(const std::string& url);
+    // Hands the failures reported since the last call to the notice. Once per frame, main thread.
+    static void pumpFailures();
 };
 
 }  // namespace plat

@@ -6,6 +6,7 @@ PKGS=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libvorbis-dev
   fonts-noto-cjk libfontconfig-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libturbojpeg0-dev libpng-dev libwebp-dev libheif-dev libexif-dev liblcms2-dev libglib2.0-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ca-certificates librsvg2-bin ffmpeg sox espeak-ng vorbis-tools python3

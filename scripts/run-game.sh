@@ -20,7 +20,8 @@ if [ -x "$BUILD/pp-services" ]; then
   done
   port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$out")
   if [ -n "$port" ]; then
-    echo "Local services: http://127.0.0.1:$port/"
+    token=$(sed -n 's/.* token \([0-9a-f]*\).*/\1/p' "$out")
+    echo "Local services: http://127.0.0.1:$port/?token=$token"
     args+=(--services-url "http://127.0.0.1:$port")
   else
     echo "Local services did not start (see $BUILD/services-data/services.log); the game runs offline"

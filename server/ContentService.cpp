@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "server/Faults.h"
+#include "server/Json.h"
 #include "server/Service.h"
 #include "server/Store.h"
 
@@ -120,12 +121,6 @@ void answer(httplib::Response& res, int status, const json& body) {
     res.set_content(body.dump() + "\n", "application/json");
 }
 
-bool fromLoopback(const httplib::Request& req, httplib::Response& res) {
-    if (req.remote_addr == "127.0.0.1" || req.remote_addr == "::1") return true;
-    answer(res, 403, {{"ok", false}, {"error", "loopback only"}});
-    return false;
-}
-
 bool known(const std::vector<std::string>& names, const std::string& v) {
     return std::find(names.begin(), names.end(), v) != names.end();
 }
@@ -172,8 +167,7 @@ public:
                                          return sink.write(shared->data() + offset, n);
                                      });
         });
-        ctx.server.Get("/_control/content", [](const httplib::Request& req, httplib::Response& res) {
-            if (!fromLoopback(req, res)) return;
+        ctx.server.Get("/_control/content", [](const httplib::Request&, httplib::Response& res) {
             Choices c = current();
             json packs = json::array();
             for (const Pack& p : kPacks) {
@@ -190,8 +184,7 @@ public:
                     {"lists", listCases()}});
         });
         ctx.server.Post("/_control/content", [](const httplib::Request& req, httplib::Response& res) {
-            if (!fromLoopback(req, res)) return;
-            json body = json::parse(req.body, nullptr, false);
+            json body = parseJson(req.body);
             if (!body.is_object()) body = json::object();
             // Form fields from the page count as well.
             for (const char* k : {"fault", "list"})
@@ -227,9 +220,9 @@ public:
             page += "<tr><td>" + std::to_string(p.id) + "</td><td>" + p.lang + "</td><td>" + std::to_string(b.size()) +
                     "</td><td>" + sha256Hex(b) + "</td></tr>";
         }
-        page += "</table><form method=\"post\" action=\"/_control/content\"><select name=\"fault\">";
+        page += "</table><form data-control=\"/_control/content\"><select name=\"fault\">";
         for (auto& f : faultModes()) page += "<option>" + htmlEscape(f) + "</option>";
-        page += "</select> <input name=\"revision\" placeholder=\"" + std::to_string(c.revision) +
+        page += "</select> <input name=\"revision\" type=\"number\" placeholder=\"" + std::to_string(c.revision) +
                 "\" size=\"4\"> <button>Set</button></form>";
         return page;
     }

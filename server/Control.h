@@ -7,6 +7,10 @@
 
 namespace pps {
 
-void mountControl(ServiceContext& ctx, const std::vector<std::unique_ptr<Service>>& services);
+class Access;
+
+// Guards every request with `access` (see server/Access.h), then mounts the control endpoints,
+// the page and its script.
+void mountControl(ServiceContext& ctx, const Access& access, const std::vector<std::unique_ptr<Service>>& services);
 
 }  // namespace pps

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "server/Faults.h"
+#include "server/Json.h"
 #include "server/Service.h"
 #include "server/Store.h"
 
@@ -495,7 +496,7 @@ public:
                 res.set_content("loopback only\n", "text/plain");
                 return;
             }
-            json body = json::parse(req.body, nullptr, false);
+            json body = parseJson(req.body);
             auto fail = [&res](const std::string& why) {
                 res.status = 400;
                 res.set_content(json{{"ok", false}, {"error", why}, {"cases", caseNames()}}.dump() + "\n",

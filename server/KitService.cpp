@@ -10,6 +10,7 @@
 #include <random>
 
 #include "server/Faults.h"
+#include "server/Json.h"
 #include "server/Service.h"
 #include "server/Store.h"
 
@@ -50,7 +51,7 @@ public:
         auto& srv = ctx.server;
         srv.Post("/kit/analytics", [&ctx](const httplib::Request& req, httplib::Response& res) {
             if (faulted(ctx, "analytics", req, res)) return;
-            json j = json::parse(req.body, nullptr, false);
+            json j = parseJson(req.body);
             auto name = j.is_object() ? j.find("name") : j.end();
             auto params = j.is_object() ? j.find("params") : j.end();
             if (name == j.end() || !name->is_string() || name->get<std::string>().empty() ||
@@ -74,7 +75,7 @@ public:
         });
         srv.Post("/kit/crash", [&ctx](const httplib::Request& req, httplib::Response& res) {
             if (faulted(ctx, "crash", req, res)) return;
-            json j = json::parse(req.body, nullptr, false);
+            json j = parseJson(req.body);
             if (!j.is_object() || !j.contains("message") || !j["message"].is_string())
                 return bad(ctx, "crash", req, res, "want {\"message\": text, \"fatal\": bool}");
             ctx.store.addReceived("crash", req.method, req.path, req.body,
@@ -83,7 +84,7 @@ public:
         });
         srv.Post("/kit/messaging/token", [&ctx](const httplib::Request& req, httplib::Response& res) {
             if (faulted(ctx, "push", req, res)) return;
-            json j = json::parse(req.body, nullptr, false);
+            json j = parseJson(req.body);
             std::string install = j.is_object() ? j.value("install", "") : "";
             // A token this install already holds is handed back, so its topics stay with it.
             std::string held = j.is_object() && j.contains("token") && j["token"].is_string() ? j["token"] : "";
@@ -96,7 +97,7 @@ public:
         });
         srv.Post("/kit/messaging/topic", [this, &ctx](const httplib::Request& req, httplib::Response& res) {
             if (faulted(ctx, "push", req, res)) return;
-            json j = json::parse(req.body, nullptr, false);
+            json j = parseJson(req.body);
             if (!j.is_object() || !j.contains("token") || !j["token"].is_string() || !j.contains("topic") ||
                 !j["topic"].is_string() || !j.contains("subscribe") || !j["subscribe"].is_boolean())
                 return bad(ctx, "push", req, res, "want {\"token\", \"topic\", \"subscribe\"}");
@@ -124,7 +125,7 @@ public:
         });
         srv.Post(R"(/([A-Za-z0-9_.\-]+)/subscribe/)", [&ctx](const httplib::Request& req, httplib::Response& res) {
             if (faulted(ctx, "push-server", req, res)) return;
-            json j = json::parse(req.body, nullptr, false);
+            json j = parseJson(req.body);
             if (!j.is_object()) return bad(ctx, "push-server", req, res, "not a JSON object");
             ctx.store.addReceived("push-server", req.method, req.path, req.body,
                                   "registration of " + req.matches[1].str());
@@ -136,31 +137,17 @@ public:
             if (!loopback(req, res)) return;
             std::string key;
             std::optional<std::string> value;
-            bool form = req.has_param("key");
-            if (form) {
-                key = req.get_param_value("key");
-                if (!req.has_param("delete")) value = req.get_param_value("value");
-            } else {
-                json j = json::parse(req.body, nullptr, false);
-                if (j.is_object() && j.contains("key") && j["key"].is_string()) key = j["key"];
-                if (j.is_object() && j.contains("value") && !j["value"].is_null())
-                    value = j["value"].is_string() ? j["value"].get<std::string>() : j["value"].dump();
-            }
+            json j = parseJson(req.body);
+            if (j.is_object() && j.contains("key") && j["key"].is_string()) key = j["key"];
+            if (j.is_object() && j.contains("value") && !j["value"].is_null() && !j.contains("delete"))
+                value = j["value"].is_string() ? j["value"].get<std::string>() : j["value"].dump();
             if (key.empty() || key.size() > 200) return answer(res, 400, {{"ok", false}, {"error", "want a key"}});
             ctx.store.setValue(kRemoteNs, key, value);
-            if (form) return res.set_redirect("/", 303);
             answer(res, 200, {{"ok", true}});
         });
         srv.Post("/_control/push", [this, &ctx](const httplib::Request& req, httplib::Response& res) {
             if (!loopback(req, res)) return;
-            json j;
-            if (req.has_param("topic") || req.has_param("token"))
-                j = {{"topic", req.get_param_value("topic")},
-                     {"token", req.get_param_value("token")},
-                     {"from", req.get_param_value("from")},
-                     {"text", req.get_param_value("text")}};
-            else
-                j = json::parse(req.body, nullptr, false);
+            json j = parseJson(req.body);
             if (!j.is_object()) return answer(res, 400, {{"ok", false}, {"error", "want a JSON object"}});
             std::string topic = j.value("topic", ""), token = j.value("token", "");
             std::string from = j.value("from", "");
@@ -181,12 +168,11 @@ public:
                 ++reached;
             }
             ctx.store.addReceived("push", req.method, req.path, j.dump(), "test message to " + std::to_string(reached));
-            if (req.has_param("topic") || req.has_param("token")) return res.set_redirect("/", 303);
             answer(res, 200, {{"ok", true}, {"reached", reached}});
         });
         srv.Post("/_control/topic-fault", [this](const httplib::Request& req, httplib::Response& res) {
             if (!loopback(req, res)) return;
-            json j = json::parse(req.body, nullptr, false);
+            json j = parseJson(req.body);
             std::lock_guard lock(mutex_);
             failing_ = j.is_object() ? j.value("topic", "") : "";
             answer(res, 200, {{"ok", true}});
@@ -208,10 +194,10 @@ public:
         for (auto& [k, v] : ctx.store.values(kRemoteNs))
             page += "<tr><td>" + htmlEscape(k) + "</td><td>" + htmlEscape(v) + "</td></tr>";
         page +=
-            "</table><form method=\"post\" action=\"/_control/remote-config\">"
+            "</table><form data-control=\"/_control/remote-config\">"
             "<input name=\"key\" placeholder=\"business_show\"> <input name=\"value\" placeholder=\"true\"> "
             "<button>Set</button> <button name=\"delete\" value=\"1\">Delete</button></form>"
-            "<h2>Push test message</h2><form method=\"post\" action=\"/_control/push\">"
+            "<h2>Push test message</h2><form data-control=\"/_control/push\">"
             "<input name=\"topic\" placeholder=\"kv_lang_en\"> <input name=\"text\" placeholder=\"Hello\"> "
             "<button>Send</button></form>";
         return page;

@@ -39,7 +39,13 @@ private:
 Store::Store(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    // Only its user may enter the folder or read the store (mended on an older store too).
+    namespace fs = std::filesystem;
+    fs::permissions(folder, fs::perms::owner_all, ec);
     std::string file = (folder / "services.sqlite3").string();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (fs::exists(file + suffix, ec))
+            fs::permissions(file + suffix, fs::perms::owner_read | fs::perms::owner_write, ec);
     if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) {
         error_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -54,7 +60,14 @@ Store::Store(const std::filesystem::path& folder) {
                   " body TEXT, note TEXT)") &&
               exec(
                   "CREATE TABLE IF NOT EXISTS event_log (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                  " received_id INTEGER REFERENCES received(id), event TEXT, time TEXT, record TEXT)") &&
+                  " received_id INTEGER REFERENCES received(id), event TEXT, time TEXT, record TEXT, event_id TEXT)") &&
+              addColumnIfMissing("event_log", "event_id", "TEXT") &&
+              // A resend repeats an entry exactly: its id and its whole record. The id alone is not
+              // enough, as reports about one event popup carry that popup's id in the same member.
+              exec("DROP INDEX IF EXISTS event_log_event_id") &&
+              exec(
+                  "CREATE UNIQUE INDEX IF NOT EXISTS event_log_resend ON event_log(event_id, record)"
+                  " WHERE event_id IS NOT NULL") &&
               exec(
                   "CREATE TABLE IF NOT EXISTS named_value (ns TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
                   " PRIMARY KEY (ns, key))");
@@ -65,6 +78,15 @@ Store::Store(const std::filesystem::path& folder) {
 }
 
 Store::~Store() { sqlite3_close(db_); }
+
+// Stores made before a column existed get it added (their rows keep NULL there).
+bool Store::addColumnIfMissing(const char* table, const char* column, const char* type) {
+    Statement info(db_, (std::string("SELECT 1 FROM pragma_table_info('") + table + "') WHERE name = ?").c_str());
+    if (!info) return false;
+    info.bind(1, std::string(column));
+    if (info.step() == SQLITE_ROW) return true;
+    return exec((std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + type).c_str());
+}
 
 bool Store::exec(const char* sql) {
     char* msg = nullptr;
@@ -80,6 +102,11 @@ int64_t Store::addReceived(const std::string& service, const std::string& method
                            const std::string& body, const std::string& note) {
     std::lock_guard lock(mutex_);
     if (!db_) return 0;
+    return insertReceived(service, method, path, body, note);
+}
+
+int64_t Store::insertReceived(const std::string& service, const std::string& method, const std::string& path,
+                              const std::string& body, const std::string& note) {
     Statement s(db_, "INSERT INTO received (service, method, path, body, note) VALUES (?, ?, ?, ?, ?)");
     if (!s) return 0;
     s.bind(1, service);
@@ -94,28 +121,64 @@ int64_t Store::addReceived(const std::string& service, const std::string& method
     return sqlite3_last_insert_rowid(db_);
 }
 
-bool Store::addEvent(int64_t receivedId, const std::string& event, const std::string& time, const std::string& record) {
+LogStored Store::addLog(const std::string& method, const std::string& path, const std::string& body,
+                        const std::string& note, const std::vector<EventRow>& events) {
     std::lock_guard lock(mutex_);
-    if (!db_) return false;
-    Statement s(db_, "INSERT INTO event_log (received_id, event, time, record) VALUES (?, ?, ?, ?)");
-    if (!s) return false;
-    s.bind(1, receivedId);
-    s.bind(2, event);
-    s.bind(3, time);
-    s.bind(4, record);
-    return s.step() == SQLITE_DONE;
+    LogStored out;
+    if (!db_ || !exec("BEGIN IMMEDIATE")) return out;
+    auto fail = [&] {
+        std::fprintf(stderr, "pp-services: store: %s\n", sqlite3_errmsg(db_));
+        exec("ROLLBACK");
+        return LogStored{};
+    };
+    int64_t id = insertReceived("log", method, path, body, note);
+    if (id == 0) return fail();
+    for (const EventRow& e : events) {
+        // Entries without an id bind NULL, which the unique index never compares.
+        Statement s(
+            db_, "INSERT OR IGNORE INTO event_log (received_id, event, time, record, event_id) VALUES (?, ?, ?, ?, ?)");
+        if (!s) return fail();
+        s.bind(1, id);
+        s.bind(2, e.event);
+        s.bind(3, e.time);
+        s.bind(4, e.record);
+        if (!e.eventId.empty()) s.bind(5, e.eventId);
+        if (s.step() != SQLITE_DONE) return fail();
+        if (sqlite3_changes(db_) > 0)
+            ++out.added;
+        else
+            ++out.duplicates;
+    }
+    if (out.duplicates > 0) {
+        Statement s(db_, "UPDATE received SET note = ? WHERE id = ?");
+        if (!s) return fail();
+        s.bind(1, note + ", " + std::to_string(out.duplicates) + " already stored");
+        s.bind(2, id);
+        if (s.step() != SQLITE_DONE) return fail();
+    }
+    if (!exec("COMMIT")) return fail();
+    out.receivedId = id;
+    return out;
 }
 
-std::vector<ReceivedRow> Store::received(const std::string& service, int limit) const {
+int64_t Store::receivedCount() const {
+    std::lock_guard lock(mutex_);
+    if (!db_) return 0;
+    Statement s(db_, "SELECT count(*) FROM received");
+    return s && s.step() == SQLITE_ROW ? s.integer(0) : 0;
+}
+
+std::vector<ReceivedRow> Store::received(const std::string& service, int limit, int64_t beforeId) const {
     std::lock_guard lock(mutex_);
     std::vector<ReceivedRow> rows;
     if (!db_) return rows;
     Statement s(db_,
                 "SELECT id, at, service, method, path, body, note FROM received"
-                " WHERE (?1 = '' OR service = ?1) ORDER BY id DESC LIMIT ?2");
+                " WHERE (?1 = '' OR service = ?1) AND (?3 <= 0 OR id < ?3) ORDER BY id DESC LIMIT ?2");
     if (!s) return rows;
     s.bind(1, service);
     s.bind(2, int64_t(limit));
+    s.bind(3, beforeId);
     while (s.step() == SQLITE_ROW)
         rows.push_back({s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.text(6)});
     return rows;
@@ -125,9 +188,10 @@ std::vector<EventRow> Store::events() const {
     std::lock_guard lock(mutex_);
     std::vector<EventRow> rows;
     if (!db_) return rows;
-    Statement s(db_, "SELECT id, received_id, event, time, record FROM event_log ORDER BY id ASC");
+    Statement s(db_, "SELECT id, received_id, event, time, record, event_id FROM event_log ORDER BY id ASC");
     if (!s) return rows;
-    while (s.step() == SQLITE_ROW) rows.push_back({s.integer(0), s.integer(1), s.text(2), s.text(3), s.text(4)});
+    while (s.step() == SQLITE_ROW)
+        rows.push_back({s.integer(0), s.integer(1), s.text(2), s.text(3), s.text(4), s.text(5)});
     return rows;
 }
 

@@ -32,7 +32,15 @@ struct EventRow {
     int64_t receivedId = 0;
     std::string event;
     std::string time;
-    std::string record;  // the whole log entry as JSON text
+    std::string record;   // the whole log entry as JSON text
+    std::string eventId;  // made on the device; "" when the entry carries none
+};
+
+// What one log request stored: its received row and how many of its events were new.
+struct LogStored {
+    int64_t receivedId = 0;  // 0: nothing was stored
+    size_t added = 0;
+    size_t duplicates = 0;  // entries stored before with the same event id and record (a resend)
 };
 
 class Store {
@@ -49,10 +57,15 @@ public:
     // Returns the new row's id, 0 on failure (logged to stderr).
     int64_t addReceived(const std::string& service, const std::string& method, const std::string& path,
                         const std::string& body, const std::string& note);
-    bool addEvent(int64_t receivedId, const std::string& event, const std::string& time, const std::string& record);
+    // One log request in one transaction: its received row and every event row, or nothing at
+    // all. An entry with an event id is stored once: a later entry with the same id and the same
+    // record (a resend) is left out. The note gets the count of those appended.
+    LogStored addLog(const std::string& method, const std::string& path, const std::string& body,
+                     const std::string& note, const std::vector<EventRow>& events);
 
-    // Newest first; service "" means every service.
-    std::vector<ReceivedRow> received(const std::string& service, int limit) const;
+    // Newest first; service "" means every service; beforeId > 0 starts below that row.
+    std::vector<ReceivedRow> received(const std::string& service, int limit, int64_t beforeId = 0) const;
+    int64_t receivedCount() const;
     // Oldest first (the order they were sent in).
     std::vector<EventRow> events() const;
     // Named values kept per namespace (the remote configuration): set replaces, an empty
@@ -63,6 +76,9 @@ public:
 
 private:
     bool exec(const char* sql);
+    bool addColumnIfMissing(const char* table, const char* column, const char* type);
+    int64_t insertReceived(const std::string& service, const std::string& method, const std::string& path,
+                           const std::string& body, const std::string& note);
     sqlite3* db_ = nullptr;
     std::string error_;
     mutable std::mutex mutex_;

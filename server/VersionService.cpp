@@ -15,6 +15,7 @@
 
 #include "server/ContentService.h"
 #include "server/Faults.h"
+#include "server/Json.h"
 #include "server/Service.h"
 #include "server/Store.h"
 
@@ -96,7 +97,7 @@ public:
                 res.set_content("loopback only\n", "text/plain");
                 return;
             }
-            json body = json::parse(req.body, nullptr, false);
+            json body = parseJson(req.body);
             std::string which = req.get_param_value("case");
             if (body.is_object() && body.contains("case") && body["case"].is_string()) which = body["case"];
             bool known = std::find(caseNames().begin(), caseNames().end(), which) != caseNames().end();

@@ -3,10 +3,12 @@
 //   pp-services [--port N] [--data-dir DIR]
 //
 // --port 0 (the default) lets the system choose a free port. Once listening, the program prints
-// one line "pp-services listening on 127.0.0.1:<port>" on stdout, which is how scripts and tests
-// find it. SIGINT and SIGTERM stop it cleanly. See docs/services.md.
+// one line "pp-services listening on 127.0.0.1:<port> token <token>" on stdout, which is how
+// scripts and tests find it; the page is http://127.0.0.1:<port>/?token=<token>. SIGINT and SIGTERM stop it cleanly.
+// See docs/services.md.
 #include <httplib.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "server/Access.h"
 #include "server/Control.h"
 #include "server/Faults.h"
+#include "server/Http.h"
 #include "server/Service.h"
 #include "server/Store.h"
 
@@ -72,18 +76,25 @@ int main(int argc, char** argv) {
     }
     if (dataDir.empty()) dataDir = defaultDataDir();
 
+    // The store holds everything the game sent: for this user's eyes alone, also when an older
+    // start left it open to others.
+    umask(077);
     pps::Store store(dataDir);
     if (!store.ok()) {
         std::fprintf(stderr, "pp-services: cannot open the store in %s: %s\n", dataDir.c_str(), store.error().c_str());
         return 2;
     }
     pps::Faults faults;
-    httplib::Server server;
-    // One request per connection, so stopping never waits for an idle keep-alive client.
-    server.set_keep_alive_max_count(1);
-    server.set_read_timeout(5, 0);
-    server.set_write_timeout(5, 0);
-    server.set_payload_max_length(8 * 1024 * 1024);
+    // One request per connection (so stopping never waits for an idle keep-alive client), each
+    // under a whole deadline: see server/Http.h.
+    pps::HttpServer server;
+    std::string why;
+    int bound = server.bindLoopback(port, why);
+    if (bound <= 0) {
+        std::fprintf(stderr, "pp-services: cannot listen on 127.0.0.1:%d: %s\n", port, why.c_str());
+        return 2;
+    }
+    const pps::Access access(bound, pps::drawToken());
 
     std::vector<std::unique_ptr<pps::Service>> services;
     services.push_back(pps::makeLogService());
@@ -96,13 +107,8 @@ int main(int argc, char** argv) {
 
     pps::ServiceContext ctx{server, store, faults};
     for (auto& s : services) s->mount(ctx);
-    pps::mountControl(ctx, services);
+    pps::mountControl(ctx, access, services);
 
-    int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
-    if (bound <= 0) {
-        std::fprintf(stderr, "pp-services: cannot listen on 127.0.0.1:%d\n", port);
-        return 2;
-    }
     gServer = &server;
     gFaults = &faults;
     struct sigaction sa {};
@@ -120,7 +126,7 @@ int main(int argc, char** argv) {
         listener.join();
         return 2;
     }
-    std::printf("pp-services listening on 127.0.0.1:%d\n", bound);
+    std::printf("pp-services listening on 127.0.0.1:%d token %s\n", bound, access.token().c_str());
     std::fflush(stdout);
     while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     faults.releaseStalls();

@@ -1,5 +1,6 @@
 #include "engine/anim/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -334,6 +335,13 @@ bool Animator::exitTimeReached(const AnimTransition& t, int layer, float prevSec
     return now >= t.exitTime;
 }
 
+namespace {
+float gLoopPoseRate = 0;
+}
+
+void Animator::setLoopPoseRate(float perSecond) { gLoopPoseRate = std::max(0.0f, perSecond); }
+float Animator::loopPoseRate() { return gLoopPoseRate; }
+
 void Animator::evaluate(float dt) {
     ensureRuntime();
     if (!controller || !object()) return;
@@ -379,7 +387,19 @@ void Animator::evaluate(float dt) {
         if (L.state < 0 || L.weight <= 0) continue;
         const auto& s = controller->layers[static_cast<size_t>(l)].states[static_cast<size_t>(L.state)];
         if (!s.clip) continue;
-        s.clip->apply(object(), s.clip->clipTime(L.seconds));
+        LayerRun& run = layers_[static_cast<size_t>(l)];
+        if (s.clip->loop && gLoopPoseRate > 0) {
+            auto tick = static_cast<int64_t>(std::floor(Time::unscaledTime() * gLoopPoseRate));
+            if (run.poseState == run.state && run.poseTick == tick && run.seconds >= run.poseSeconds) continue;
+            run.poseTick = tick;
+        }
+        run.poseState = run.state;
+        run.poseSeconds = run.seconds;
+        float t = s.clip->clipTime(L.seconds);
+        // On the rate's grid of clip time: every cycle shows the same poses (and sizes, whose
+        // scaled copies the renderer keeps).
+        if (s.clip->loop && gLoopPoseRate > 0) t = std::round(t * gLoopPoseRate) / gLoopPoseRate;
+        s.clip->apply(object(), t);
         // A clip may switch this animator's own object off; its state was reset then.
         if (!isActiveAndEnabled()) break;
     }

@@ -65,6 +65,15 @@ public:
 
     static int stringToHash(std::string_view name);
 
+    // Poses of looping states (idle sways, pulsing glows: slow, repeating motions) written at most
+    // this many times a second of real time, all animators on one shared clock, so a scene whose
+    // only motion is idle is redrawn that often rather than every frame. 0 (the default, and
+    // headless): every step. Entering a state, a jump back in time and other clips write at once.
+    // The pose written is the clip's at its time rounded to the rate's grid, so each cycle of
+    // a loop shows the same poses.
+    static void setLoopPoseRate(float perSecond);
+    static float loopPoseRate();
+
     void reflect(Fields& f) override;
     // Replaces the controller and starts its default states with default parameters.
     void setController(std::shared_ptr<AnimatorController> c);
@@ -127,6 +136,10 @@ private:
         float seconds = 0;
         bool fresh = true;  // entered since the last step: sample, do not advance
         float weight = 1;
+        // The pose last written: its state, time and tick of the looping-pose clock.
+        int poseState = -1;
+        float poseSeconds = 0;
+        int64_t poseTick = -1;
     };
 
     void setTrigger(int hash, const std::string* name);

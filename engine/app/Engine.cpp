@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
@@ -33,6 +34,7 @@
 #include "engine/render/FullScreen.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/StillUnderVeil.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -78,6 +80,21 @@ double processAgeMs() {
 // True when OpenGL here would run on the CPU: no GPU render node, or software GL asked for. There
 // SDL's own software renderer draws our frames for less than half the CPU of software GL, without
 // its thirty-odd threads and some 90 MiB of memory.
+bool isInputEvent(Uint32 type) {
+    switch (type) {
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL:
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return true;
+        default: return false;
+    }
+}
+
 bool glRunsOnCpu() {
     const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
     if (soft && *soft && std::strcmp(soft, "0") != 0) return true;
@@ -110,7 +127,8 @@ struct Engine::Impl {
     std::map<const SceneObject*, Rect> drawnBounds;
     std::map<const SceneObject*, Affine> layerOf;
     FrameDiff frameDiff;
-    bool partialRedraw = false;  // the window's renderer keeps its pixels between frames
+    StillUnderVeil stillUnderVeil;  // window frames: what a steady dim covers holds still
+    bool partialRedraw = false;     // the window's renderer keeps its pixels between frames
     std::chrono::steady_clock::time_point lastFrame;
     std::unique_ptr<Automation> automation;  // automation: off unless config_.automationPort >= 0
 };
@@ -152,6 +170,7 @@ Engine::~Engine() {
     impl_->renderer = Renderer();
     Resources::clearCache();
     Texture::setReleasePixels(false);
+    Animator::setLoopPoseRate(0);
     impl_->fullScreen.reset();
     if (impl_->windowRenderer) SDL_DestroyRenderer(impl_->windowRenderer);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
@@ -170,6 +189,7 @@ bool Engine::init() {
         config_.dataDir = std::filesystem::temp_directory_path(ec) / ("puzzle-parade-" + std::to_string(::getpid()));
     }
     DataFolder::setPath(config_.dataDir);
+    DataFolder::keepPrivate(DataFolder::path());
     Preferences::openShared(DataFolder::path());
     addSystem(Phase::PreUpdate, [] { NetworkThread::pollMain(); });
     // Keyboard, controller and switch focus: after UI dispatch (-100), so a press this frame
@@ -219,6 +239,7 @@ bool Engine::init() {
         impl_->renderer = Renderer::forWindow(impl_->windowRenderer);
         impl_->partialRedraw = impl_->renderer.keepsPixels();
         Texture::setReleasePixels(true);
+        Animator::setLoopPoseRate(kLoopPoseRate);
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(impl_->windowRenderer, &info) == 0 && info.name)
             Log::info(std::string("Renderer: ") + info.name);
@@ -291,6 +312,7 @@ void Engine::setFocused(bool focused) {
 }
 
 void Engine::pumpWindowEvents() {
+    inputThisFrame_ = false;
     if (!impl_->sdlVideo) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -324,7 +346,10 @@ void Engine::pumpWindowEvents() {
                 break;
             default: Input::handleEvent(e); break;
         }
+        if (isInputEvent(e.type)) inputThisFrame_ = true;
     }
+    // A touch wakes the loop to its full pace: whatever answers it (a press's tween) starts now.
+    if (inputThisFrame_) stillFrames_ = 0;
 }
 
 void Engine::step() {
@@ -408,22 +433,21 @@ void Engine::collectDraw() {
 
 void Engine::drawChanges() {
     Renderer& r = impl_->renderer;
-    std::vector<Rect> areas = impl_->frameDiff.update(impl_->drawList, r.width(), r.height());
+    const DrawList& list = impl_->stillUnderVeil.shown(impl_->drawList, r.width(), r.height());
+    std::vector<Rect> areas = impl_->frameDiff.update(list, r.width(), r.height());
     if (areas.empty()) {
         ++stillFrames_;
         return;
     }
     stillFrames_ = 0;
     ++drawnFrames_;
-    if (impl_->partialRedraw) r.widenForExactCopies(impl_->drawList, areas);
+    if (impl_->partialRedraw) r.widenForExactCopies(list, areas);
     bool whole = !impl_->partialRedraw || (areas.size() == 1 && areas[0].x <= 0 && areas[0].y <= 0 &&
                                            areas[0].w >= r.width() && areas[0].h >= r.height());
     if (whole) {
-        rasterize();
+        rasterize(list);
     } else {
-        Color bg{0, 0, 0, 1};
-        if (Camera* cam = Camera::main()) bg = cam->backgroundColor;
-        r.redrawAreas(impl_->drawList, areas, bg);
+        r.redrawAreas(list, areas, backgroundColor());
     }
     r.present();
 }
@@ -452,15 +476,19 @@ void Engine::sleepWhileIdle() {
     SDL_WaitEventTimeout(nullptr, ms);
 }
 
-void Engine::rasterize() {
+Color Engine::backgroundColor() {
     Color bg{0, 0, 0, 1};
     if (Camera* cam = Camera::main()) bg = cam->backgroundColor;
-    impl_->renderer.clear(bg);
-    impl_->renderer.drawItems(impl_->drawList);
+    return bg;
+}
+
+void Engine::rasterize(const DrawList& list) {
+    impl_->renderer.clear(backgroundColor());
+    impl_->renderer.drawItems(list);
 }
 
 bool Engine::capture(const std::filesystem::path& file) {
-    rasterize();
+    rasterize(impl_->drawList);
     return impl_->renderer.capture(file);
 }
 
@@ -493,12 +521,23 @@ int Engine::run() {
     if (impl_->automation && config_.headless) impl_->automation->driveHeadless();
     while (!quit_) {
         auto start = clock::now();
+        uint64_t drawnBefore = drawnFrames_;
         step();
         if (config_.frames >= 0 && static_cast<int>(frame_) >= config_.frames) break;
         if (!config_.headless && config_.targetFrameRate > 0) {
-            auto budget = std::chrono::duration<double>(1.0 / config_.targetFrameRate);
-            auto spent = clock::now() - start;
-            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+            auto budget = std::chrono::duration_cast<clock::duration>(
+                std::chrono::duration<double>(1.0 / config_.targetFrameRate));
+            // A frame that showed something waits out its budget (at most the target rate of
+            // presents); one that showed nothing waits for input as well, so a touch that comes
+            // meanwhile is taken at once, not a frame later.
+            auto left = budget - (clock::now() - start);
+            if (left > clock::duration::zero()) {
+                if (drawnFrames_ != drawnBefore)
+                    std::this_thread::sleep_for(left);
+                else
+                    SDL_WaitEventTimeout(nullptr,
+                                         static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+            }
             sleepWhileIdle();
         }
     }

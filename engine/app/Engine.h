@@ -12,7 +12,8 @@
 //   7. systems of phase Layout (UI layout)
 //   8. deferred destruction, then a pending scene switch
 //   9. draw list collection; in a window, the parts of the screen that differ from what it shows
-//      are drawn again (nothing when nothing changed); headless, rasterized only for a capture
+//      are drawn again (nothing when nothing changed; what a steady full-screen dim covers is shown
+//      as it was when the dim settled, see StillUnderVeil); headless, rasterized only for a capture
 //  10. systems of phase EndOfFrame (automation)
 //
 // In a window the loop runs at the target frame rate while the screen changes. Once a few frames
@@ -112,6 +113,10 @@ public:
     uint64_t drawnFrames() const { return drawnFrames_; }
     // The longest sleep of an idle window loop, in milliseconds.
     static constexpr int kIdleTick = 50;
+    // In a window, the poses of looping animations (idle sways, pulsing glows) change this often
+    // a second: slow repeating motions look the same, and a scene whose only motion is idle is
+    // drawn a third as often (see Animator::setLoopPoseRate).
+    static constexpr float kLoopPoseRate = 20;
     void setPaused(bool paused);
     void setFocused(bool focused);
 
@@ -121,7 +126,8 @@ private:
     void drawChanges();
     void sleepWhileIdle();
     static void wakeWindowLoop();
-    void rasterize();
+    void rasterize(const DrawList& list);
+    static Color backgroundColor();
     void runSystems(Phase p);
     void toggleFullScreen(bool on);
     static void fullScreenHandler(bool on);
@@ -136,6 +142,7 @@ private:
     uint64_t drawnFrames_ = 0;
     int stillFrames_ = 0;  // window frames in a row that drew nothing
     bool awake_ = false;
+    bool inputThisFrame_ = false;  // this window frame took a touch, a click or a key
     std::mt19937_64 rng_;
 };
 

@@ -58,7 +58,16 @@ struct RequestError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-json fail(const std::string& error) { return {{"ok", false}, {"error", error}}; }
+// Errors echo what the client sent (a path, a name): never more than kMaxError bytes of it, cut
+// on a character boundary, so a huge request never comes back whole.
+constexpr size_t kMaxError = 300;
+
+json fail(const std::string& error) {
+    if (error.size() <= kMaxError) return {{"ok", false}, {"error", error}};
+    size_t cut = kMaxError;
+    while (cut > 0 && (static_cast<unsigned char>(error[cut]) & 0xC0) == 0x80) --cut;
+    return {{"ok", false}, {"error", error.substr(0, cut) + "… (" + std::to_string(error.size()) + " bytes)"}};
+}
 
 const json* field(const json& req, const char* name) {
     auto it = req.find(name);
@@ -180,7 +189,8 @@ std::optional<Key> keyNamed(const std::string& s) {
     static const std::map<std::string, Key> kKeys = {
         {"escape", Key::Escape}, {"space", Key::Space},         {"return", Key::Return}, {"back", Key::Back},
         {"f11", Key::F11},       {"left", Key::Left},           {"right", Key::Right},   {"up", Key::Up},
-        {"down", Key::Down},     {"backspace", Key::Backspace}, {"tab", Key::Tab},       {"shift", Key::Shift}};
+        {"down", Key::Down},     {"backspace", Key::Backspace}, {"tab", Key::Tab},       {"shift", Key::Shift},
+        {"plus", Key::Plus},     {"minus", Key::Minus}};
     if (s.size() == 1 && s[0] >= '0' && s[0] <= '9')
         return static_cast<Key>(static_cast<int>(Key::Digit0) + (s[0] - '0'));
     auto it = kKeys.find(s);

@@ -8,8 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -88,7 +91,8 @@ bool AutomationServer::start(int port, std::string& error) {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // loopback only, never every interface
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, kBacklog) != 0 ||
+        ::fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
         error = std::string("cannot listen on 127.0.0.1:") + std::to_string(port) + ": " + std::strerror(errno);
         ::close(fd);
         return false;
@@ -221,58 +225,105 @@ bool AutomationServer::sendLine(int fd, std::string_view line) {
 }
 
 void AutomationServer::threadMain() {
-    while (waitReadable(listenFd_, std::chrono::milliseconds(-1)) == Wait::Readable) {
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;  // the client gave up before we took it, or out of descriptors
-        timeval tv{kSendTimeoutSeconds, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-        serveClient(fd);
-        ::close(fd);
+    // Connections that have not said hello yet, all read at once: none can keep the owner out.
+    struct Pending {
+        int fd;
+        std::string buffer;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    std::deque<Pending> pending;
+    auto drop = [](Pending& p, const char* why) {
+        if (why) sendLine(p.fd, why);
+        ::close(p.fd);
+        p.fd = -1;
+    };
+    while (!stopping()) {
+        using Clock = std::chrono::steady_clock;
+        std::vector<pollfd> fds = {{listenFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        auto next = Clock::time_point::max();
+        for (const Pending& p : pending) {
+            fds.push_back({p.fd, POLLIN, 0});
+            next = std::min(next, p.deadline);
+        }
+        int ms = -1;
+        if (next != Clock::time_point::max())
+            ms = int(std::max<long long>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count() + 1));
+        int n = ::poll(fds.data(), fds.size(), ms);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (fds[1].revents & POLLIN)) break;
+        const auto now = Clock::now();
+        std::optional<Pending> welcomed;
+        for (size_t i = 0; i < pending.size(); ++i) {
+            Pending& p = pending[i];
+            if (welcomed || !fds[i + 2].revents) continue;
+            char chunk[kMaxHello];
+            ssize_t got = ::recv(p.fd, chunk, kMaxHello - p.buffer.size(), MSG_DONTWAIT);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got <= 0) {
+                drop(p, nullptr);
+                continue;
+            }
+            p.buffer.append(chunk, size_t(got));
+            // The first line that is not blank must be the hello.
+            for (size_t nl; p.fd >= 0 && (nl = p.buffer.find('\n')) != std::string::npos;) {
+                std::string line = p.buffer.substr(0, nl);
+                p.buffer.erase(0, nl + 1);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (line.find_first_not_of(" \t") == std::string::npos) continue;
+                bool welcome = false;
+                std::string reply = greet(line, welcome);
+                if (!welcome) {
+                    drop(p, reply.c_str());
+                } else if (sendLine(p.fd, reply)) {
+                    welcomed = std::move(p);
+                    p.fd = -1;
+                } else {
+                    drop(p, nullptr);
+                }
+                break;
+            }
+            if (p.fd >= 0 && p.buffer.size() >= kMaxHello) drop(p, kNoHello);
+        }
+        for (Pending& p : pending)
+            if (p.fd >= 0 && now >= p.deadline) drop(p, kNoHello);
+        std::erase_if(pending, [](const Pending& p) { return p.fd < 0; });
+        if (fds[0].revents & POLLIN) {
+            for (int fd; (fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+                timeval tv{kSendTimeoutSeconds, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+                pending.push_back({fd, {}, now + helloTimeout_});
+                // A flood of silent connections only ever pushes out the oldest of them.
+                if (pending.size() > kMaxPending) {
+                    drop(pending.front(), kNoHello);
+                    pending.pop_front();
+                }
+            }
+        }
+        if (welcomed) {
+            serveClient(welcomed->fd, std::move(welcomed->buffer));
+            ::close(welcomed->fd);
+            // The others could not be read meanwhile: their time to say hello starts again.
+            for (Pending& p : pending) p.deadline = Clock::now() + helloTimeout_;
+        }
     }
+    for (Pending& p : pending) ::close(p.fd);
 }
 
-void AutomationServer::serveClient(int fd) {
-    std::string buffer;
+void AutomationServer::serveClient(int fd, std::string buffer) {
     bool skipping = false;  // inside a line that was too long: drop bytes up to its newline
     char chunk[kChunk];
-    bool welcome = false;  // said hello with the right token
     // Idle is counted from the last whole line: a client trickling bytes of a line is idle too.
     auto lastLine = std::chrono::steady_clock::now();
     while (true) {
-        auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastLine);
-        auto limit = welcome ? idleTimeout_ : helloTimeout_;
-        Wait w = waitReadable(fd, idle >= limit ? std::chrono::milliseconds(0) : limit - idle);
-        if (w == Wait::Stopping) return;
-        if (w == Wait::TimedOut) {
-            sendLine(fd, welcome ? kIdle : kNoHello);
-            return;
-        }
-        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return;  // disconnected (a partial last line is dropped)
-        std::string_view in(chunk, static_cast<size_t>(n));
-        if (skipping) {
-            size_t nl = in.find('\n');
-            if (nl == std::string_view::npos) continue;
-            in.remove_prefix(nl + 1);
-            skipping = false;
-        }
-        buffer.append(in);
         size_t begin = 0;
         for (size_t nl; (nl = buffer.find('\n', begin)) != std::string::npos; begin = nl + 1) {
             std::string line = buffer.substr(begin, nl - begin);
             if (!line.empty() && line.back() == '\r') line.pop_back();
             std::optional<std::string> reply;
             if (line.size() > kMaxLine) {
-                if (!welcome) return;
                 reply = kTooLong;
             } else if (line.find_first_not_of(" \t") == std::string::npos) {
-                continue;
-            } else if (!welcome) {
-                // Nothing more is read from a client that did not say hello as its first line.
-                sendLine(fd, greet(line, welcome));
-                if (!welcome) return;
-                lastLine = std::chrono::steady_clock::now();
                 continue;
             } else {
                 reply = exchange(std::move(line));
@@ -287,8 +338,25 @@ void AutomationServer::serveClient(int fd) {
             buffer.shrink_to_fit();
             skipping = true;
             if (!sendLine(fd, kTooLong)) return;
-            if (!welcome) return;
         }
+        auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastLine);
+        Wait w = waitReadable(fd, idle >= idleTimeout_ ? std::chrono::milliseconds(0) : idleTimeout_ - idle);
+        if (w == Wait::Stopping) return;
+        if (w == Wait::TimedOut) {
+            sendLine(fd, kIdle);
+            return;
+        }
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return;  // disconnected (a partial last line is dropped)
+        std::string_view in(chunk, static_cast<size_t>(n));
+        if (skipping) {
+            size_t nl = in.find('\n');
+            if (nl == std::string_view::npos) continue;
+            in.remove_prefix(nl + 1);
+            skipping = false;
+        }
+        buffer.append(in);
     }
 }
 

@@ -2,7 +2,7 @@
 // The transport of the automation channel: line-delimited requests and answers over TCP on
 // 127.0.0.1 only, served by one network thread of its own.
 //
-// One client at a time: later clients wait in the listen queue until the current one disconnects.
+// One client at a time: later clients wait until the current one disconnects.
 // One request in flight: the thread reads a line, hands it to the main thread (takeRequest) and
 // writes the answer given with answer() before it reads the next line, so answers come back in
 // request order. A trailing "\r" is dropped and blank lines are skipped. A line longer than
@@ -16,6 +16,11 @@
 // network thread checks it, so the main thread never sees a request of an unknown client. A client
 // that sends nothing for the idle timeout (or no hello within the hello timeout) is told so and
 // dropped, so it cannot hold the channel from the next one.
+//
+// Hellos are read from every waiting connection at once, each within kHelloTimeout and at most
+// kMaxHello bytes; of more than kMaxPending connections yet to say hello the oldest is dropped.
+// So another local user, who cannot know the token, can neither drive the game nor keep its owner
+// out by holding connections open: the owner's hello is read as soon as it arrives.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -30,7 +35,10 @@ namespace eng {
 class AutomationServer {
 public:
     static constexpr size_t kMaxLine = size_t(1) << 20;  // bytes, without the newline
-    static constexpr std::chrono::milliseconds kHelloTimeout{5000};
+    static constexpr std::chrono::milliseconds kHelloTimeout{2000};
+    static constexpr size_t kMaxHello = 4096;  // bytes before the hello's newline
+    static constexpr size_t kMaxPending = 64;  // connections yet to say hello
+    static constexpr int kBacklog = 128;
     static constexpr std::chrono::milliseconds kIdleTimeout{120000};
 
     AutomationServer();
@@ -62,7 +70,8 @@ public:
 
 private:
     void threadMain();
-    void serveClient(int fd);
+    // Serves a client that said hello; `buffer` holds what it sent after its hello line.
+    void serveClient(int fd, std::string buffer);
     // Hands a request line to the main thread and waits for its answer; empty when stopping.
     std::optional<std::string> exchange(std::string line);
     enum class Wait { Readable, Stopping, TimedOut };

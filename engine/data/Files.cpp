@@ -99,7 +99,8 @@ bool writeAtomicImpl(const fs::path& path, const char* data, size_t size) {
     static std::atomic<unsigned> counter{0};
     fs::path temp =
         folder / (temporaryPrefix(path) + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // The app's files are its user's alone (they hold the install id, progress and logs).
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         Log::warning(describe(temp, "cannot create", errno));
         return false;
@@ -201,7 +202,15 @@ std::vector<std::string> Files::list(const fs::path& folder) {
 
 bool Files::createFolders(const fs::path& folder) {
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    if (fs::is_directory(folder, ec)) return true;
+    // Each missing level is made for its user alone, from the top down.
+    std::vector<fs::path> missing;
+    for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) ec = std::error_code(errno, std::generic_category());
     if (fs::is_directory(folder, ec)) return true;
     Log::warning("files: cannot create folder " + folder.string() +
                  (ec ? ": " + ec.message() : std::string(": not a folder")));
@@ -227,8 +236,24 @@ fs::path DataFolder::defaultPath(const char* xdgDataHome, const char* home, cons
 bool DataFolder::usable(const fs::path& folder) {
     if (folder.empty()) return false;
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    Files::createFolders(folder);
     return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+void DataFolder::keepPrivate(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) return;
+    ::chmod(folder.c_str(), 0700);
+    // Links are left as they are (and never followed): only what lies in the folder is mended.
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status st = it->symlink_status(ec);
+        if (ec) break;
+        if (fs::is_directory(st))
+            ::chmod(it->path().c_str(), 0700);
+        else if (fs::is_regular_file(st) && (static_cast<unsigned>(st.permissions()) & 077) != 0)
+            ::chmod(it->path().c_str(), 0600);
+    }
+    if (ec) Log::warning("files: cannot make " + folder.string() + " private: " + ec.message());
 }
 
 fs::path DataFolder::defaultFolder() {

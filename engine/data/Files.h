@@ -43,7 +43,8 @@ public:
     static bool remove(const std::filesystem::path& path);
     // Names (not paths) of the entries in a folder, sorted; empty when missing or unreadable.
     static std::vector<std::string> list(const std::filesystem::path& folder);
-    // Creates the folder and its missing parents. True when the folder exists afterwards.
+    // Creates the folder and its missing parents, each new one for its user alone (0700); files
+    // written by writeAtomic are 0600. True when the folder exists afterwards.
     static bool createFolders(const std::filesystem::path& folder);
 };
 
@@ -61,6 +62,10 @@ public:
     static std::filesystem::path defaultFolder();
     // Creates the folder when missing; true when the game can write files in it.
     static bool usable(const std::filesystem::path& folder);
+    // Makes the folder and everything in it its user's alone: folders 0700, files 0600 (an
+    // older version left them readable by every local user). Links are neither changed nor
+    // followed. Called at every start.
+    static void keepPrivate(const std::filesystem::path& folder);
     // The same from given values (null = unset); exposed for tests.
     static std::filesystem::path defaultPath(const char* xdgDataHome, const char* home,
                                              const char* accountHome = nullptr);

@@ -5,8 +5,12 @@
 #include "engine/core/Frame.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 
 namespace eng {
 
@@ -44,7 +48,7 @@ void ParticleBurst::reflect(Fields& f) {
     f.field("gravity", gravity).field("startSize", startSize).field("endSize", endSize);
     f.field("startColor", startColor).field("endColor", endColor).field("spinMax", spinMax).field("picture", picture);
     f.field("playOnAwake", playOnAwake).field("worldSpace", worldSpace).field("destroyWhenDone", destroyWhenDone);
-    f.field("sortingOrder", sortingOrder);
+    f.field("sortingOrder", sortingOrder).field("followCanvas", followCanvas);
 }
 
 void ParticleBurst::play() {
@@ -80,6 +84,25 @@ void ParticleBurst::onEnable() {
 void ParticleBurst::onDisable() {
     particles_.clear();
     played_ = false;
+    canvasCorrection_ = 0;
+}
+
+float ParticleBurst::canvasCorrection() {
+    if (!followCanvas || worldSpace) return 1;
+    if (canvasCorrection_ > 0) return canvasCorrection_;
+    Canvas* canvas = Canvas::rootOf(object());
+    Camera* cam = canvas ? canvas->camera() : nullptr;
+    if (!cam) return 1;  // not under a camera canvas (yet): world units are what they say
+    // A canvas object's world size per canvas unit is the scale factor over the camera's pixels per
+    // unit, and those follow the screen's height: compare now with the scaler's reference screen.
+    auto* scaler = canvas->getComponent<CanvasScaler>();
+    const float screenHeight = Screen::size().y;
+    if (!scaler || !scaler->enabled() || !(screenHeight > 0)) return canvasCorrection_ = 1;
+    const Vec2 reference = scaler->referenceResolution;
+    const float atReference = scaler->computeScaleFactor(reference) / reference.y;
+    const float now = canvas->scaleFactor() / screenHeight;
+    canvasCorrection_ = atReference > 0 && now > 0 ? now / atReference : 1;
+    return canvasCorrection_;
 }
 
 void ParticleBurst::update() {
@@ -100,7 +123,8 @@ void ParticleBurst::update() {
 void ParticleBurst::draw(DrawList& list) {
     if (particles_.empty()) return;
     std::shared_ptr<Texture> tex = picture ? picture : softDot();
-    Affine toWorld = worldSpace ? Affine{} : object()->localToWorld();
+    const float k = canvasCorrection();
+    Affine toWorld = worldSpace ? Affine{} : object()->localToWorld() * Affine::trs({0, 0}, 0, {k, k});
     for (const auto& p : particles_) {
         float t = clamp01(p.age / p.life);
         float half = std::max(lerpf(startSize, endSize, t), 0.0f) / 2;

@@ -14,6 +14,14 @@
 // world coordinates (the object's world units: pixels under an overlay canvas), whatever the
 // object does afterwards.
 //
+// followCanvas is for a burst made in world units (a world object of scale 1) and then moved under
+// a camera-mode canvas with its world size kept, as an effect dropped on a UI object is. Its size
+// within the canvas would then depend on the canvas's scale at that moment, which the window's shape
+// sets (the same burst came out a third bigger beside the UI at 4:3 than at 16:9). With followCanvas
+// the burst measures the canvas once, when it first draws under it, and comes out the size it has
+// beside the UI at the canvas scaler's reference resolution, at every window shape; later changes of
+// the canvas scale it along with the UI. Off the canvas, or with worldSpace, it changes nothing.
+//
 // Frame timing: particles move in the update phase by Time::deltaTime (a burst played in frame N's
 // update first moves in frame N+1; a burst played on awake shows at the origin in its first frame).
 // They draw through the DrawList under whatever layer the object is in (sortingOrder among world
@@ -49,6 +57,7 @@ public:
     bool worldSpace = false;
     bool destroyWhenDone = false;  // destroy the object once a burst has ended
     int sortingOrder = 10;
+    bool followCanvas = false;
 
     void reflect(Fields& f) override;
     // Emits a new burst (particles of an earlier one keep flying).
@@ -71,8 +80,10 @@ public:
     const std::vector<Particle>& particles() const { return particles_; }
 
 private:
+    float canvasCorrection();  // the followCanvas factor, measured once under a camera canvas
     std::vector<Particle> particles_;
     bool played_ = false;
+    float canvasCorrection_ = 0;  // 0: not measured yet
 };
 
 }  // namespace eng

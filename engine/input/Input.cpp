@@ -109,6 +109,8 @@ struct State {
     std::deque<Ev> frameEvents;  // window events of this frame
     std::mutex injectMutex;
     std::deque<Ev> injected;
+    std::vector<std::string> dropsPending;  // under injectMutex
+    std::vector<std::string> drops;         // this frame's
 };
 State& st() {
     static State s;
@@ -293,6 +295,11 @@ Key mapKey(SDL_Keycode k) {
         case SDLK_RSHIFT: return Key::Shift;
         case SDLK_0:
         case SDLK_KP_0: return Key::Digit0;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS: return Key::Plus;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return Key::Minus;
         default: break;
     }
     if (k >= SDLK_1 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (k - SDLK_1));
@@ -400,6 +407,8 @@ void Input::beginFrame() {
         std::lock_guard lock(s.injectMutex);
         for (auto& e : s.injected) apply(e);
         s.injected.clear();
+        s.drops = std::move(s.dropsPending);
+        s.dropsPending.clear();
     }
     s.touches.clear();
     for (auto& f : s.fingers) s.touches.push_back({f.fingerId, f.pos, f.pos - f.lastPos, f.phase});
@@ -478,9 +487,23 @@ void Input::handleEvent(const SDL_Event& e) {
                 s.frameEvents.push_back({EvKind::PadStick, e.caxis.which, stick});
             }
             break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                injectDrop(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            break;
         default: break;
     }
 }
+
+void Input::injectDrop(const std::string& file) {
+    State& s = st();
+    std::lock_guard lock(s.injectMutex);
+    s.dropsPending.push_back(file);
+}
+
+const std::vector<std::string>& Input::droppedFiles() { return st().drops; }
 
 void Input::reset() {
     State& s = st();
@@ -489,6 +512,8 @@ void Input::reset() {
     s.touches.clear();
     s.frameEvents.clear();
     s.injected.clear();
+    s.dropsPending.clear();
+    s.drops.clear();
     s.touchSupported = false;
     s.mouseFinger = {};
     s.owner = Owner::None;

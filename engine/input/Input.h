@@ -73,6 +73,8 @@ enum class Key {
     Digit9,
     Tab,
     Shift,  // either shift key
+    Plus,   // + and = (one key on most layouts), keypad +
+    Minus,  // - and keypad -
     Other,
     Count  // not a key: the number of keys above
 };
@@ -129,6 +131,12 @@ public:
     static void injectPadButton(PadButton b, bool down);
     static void injectPadStick(Vec2 stick);          // -1..1 each axis, x right, y up
     static void injectPadConnected(bool connected);  // a controller plugged in / out
+
+    // A file dropped onto the window (its path), as the window's drop event gives it.
+    static void injectDrop(const std::string& file);
+
+    // The files dropped onto the window since the previous frame, in order; gone next frame.
+    static const std::vector<std::string>& droppedFiles();
 
     // Engine only.
     static void beginFrame();                     // ages the previous frame's state, applies injected input

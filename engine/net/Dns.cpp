@@ -125,12 +125,13 @@ int icmpEcho(const sockaddr_storage& addr, socklen_t length, int timeoutMs) {
     return -2;
 }
 
-// Round trip of a TCP handshake to port 80: accepted or refused both prove the host answered.
-int tcpProbe(sockaddr_storage addr, socklen_t length, int timeoutMs) {
+// Round trip of a TCP handshake to `port`, or -1. A refusal is an answer of the host, which
+// counts when `refusedAnswers` holds (a probe of the host) and fails otherwise (a probe of a service).
+int tcpConnect(sockaddr_storage addr, socklen_t length, int port, int timeoutMs, bool refusedAnswers) {
     if (addr.ss_family == AF_INET)
-        reinterpret_cast<sockaddr_in*>(&addr)->sin_port = htons(80);
+        reinterpret_cast<sockaddr_in*>(&addr)->sin_port = htons(static_cast<uint16_t>(port));
     else
-        reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port = htons(80);
+        reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port = htons(static_cast<uint16_t>(port));
     int fd = ::socket(addr.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     Clock::time_point start = Clock::now();
@@ -152,7 +153,7 @@ int tcpProbe(sockaddr_storage addr, socklen_t length, int timeoutMs) {
     }
     int ms = elapsedMs(start);
     ::close(fd);
-    return (err == 0 || err == ECONNREFUSED) ? ms : -1;
+    return (err == 0 || (refusedAnswers && err == ECONNREFUSED)) ? ms : -1;
 }
 
 void runPing(const std::shared_ptr<Ping::State>& state) {
@@ -161,7 +162,7 @@ void runPing(const std::shared_ptr<Ping::State>& state) {
     int ms = -1;
     if (parseAddress(state->address, addr, length)) {
         ms = icmpEcho(addr, length, state->timeoutMs);
-        if (ms == -1) ms = tcpProbe(addr, length, state->timeoutMs);
+        if (ms == -1) ms = tcpConnect(addr, length, 80, state->timeoutMs, true);
         if (ms < 0) ms = -1;
     }
     state->timeMs.store(ms);
@@ -169,6 +170,13 @@ void runPing(const std::shared_ptr<Ping::State>& state) {
 }
 
 }  // namespace
+
+bool Dns::connects(const std::string& address, int port, int timeoutMs) {
+    sockaddr_storage addr;
+    socklen_t length = 0;
+    if (port < 1 || port > 65535 || !parseAddress(address, addr, length)) return false;
+    return tcpConnect(addr, length, port, std::clamp(timeoutMs, 1, 60000), false) >= 0;
+}
 
 Ping Ping::start(const std::string& address, int timeoutMs) {
     auto state = std::make_shared<State>();

@@ -17,6 +17,9 @@ public:
     // Blocks the calling thread for as long as the system resolver takes (seconds at worst):
     // call it from a worker thread, never from a frame. Any thread.
     static DnsResult lookup(const std::string& host);
+    // True when a TCP connection to the numeric address and port is accepted within timeoutMs
+    // (the connection is closed at once). Blocks like lookup(): a worker thread's call. Any thread.
+    static bool connects(const std::string& address, int port, int timeoutMs);
 };
 
 // A round-trip probe of a numeric address, run on its own short-lived thread.

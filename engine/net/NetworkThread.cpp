@@ -1,5 +1,6 @@
 #include "engine/net/NetworkThread.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/eventfd.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -115,6 +117,33 @@ bool urlParts(const std::string& url, UrlParts& out) {
 // What a finished hop asks for next.
 enum class Hop { Done, Follow, Refused };
 
+// A body bound for a file: the bytes go there at once, so memory stays flat whatever its size.
+bool writeToBodyFile(WebJob& job, const char* data, size_t n) {
+    if (job.bodyFd < 0) {
+        job.bodyFd = ::open(job.bodyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (job.bodyFd < 0) return false;
+    }
+    while (n > 0) {
+        ssize_t w = ::write(job.bodyFd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += w;
+        n -= static_cast<size_t>(w);
+        job.bodyBytes += w;
+    }
+    return true;
+}
+
+// Starts the body of a new answer (a redirect's target) afresh.
+void restartBody(WebJob& job) {
+    job.response.clear();
+    job.bodyBytes = 0;
+    if (job.bodyFd >= 0 && (::ftruncate(job.bodyFd, 0) != 0 || ::lseek(job.bodyFd, 0, SEEK_SET) != 0))
+        job.bodyFileFailed = true;
+}
+
 // Decides whether the answer just finished is a redirect to follow, and prepares the job for
 // the next hop: its address, method and body, and whether the caller's headers still go.
 Hop followRedirect(Transfer& t, long status) {
@@ -143,7 +172,7 @@ Hop followRedirect(Transfer& t, long status) {
         job.hopHasBody = false;
     }
     job.hopUrl = next;
-    job.response.clear();
+    restartBody(job);
     job.responseHeaders.clear();
     job.headerBytes = 0;
     job.capExceeded = false;
@@ -169,9 +198,15 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     WebJob& job = *t->job;
     size_t n = size * count;
     if (job.cancelled.load(std::memory_order_relaxed)) return 0;
-    if (static_cast<std::int64_t>(job.response.size() + n) > job.maxBytes) {
+    std::int64_t have = job.bodyFile.empty() ? static_cast<std::int64_t>(job.response.size()) : job.bodyBytes;
+    if (have + static_cast<std::int64_t>(n) > job.maxBytes) {
         job.capExceeded = true;
         return 0;  // ends the transfer with CURLE_WRITE_ERROR
+    }
+    if (!job.bodyFile.empty()) {
+        if (writeToBodyFile(job, data, n)) return n;
+        job.bodyFileFailed = true;
+        return 0;
     }
     job.response.insert(job.response.end(), reinterpret_cast<std::uint8_t*>(data),
                         reinterpret_cast<std::uint8_t*>(data) + n);
@@ -289,6 +324,9 @@ void conclude(Transfer& t, CURLcode code) {
     }
     if (job.result == WebResult::ProtocolError) {
         job.error = "HTTP " + std::to_string(status);
+    } else if (job.bodyFileFailed) {
+        job.result = WebResult::DataError;
+        job.error = "cannot write the body to " + job.bodyFile;
     } else if (job.result == WebResult::DataError) {
         job.error = "body larger than " + std::to_string(job.maxBytes) + " bytes";
     } else if (code != CURLE_OK && job.error.empty()) {
@@ -296,7 +334,7 @@ void conclude(Transfer& t, CURLcode code) {
     }
     // Only complete answers carry a body; a partial one must not pass for data.
     if (job.result != WebResult::Success && job.result != WebResult::ProtocolError) job.response.clear();
-    job.received.store(static_cast<std::int64_t>(job.response.size()));
+    job.received.store(job.bodyFile.empty() ? static_cast<std::int64_t>(job.response.size()) : job.bodyBytes);
 }
 
 void release(CURLM* multi, Transfer& t) {
@@ -316,6 +354,7 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
     std::string trusted;
 
     auto post = [&](const std::shared_ptr<WebJob>& job) {
+        job->closeBodyFile();
         std::lock_guard lock(channel->mutex);
         channel->done.push_back(job);
     };
@@ -524,6 +563,21 @@ void NetworkThread::setTrustedCertificates(std::string pemFile) {
     std::lock_guard lock(s.channel->mutex);
     s.channel->trustedCertificates = trustedSetting();
 }
+
+void internal::WebJob::closeBodyFile() {
+    if (bodyFd >= 0) ::close(bodyFd);
+    bodyFd = -1;
+}
+
+namespace {
+bool& offlineSetting() {
+    static bool offline = false;
+    return offline;
+}
+}  // namespace
+
+void NetworkThread::setOffline(bool offline) { offlineSetting() = offline; }
+bool NetworkThread::offline() { return offlineSetting(); }
 
 int NetworkThread::activeCount() { return static_cast<int>(mainState().active.size()); }
 

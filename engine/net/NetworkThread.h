@@ -27,6 +27,10 @@ public:
     // A PEM file of certificates trusted in place of the system's (a company's own authority,
     // or a test peer); empty: the system's store. Applies to requests started afterwards.
     static void setTrustedCertificates(std::string pemFile);
+    // While offline, every request sent fails at once (ConnectionError, "offline") without a
+    // connection: the process acts as a machine without a network.
+    static void setOffline(bool offline);
+    static bool offline();
 
 private:
     friend class WebRequest;

@@ -81,12 +81,25 @@ void WebRequest::setMaxBytes(std::int64_t maxBytes) {
     maxBytes_ = std::max<std::int64_t>(0, maxBytes);
 }
 
+void WebRequest::setBodyFile(std::string path) {
+    if (sent_) {
+        Log::warning("web: body file set after send; ignored");
+        return;
+    }
+    bodyFile_ = std::move(path);
+}
+
 void WebRequest::send() {
     if (sent_) {
         Log::warning("web: request to " + url_ + " already sent or aborted; send ignored");
         return;
     }
     sent_ = true;
+    if (NetworkThread::offline()) {
+        result_ = WebResult::ConnectionError;
+        error_ = "offline";
+        return;
+    }
     auto job = std::make_shared<internal::WebJob>();
     job->method = method_;
     job->url = url_;
@@ -102,6 +115,7 @@ void WebRequest::send() {
     job->totalTimeoutMs = std::max(1L, std::lround(total * 1000.0));
     job->stallSeconds = std::max(1L, std::lround(std::ceil(std::min(total, kMaxStallSeconds))));
     job->maxBytes = maxBytes_;
+    job->bodyFile = bodyFile_;
     job->owner = this;
     job_ = job;
     NetworkThread::submit(std::move(job));

@@ -74,8 +74,14 @@ public:
     void setTimeouts(double connectSeconds, double totalSeconds);
     // Largest body accepted, in bytes; a longer body ends in DataError.
     void setMaxBytes(std::int64_t maxBytes);
+    // The body is written to this file as it arrives (created, or emptied, with the answer's
+    // first byte) instead of being kept: bytes() stays empty, and the size cap counts the bytes
+    // written. A write that fails ends in DataError. After a failure the file may hold part of a
+    // body; the caller removes it.
+    void setBodyFile(std::string path);
 
-    // Hands the request to the network thread. A request is sent at most once.
+    // Hands the request to the network thread. A request is sent at most once. While the
+    // network thread is offline the request is done at once, a ConnectionError.
     void send();
     // Stops the request now: result() is Aborted at once (unless already done); the transfer
     // is dropped on the network thread later.
@@ -121,6 +127,7 @@ private:
     double connectSeconds_ = kDefaultConnectSeconds;
     double totalSeconds_ = kDefaultTotalSeconds;
     std::int64_t maxBytes_ = kDefaultMaxBytes;
+    std::string bodyFile_;
 
     bool sent_ = false;
     WebResult result_ = WebResult::InProgress;

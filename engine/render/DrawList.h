@@ -74,6 +74,8 @@ public:
     const std::vector<DrawItem>& items() const { return items_; }
     void sort();
     void reset(const DrawLayer& base);
+    // A list made elsewhere, already in drawing order (a frame held partly still).
+    void setItems(std::vector<DrawItem> items) { items_ = std::move(items); }
     bool empty() const { return items_.empty(); }
 
 private:

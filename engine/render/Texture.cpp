@@ -347,6 +347,13 @@ bool Texture::hasSizedCopy(const SDL_Rect& src, int w, int h) const {
     return false;
 }
 
+namespace {
+// How long the copies (and asks) of sizes no longer drawn are kept, and how many pixels of a picture
+// region's copies at most: the sizes a pulse or a sway comes back to each cycle.
+constexpr uint64_t kCycleKeptFrames = 180;
+constexpr int64_t kCycleKeptPixels = int64_t(1) << 20;
+}  // namespace
+
 SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& src, int w, int h, bool* opaque) {
     if (!renderer || w <= 0 || h <= 0 || w >= src.w || h >= src.h) return nullptr;
     if (src.x < 0 || src.y < 0 || src.x + src.w > width() || src.y + src.h > height()) return nullptr;
@@ -380,13 +387,16 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
         if (opaque) *opaque = part->opaque;
         return part->texture;
     }
+    // A size asked for in two frames, in a row or a few seconds apart, is drawn again and again (a
+    // steady picture, a pulsing glow whose sizes come back each cycle, drawn only when it changes):
+    // it gets its copy. One asked for once is a size passed by on the way (a tween).
+    bool seenBefore = false;
     if (!part) {
-        // Asks that were not repeated are sizes passed by on the way (an animation).
-        std::erase_if(parts_, [&](const SizedPart& p) { return !p.texture && p.lastAsk + 1 < frame; });
+        std::erase_if(parts_, [&](const SizedPart& p) { return !p.texture && p.lastAsk + kCycleKeptFrames < frame; });
         parts_.push_back({src, w, h, nullptr, false, frame, frame});
         part = &parts_.back();
     } else {
-        if (part->lastAsk + 1 < frame) part->askSince = frame;
+        seenBefore = part->lastAsk < frame;
         part->lastAsk = frame;
     }
     // A size one pixel off a copy is the same picture moving by fractions of a pixel (its edges
@@ -395,7 +405,7 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     const bool besideCopy = std::any_of(parts_.begin(), parts_.end(), [&](const SizedPart& p) {
         return p.texture && SDL_RectEquals(&p.src, &src) && std::abs(p.w - w) <= 1 && std::abs(p.h - h) <= 1;
     });
-    if (frame < part->askSince + 1 && !besideCopy) return nullptr;  // not yet seen in two frames in a row
+    if (!seenBefore && !besideCopy) return nullptr;  // not yet seen in two frames
     // A whole picture is decoded for the copy only; a part keeps the pixels a while, for the other
     // parts of its nine-slice that follow.
     const bool whole = src.x == 0 && src.y == 0 && src.w == width() && src.h == height();
@@ -445,11 +455,33 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     // last is one no longer drawn. Sizes drawn together stay (instances of one picture at several
     // sizes), and so do sizes one pixel off: a picture moving by fractions of a pixel is one pixel
     // wider or narrower now and then as its edges round, and would otherwise be decoded again
-    // each time it flips back.
-    constexpr size_t kMaxParts = 12;
-    std::erase_if(parts_, [&](SizedPart& p) {
+    // each time it flips back. A size drawn in the last few seconds stays too while the region's
+    // copies hold no more than kCycleKeptPixels (the newest first): a pulsing glow comes back to
+    // the same sizes every cycle, copied 1:1 from then on instead of decoded and scaled again.
+    constexpr size_t kMaxParts = 48;
+    auto staleNow = [&](const SizedPart& p) {
         const bool besideThis = std::abs(p.w - w) <= 1 && std::abs(p.h - h) <= 1;
-        bool stale = &p != part && p.texture && SDL_RectEquals(&p.src, &src) && p.lastAsk + 1 < frame && !besideThis;
+        return &p != part && p.texture && SDL_RectEquals(&p.src, &src) && p.lastAsk + 1 < frame && !besideThis;
+    };
+    int64_t keptPixels = 0;
+    std::vector<const SizedPart*> recent;
+    for (const auto& p : parts_) {
+        if (!p.texture || !SDL_RectEquals(&p.src, &src)) continue;
+        if (!staleNow(p))
+            keptPixels += int64_t(p.w) * p.h;
+        else if (p.lastAsk + kCycleKeptFrames >= frame)
+            recent.push_back(&p);
+    }
+    std::sort(recent.begin(), recent.end(),
+              [](const SizedPart* a, const SizedPart* b) { return a->lastAsk > b->lastAsk; });
+    std::vector<const SizedPart*> keep;
+    for (const SizedPart* p : recent)
+        if (keptPixels + int64_t(p->w) * p->h <= kCycleKeptPixels) {
+            keptPixels += int64_t(p->w) * p->h;
+            keep.push_back(p);
+        }
+    std::erase_if(parts_, [&](SizedPart& p) {
+        bool stale = staleNow(p) && std::find(keep.begin(), keep.end(), &p) == keep.end();
         if (stale) SDL_DestroyTexture(p.texture);
         return stale;
     });

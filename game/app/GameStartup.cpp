@@ -9,9 +9,12 @@
 #include "game/download/KVContentsDownloader.h"
 #include "game/games/common/FocusPlay.h"
 #include "game/parents/ParentsCommands.h"
+#include "game/patcher/KVPatcherModule.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/permission/KVPermissionDefine.h"
 #include "game/scenes/KVSceneController.h"
+#include "game/services/KVNativePopupController.h"
+#include "game/services/Localization.h"
 #include "game/telemetry/KVFirebaseManager.h"
 #include "platform/DesktopFacilities.h"
 #include "platform/Facilities.h"
@@ -74,6 +77,8 @@ bool handleAppLink(const std::string& url) {
 }
 
 void startUp(const LaunchOptions& options) {
+    // Set here, after the engine's construction has put every static of the game back.
+    if (options.offline) Kestrova::Util::Patcher::KVPatcherModule::SetOffline(true);
     if (!options.servicesOrigin.empty())
         Kestrova::Util::EngineEditor::KVProjectAppSettings::setServicesOrigin(options.servicesOrigin);
     auto& settings = KVSettingAppInfomation::Instance();
@@ -81,6 +86,11 @@ void startUp(const LaunchOptions& options) {
     plat::DesktopDeviceInfo::setLaunchLink(options.deepLink);
     plat::UrlOpener::setStorePage(settings.storePageUrl);
     plat::UrlOpener::setAppScheme(settings.AppURLScheme, handleAppLink);
+    // A page that cannot be opened (no browser) is said on screen, in the contents language.
+    plat::UrlOpener::setFailureNotice([](const std::string&) {
+        Kestrova::Util::KVNativePopupController::ShowToast(
+            Kestrova::Util::Localization::GetTermTranslation("link_open_failed"), true);
+    });
     for (auto& [permission, state] : options.permissions) plat::Facilities::permissions().setState(permission, state);
     // {"cmd":"permission","set":"camera=revoked"}: what the system settings would do meanwhile.
     eng::Automation::addCommand("permission", [](const nlohmann::json& req) -> nlohmann::json {

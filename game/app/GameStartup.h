@@ -10,6 +10,7 @@ struct LaunchOptions {
     std::string deepLink;                                          // `puzzle-parade <url>` with the app's own scheme
     std::string servicesOrigin;                                    // --services-url: where the local services run
     std::vector<std::pair<std::string, std::string>> permissions;  // --permission camera=granted
+    bool offline = false;                                          // --offline: act as if there were no network
 };
 
 // Checks a launch link and a permission option; false with a message for the user.

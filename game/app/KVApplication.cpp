@@ -14,6 +14,7 @@
 #include "platform/Device.h"
 #include "platform/Facilities.h"
 #include "platform/HostedKit.h"
+#include "platform/UrlOpener.h"
 
 namespace Kestrova::Util {
 
@@ -31,6 +32,7 @@ void KVApplication::start() {
 
 void KVApplication::update() {
     plat::HostedKits::kit().pump();
+    plat::UrlOpener::pumpFailures();
     double now = eng::Time::unscaledTime();
     if (now < nextDeliveryCheck_) return;
     nextDeliveryCheck_ = now + 1.0;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "engine/data/Files.h"
 
@@ -54,7 +55,7 @@ std::string writeTemporary(int dir, const std::string& name, const std::uint8_t*
                            std::string& temp) {
     static std::atomic<unsigned> counter{0};
     temp = "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".part";
-    int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return errnoText("cannot create", temp, errno);
     bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
     int err = errno;
@@ -118,10 +119,9 @@ bool isSha256(const std::string& checksum) {
     return true;
 }
 
-std::string sha256Hex(const std::uint8_t* data, std::size_t size) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(data, size, digest, &len, EVP_sha256(), nullptr) != 1) return "";
+namespace {
+
+std::string hexOf(const unsigned char* digest, unsigned int len) {
     static const char* hex = "0123456789abcdef";
     std::string out;
     for (unsigned int i = 0; i < len; ++i) {
@@ -129,6 +129,58 @@ std::string sha256Hex(const std::uint8_t* data, std::size_t size) {
         out += hex[digest[i] & 15];
     }
     return out;
+}
+
+// The SHA-256 of an open file, read from its start in pieces ("" when it cannot be read).
+std::string sha256OfFile(int fd) {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    if (!ctx) return "";
+    bool ok = EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1 && ::lseek(fd, 0, SEEK_SET) == 0;
+    std::vector<std::uint8_t> buffer(1 << 16);
+    while (ok) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = EVP_DigestUpdate(ctx, buffer.data(), static_cast<std::size_t>(n)) == 1;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    ok = ok && EVP_DigestFinal_ex(ctx, digest, &len) == 1;
+    EVP_MD_CTX_free(ctx);
+    return ok ? hexOf(digest, len) : "";
+}
+
+// Checks the streamed body file (size, checksum) and flushes it; "" when it may be committed.
+std::string checkBodyFile(int dir, const Commit& c) {
+    int fd = ::openat(dir, c.bodyFileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return "empty body";
+    struct stat st {};
+    std::string result;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        result = "empty body";
+    else if (c.expectedSize > 0 && static_cast<std::uint64_t>(st.st_size) != c.expectedSize)
+        result =
+            "wrong size: " + std::to_string(st.st_size) + " bytes, the list says " + std::to_string(c.expectedSize);
+    else if (isSha256(c.checksum) && sha256OfFile(fd) != lower(c.checksum))
+        result = "wrong checksum: the SHA-256 of the body is not " + c.checksum;
+    else if (::fsync(fd) != 0)
+        result = errnoText("cannot write", c.bodyFileName, errno);
+    ::close(fd);
+    return result;
+}
+
+}  // namespace
+
+std::string partialName(const std::string& contentName) { return "." + contentName + ".download.part"; }
+
+std::string sha256Hex(const std::uint8_t* data, std::size_t size) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(data, size, digest, &len, EVP_sha256(), nullptr) != 1) return "";
+    return hexOf(digest, len);
 }
 
 bool prepareFolder(const fs::path& folder, std::string& why) {
@@ -142,7 +194,7 @@ bool prepareFolder(const fs::path& folder, std::string& why) {
             why = "cannot create " + folder.parent_path().string();
             return false;
         }
-        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
             why = errnoText("cannot create", folder.string(), errno);
             return false;
         }
@@ -172,17 +224,26 @@ bool isNonEmptyFile(const fs::path& folder, const std::string& name) {
 }
 
 std::string verifyAndCommit(const Commit& c) {
-    if (c.body.empty()) return "empty body";
-    if (c.expectedSize > 0 && c.body.size() != c.expectedSize)
-        return "wrong size: " + std::to_string(c.body.size()) + " bytes, the list says " +
-               std::to_string(c.expectedSize);
-    if (isSha256(c.checksum) && sha256Hex(c.body.data(), c.body.size()) != lower(c.checksum))
-        return "wrong checksum: the SHA-256 of the body is not " + c.checksum;
+    const bool streamed = !c.bodyFileName.empty();
+    if (!streamed) {
+        if (c.body.empty()) return "empty body";
+        if (c.expectedSize > 0 && c.body.size() != c.expectedSize)
+            return "wrong size: " + std::to_string(c.body.size()) + " bytes, the list says " +
+                   std::to_string(c.expectedSize);
+        if (isSha256(c.checksum) && sha256Hex(c.body.data(), c.body.size()) != lower(c.checksum))
+            return "wrong checksum: the SHA-256 of the body is not " + c.checksum;
+    }
 
     int dir = openFolder(c.folder);
     if (dir < 0) return errnoText("cannot open", c.folder.string(), errno);
     std::string contentTemp, markerTemp;
-    std::string result = writeTemporary(dir, c.contentName, c.body.data(), c.body.size(), contentTemp);
+    std::string result;
+    if (streamed) {
+        contentTemp = c.bodyFileName;
+        result = checkBodyFile(dir, c);
+    } else {
+        result = writeTemporary(dir, c.contentName, c.body.data(), c.body.size(), contentTemp);
+    }
     if (result.empty()) result = writeTemporary(dir, c.markerName, nullptr, 0, markerTemp);
     if (!result.empty()) {
         if (!contentTemp.empty()) ::unlinkat(dir, contentTemp.c_str(), 0);

@@ -24,6 +24,9 @@ std::string extensionOf(const std::string& url);
 bool isSha256(const std::string& checksum);
 // Lower-case hex SHA-256 of the bytes.
 std::string sha256Hex(const std::uint8_t* data, std::size_t size);
+// The name of the partial file a download of `contentName` streams into (a temporary, as
+// removeTemporaries knows them).
+std::string partialName(const std::string& contentName);
 
 // Creates the download folder when missing. False (with the reason) when it cannot be made or is
 // not a real folder: a symbolic link in its place is refused, never followed.
@@ -39,6 +42,9 @@ struct Commit {
     std::string markerName;    // "12_EN_ab12_.bin"
     std::string markerPrefix;  // "12_EN_": every other marker of the content is removed
     std::vector<std::uint8_t> body;
+    // Or the name of a file of the folder that holds the body already (a download streamed there);
+    // it becomes the content file, or is removed when a check fails.
+    std::string bodyFileName;
     std::uint64_t expectedSize = 0;  // 0: not known
     std::string checksum;
 };

@@ -237,8 +237,12 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
         finish(contentsInfo, "skipped", "");
         co_return;
     }
-    if (contentsInfo.fileSize > kMaxDownloadBytes) {
-        finish(contentsInfo, "failed", "larger than " + std::to_string(kMaxDownloadBytes) + " bytes");
+    // The size bounds the download as it streams: a record that gives none, or more than any
+    // pack may be, names no size to hold the server to.
+    if (contentsInfo.fileSize == 0 || contentsInfo.fileSize > kMaxDownloadBytes) {
+        finish(contentsInfo, "failed",
+               contentsInfo.fileSize == 0 ? std::string("the list gives it no size")
+                                          : "larger than " + std::to_string(kMaxDownloadBytes) + " bytes");
         co_return;
     }
 
@@ -249,8 +253,17 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
     DownloadProgressView::show(fileIndex_, fileCount_, 0);
     auto req = eng::WebRequest::get(contentsInfo.downloadURL);
     req->setTimeouts(connectSeconds, totalSeconds);
-    // A body longer than the record says fails as soon as it passes that size.
-    req->setMaxBytes(static_cast<std::int64_t>(contentsInfo.fileSize > 0 ? contentsInfo.fileSize : kMaxDownloadBytes));
+    // The body streams to a partial file beside the content, never into memory, and fails as soon
+    // as it passes the size the record gives.
+    const std::string partial = dlc::partialName(contentName);
+    if (std::string why; !dlc::prepareFolder(_downloadPath, why)) {
+        eng::Log::error("[Error]Download error :" + why);
+        finish(contentsInfo, "failed", why);
+        co_yield "download_error";
+        co_return;
+    }
+    req->setBodyFile((std::filesystem::path(_downloadPath) / partial).string());
+    req->setMaxBytes(static_cast<std::int64_t>(contentsInfo.fileSize));
     req->send();
     while (!req->isDone()) {
         reportProgress(req->downloadProgress());
@@ -261,6 +274,7 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
                             (req->responseCode() ? " " + std::to_string(req->responseCode()) : "") +
                             (req->error().empty() ? "" : ": " + req->error());
         eng::Log::error("[Error]Download error :" + error);
+        eng::Files::remove(std::filesystem::path(_downloadPath) / partial);
         finish(contentsInfo, "failed", error);
         co_yield "download_error";
         co_return;
@@ -271,7 +285,7 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
     job->commit.contentName = contentName;
     job->commit.markerName = marker;
     job->commit.markerPrefix = origin + "_";
-    job->commit.body = req->takeBytes();
+    job->commit.bodyFileName = partial;
     job->commit.expectedSize = contentsInfo.fileSize;
     job->commit.checksum = contentsInfo.checksum;
     req.reset();

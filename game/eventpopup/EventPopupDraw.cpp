@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
+#include "engine/data/JpegSegments.h"
 #include "engine/input/Input.h"
 #include "engine/net/Picture.h"
 #include "engine/net/WebRequest.h"
@@ -185,30 +186,19 @@ std::optional<std::pair<int, int>> EventPopupDraw::PictureSize(const std::vector
         return std::make_pair(int(w), int(h));
     }
     if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
-        size_t at = 2;
-        while (at + 4 <= b.size()) {
-            if (b[at] != 0xFF) return std::nullopt;
-            std::uint8_t marker = b[at + 1];
-            if (marker == 0xFF) {
-                ++at;
-                continue;
+        std::optional<std::pair<int, int>> size;
+        eng::JpegSegments::walk(b, [&](const eng::JpegSegments::Segment& s) {
+            const std::uint8_t m = s.marker;
+            bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+            if (!sof) return true;
+            if (s.at + 9 <= b.size()) {
+                int h = (int(b[s.at + 5]) << 8) | b[s.at + 6];
+                int w = (int(b[s.at + 7]) << 8) | b[s.at + 8];
+                if (w != 0 && h != 0) size = std::make_pair(w, h);
             }
-            if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-                at += 2;
-                continue;
-            }
-            size_t len = (size_t(b[at + 2]) << 8) | b[at + 3];
-            if (len < 2) return std::nullopt;
-            bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-            if (sof) {
-                if (at + 9 > b.size()) return std::nullopt;
-                int h = (int(b[at + 5]) << 8) | b[at + 6];
-                int w = (int(b[at + 7]) << 8) | b[at + 8];
-                if (w == 0 || h == 0) return std::nullopt;
-                return std::make_pair(w, h);
-            }
-            at += 2 + len;
-        }
+            return false;
+        });
+        return size;
     }
     return std::nullopt;
 }

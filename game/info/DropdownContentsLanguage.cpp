@@ -97,7 +97,7 @@ void DropdownContentsLanguage::OnChangeValue(int id) {
     nSelectValue = id;
     eng::Log::info(std::to_string(id) + " id");
     if (id >= 0 && id < static_cast<int>(std::size(kRowLanguage)))
-        KVLanguageManager::ContentsLanguage(kRowLanguage[id]);
+        KVLanguageManager::ChooseContentsLanguage(kRowLanguage[id]);
     auto* world = eng::World::current();
     if (!world) return;
     if (auto* menu = world->findObjectOfType<MainScene>()) menu->SettingLanguage();

@@ -10,6 +10,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/video/VideoClip.h"
 #include "engine/video/VideoPlayer.h"
+#include "game/parents/ParentSettings.h"
+#include "game/permission/ConsentGate.h"
 #include "game/permission/PolicyPopup.h"
 #include "game/services/KVResourceLoader.h"
 #include "platform/Device.h"
@@ -19,6 +21,13 @@ namespace Kestrova::Util {
 ENG_REGISTER_COMPONENT(IntroScript);
 
 namespace {
+
+// The intro's sound track is music: the parents' music volume and mute reach it as they reach the
+// game's other music, also when changed while it plays.
+void followMusicVolume(eng::VideoPlayer* p) {
+    const float v = Parents::ParentSettings::effectiveMusicVolume();
+    if (p && p->volume() != v) p->setVolume(v);
+}
 
 double realNow() {
     using namespace std::chrono;
@@ -39,6 +48,10 @@ std::string IntroScript::GetVideoPath() {
     isLandscape = CheckScreenOrientation();
     return std::string(Video_root) + (isLandscape ? landscape_folder : portrait_folder) +
            (isLandscape ? introName : introNamePortrait);
+}
+
+void IntroScript::awake() {
+    if (!skipIntro && eng::Preferences::shared().getInt(kPolicyAgreeKey, 0) == 0) ConsentGate::Require();
 }
 
 void IntroScript::start() {
@@ -66,6 +79,7 @@ void IntroScript::InitVideo() {
     if (!player) player = object()->addComponent<eng::VideoPlayer>();
     player->setPlayOnAwake(false);
     player->setClip(introClip);
+    followMusicVolume(player);
     videoPlayer = player;
 }
 
@@ -79,6 +93,7 @@ eng::Routine IntroScript::PlayVideo() {
         eng::VideoPlayer* p = videoPlayer.get();
         if (!p) break;
         if (p->isPrepared()) {
+            followMusicVolume(p);
             p->play();
             started = true;
             co_await eng::wait::nextFrame();
@@ -98,6 +113,7 @@ eng::Routine IntroScript::PlayVideo() {
                 eng::Log::warning("IntroScript: the intro video ran past its length; stopped");
                 break;
             }
+            followMusicVolume(p);
             co_await eng::wait::nextFrame();
         }
     }

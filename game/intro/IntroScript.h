@@ -64,6 +64,8 @@ public:
     static inline double playSlackSeconds = 2.0;
 
     void reflect(eng::Fields& f) override;
+    // A consent still to be asked shuts the consent gate before anything of the run is sent.
+    void awake() override;
     void start() override;
 
     std::string GetVideoPath();

@@ -29,6 +29,7 @@ using namespace Widgets;
 using eng::TextAnchor;
 
 constexpr eng::Color kDusk{0xd0 / 255.0f, 0xeb / 255.0f, 1, 1};
+constexpr eng::Color kHoldTrack{1, 1, 1, 0.7f};
 constexpr const char* kWave[2] = {"Images/parents/kit_wave_0", "Images/parents/kit_wave_1"};
 
 }  // namespace
@@ -66,6 +67,11 @@ void GoodbyeScreen::awake() {
     text(at(root, "Text", {0.5f, 1}, {0, -180}, {900, 80}), term("goodbye_text"), 36, false, TextAnchor::MiddleCenter);
     text(at(root, "ParentHint", {0.5f, 0}, {0, 30}, {1000, 40}), term("goodbye_parent_hint"), 24, false,
          TextAnchor::MiddleCenter);
+    // The hold's progress: a bar that fills while a finger is held, so a parent sees the press count.
+    eng::SceneObject* hold = at(root, "Hold", {0.5f, 0}, {0, 8}, {kHoldBarWidth, 10});
+    picture(hold, "", kHoldTrack);
+    picture(box(hold, "Bar", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0}), "", kNavy);
+    hold->setActive(false);
     startRoutine(FadeIn());
 }
 
@@ -101,11 +107,18 @@ void GoodbyeScreen::update() {
                 img->sprite = eng::Resources::load<eng::Texture>(kWave[frame_]);
     }
 
+    trackHold();
+    showHold();
+}
+
+void GoodbyeScreen::trackHold() {
+    const float dt = eng::Time::unscaledDeltaTime();
     if (plat::ParentalGate::isOpen()) return;
     auto p = eng::Input::pointer();
     if (!p || p->phase == eng::TouchPhase::Ended || p->phase == eng::TouchPhase::Canceled) {
         held_ = false;
         gateAsked_ = false;
+        heldFor_ = 0;
         return;
     }
     if (!held_ || p->phase == eng::TouchPhase::Began) {
@@ -127,6 +140,15 @@ void GoodbyeScreen::update() {
     plat::ParentalGate::open([](bool passed) {
         if (passed && PlayTimeKeeper::HasInstance()) PlayTimeKeeper::Instance()->MoreTime();
     });
+}
+
+void GoodbyeScreen::showHold() {
+    eng::SceneObject* hold = object()->find("Hold");
+    if (!hold) return;
+    const bool holding = held_ && !gateAsked_ && heldFor_ > 0 && !plat::ParentalGate::isOpen();
+    hold->setActive(holding);
+    if (eng::SceneObject* bar = holding ? hold->find("Bar") : nullptr)
+        bar->rect().anchorMax.x = std::min(1.0f, heldFor_ / kLongPressSeconds);
 }
 
 void GoodbyeScreen::Hide() {

@@ -6,7 +6,8 @@
 // for more time; failing it leaves the screen as it is.
 //
 // It lives on its own kept object above the game (scene changes underneath do not end it) and
-// below the parents' page. Object names: "Goodbye/Backdrop", "Goodbye/Kit", "Goodbye/Title".
+// below the parents' page. Object names: "Goodbye/Backdrop", "Goodbye/Kit", "Goodbye/Title",
+// "Goodbye/Hold" (shown only while a press is held, its "Bar" filled by the part of the hold done).
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -21,6 +22,7 @@ public:
     static constexpr float kLongPressSeconds = 2;
     static constexpr float kLongPressSlop = 40;  // pixels a held finger may wander
     static constexpr float kWaveSeconds = 0.6f;  // Kit's paw swaps at this pace
+    static constexpr float kHoldBarWidth = 360;  // "Goodbye/Hold", filled by "Hold/Bar" while held
 
     static GoodbyeScreen* Show();
     static GoodbyeScreen* Current() { return current_; }
@@ -32,6 +34,8 @@ public:
 
 private:
     eng::Routine FadeIn();
+    void trackHold();  // follows the held finger and opens the gate after kLongPressSeconds
+    void showHold();   // the hold's progress bar
     bool hiding_ = false;
     bool held_ = false;
     bool gateAsked_ = false;

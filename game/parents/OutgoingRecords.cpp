@@ -23,11 +23,18 @@ std::string clockNow() {
 
 }  // namespace
 
-void OutgoingRecords::add(OutgoingRecord::Kind kind, OutgoingRecord::State state, const std::string& name,
-                          const std::string& where) {
+std::uint64_t OutgoingRecords::add(OutgoingRecord::Kind kind, OutgoingRecord::State state, const std::string& name,
+                                   const std::string& where) {
+    static std::uint64_t last = 0;
     auto& j = journal();
-    j.push_back({kind, state, name, where, clockNow()});
+    j.push_back({kind, state, name, where, clockNow(), ++last});
     while (j.size() > kKept) j.pop_front();
+    return last;
+}
+
+void OutgoingRecords::setState(std::uint64_t id, OutgoingRecord::State state) {
+    for (auto& r : journal())
+        if (r.id == id) r.state = state;
 }
 
 std::vector<OutgoingRecord> OutgoingRecords::latest(std::size_t count) {

@@ -4,6 +4,7 @@
 #include "game/info/KVTBIDInfoPopup.h"
 #include "game/parents/FocusSettings.h"
 #include "game/parents/ParentsPage.h"
+#include "game/parents/PhotosView.h"
 #include "game/parents/PlayTimeKeeper.h"
 
 namespace Kestrova::Parents {
@@ -55,6 +56,7 @@ void startParents() {
     // The information popup is itself behind the parental gate, so its button opens the page.
     TBID::KVTBIDInfoPopup::onParentsRequested = [] { ParentsPage::Open(); };
     eng::Automation::addCommand("parents", command);
+    startPhotos();
 }
 
 }  // namespace Kestrova::Parents

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -14,6 +15,7 @@
 #include "game/parents/OutgoingRecords.h"
 #include "game/parents/ParentSettings.h"
 #include "game/parents/ParentsWidgets.h"
+#include "game/parents/PhotosView.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/services/KVSoundManager.h"
 #include "game/telemetry/KVLogSender.h"
@@ -42,6 +44,7 @@ constexpr float kColumnWidth = 580;
 constexpr float kLeftX = 30, kRightX = 630;
 constexpr float kCardHeight = 100;
 constexpr float kSwitchCardHeight = 104;
+constexpr float kHintMargin = 12;  // from a hint's box to its card's bottom edge
 
 // A card in a column: its top-left corner at (x, y) from the panel's top-left corner (y down).
 SceneObject* card(SceneObject* parent, const std::string& name, float x, float y, float height, eng::Color tint) {
@@ -55,17 +58,19 @@ void header(SceneObject* parent, const std::string& name, float x, float y, cons
     text(h, term(key), 30, true, TextAnchor::MiddleLeft);
 }
 
-// Left part of a card: a bold label, and below it a smaller line when `hint` is given.
-void labels(SceneObject* c, const std::string& label, const std::string& hint, float width) {
+// Left part of a card: a bold label, and below it a smaller line when `hint` is given (returned,
+// so the page can give all its hints one size). The hint keeps clear of the card's border.
+eng::Text* labels(SceneObject* c, const std::string& label, const std::string& hint, float width) {
     if (hint.empty()) {
         text(box(c, "Label", {0, 0}, {0, 1}, {0, 0.5f}, {24, 0}, {width, -16}), label, 28, true,
              TextAnchor::MiddleLeft);
-        return;
+        return nullptr;
     }
-    text(box(c, "Label", {0, 1}, {0, 1}, {0, 1}, {24, -8}, {width, 38}), label, 28, true, TextAnchor::MiddleLeft);
-    eng::Text* t =
-        text(box(c, "Hint", {0, 0}, {0, 0}, {0, 0}, {24, 6}, {width, 58}), hint, 24, false, TextAnchor::MiddleLeft);
+    text(box(c, "Label", {0, 1}, {0, 1}, {0, 1}, {24, -8}, {width, 36}), label, 28, true, TextAnchor::MiddleLeft);
+    eng::Text* t = text(box(c, "Hint", {0, 0}, {0, 0}, {0, 0}, {24, kHintMargin}, {width, 50}), hint, 24, false,
+                        TextAnchor::MiddleLeft);
     t->lineSpacing = 0.9f;
+    return t;
 }
 
 // Minus, value, plus: the three from `right` units left of the card's right edge.
@@ -177,6 +182,7 @@ void ParentsPage::build() {
     button(at(panel, "Close", {1, 1}, {10, 10}, {110, 110}), "Images/ui/buttons/close", [this] { Close(); });
     buildMain(panel);
     buildData(panel);
+    PhotosView::Build(panel, main_);
     ShowData(false);
 }
 
@@ -205,6 +211,7 @@ void ParentsPage::buildMain(SceneObject* panel) {
     volumeRow("Effects", "parents_effects", 244, ParentSettings::effectsVolume, ParentSettings::setEffectsVolume,
               ParentSettings::effectsMuted, ParentSettings::setEffectsMuted);
 
+    std::vector<eng::Text*> hints;
     header(m, "TimeHeader", kLeftX, 356, "parents_section_time");
     {
         SceneObject* c = card(m, "PlayTime", kLeftX, 402, 160, kYellow);
@@ -213,8 +220,8 @@ void ParentsPage::buildMain(SceneObject* panel) {
         SceneObject* controls = box(c, "Controls", {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 72});
         stepper(controls, 20, 130,
                 [](int d) { ParentSettings::setPlayMinutes(nextPlayMinutes(ParentSettings::playMinutes(), d)); });
-        text(box(c, "Hint", {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-48, 66}), term("parents_play_time_hint"), 24, false,
-             TextAnchor::UpperLeft);
+        hints.push_back(text(box(c, "Hint", {0, 0}, {1, 0}, {0.5f, 0}, {0, kHintMargin}, {-48, 62}),
+                             term("parents_play_time_hint"), 24, false, TextAnchor::UpperLeft));
     }
 
     header(m, "PlayHeader", kRightX, 90, "parents_section_play");
@@ -246,10 +253,11 @@ void ParentsPage::buildMain(SceneObject* panel) {
     float y = 136;
     for (const auto& r : rows) {
         SceneObject* c = card(m, r.name, kRightX, y, kSwitchCardHeight, kGreen);
-        labels(c, term(r.label), term(r.hint), kColumnWidth - 24 - 150);
+        hints.push_back(labels(c, term(r.label), term(r.hint), kColumnWidth - 24 - 150));
         toggleSwitch(at(c, "Switch", {1, 0.5f}, {-20, 0}, {112, 64}), r.get, r.set);
         y += kSwitchCardHeight + 4;
     }
+    sameSize(hints, 24, 18);
 
     {
         SceneObject* c = box(m, "Analytics", {0, 1}, {0, 1}, {0, 1}, {kLeftX, -572}, {kPanelSize.x - 2 * kLeftX, 96});
@@ -303,6 +311,8 @@ void ParentsPage::buildData(SceneObject* panel) {
              "", 24, false, TextAnchor::MiddleLeft);
     text(box(d, "Waiting", {0, 1}, {0, 1}, {0, 1}, {kRightX + 8, -446}, {kColumnWidth - 16, 60}), "", 24, false,
          TextAnchor::MiddleLeft);
+    text(box(d, "PhotosPrivate", {0, 1}, {0, 1}, {0, 1}, {kLeftX + 8, -590}, {kColumnWidth, 60}),
+         term("photos_private"), 24, false, TextAnchor::MiddleLeft);
     SceneObject* idCard = card(d, "InstallIdCard", kRightX, 514, 96, kSky);
     text(box(idCard, "InstallId", {0, 0}, {0, 1}, {0, 0.5f}, {24, 0}, {240, -12}), "", 24, false,
          TextAnchor::MiddleLeft);
@@ -383,7 +393,7 @@ void ParentsPage::update() {
         eng::Input::useKey(eng::Key::Back);
         if (showingData_)
             ShowData(false);
-        else
+        else if (!PhotosView::Current() || !PhotosView::Current()->Back())
             Close();
         return;
     }

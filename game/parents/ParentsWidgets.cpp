@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/services/KVSoundManager.h"
 #include "game/services/Localization.h"
 
 namespace Kestrova::Parents::Widgets {
@@ -68,11 +69,25 @@ eng::Text* text(eng::SceneObject* obj, const std::string& content, float size, b
     return t;
 }
 
+void sameSize(const std::vector<eng::Text*>& texts, float maxSize, float minSize) {
+    for (float size = maxSize;; size -= 1) {
+        bool fits = true;
+        for (eng::Text* t : texts) {
+            if (!t) continue;
+            t->bestFit = false;
+            t->fontSize = size;
+            fits = fits && t->preferredHeight() <= t->object()->rectSize().y;
+        }
+        if (fits || size - 1 < minSize) return;
+    }
+}
+
 void button(eng::SceneObject* obj, const std::string& path, std::function<void()> onClick, std::vector<float> slice) {
     if (!obj) return;
     picture(obj, path, kWhite, true, std::move(slice));
     auto* b = obj->addComponent<eng::Button>();
     b->onClick.set([onClick = std::move(onClick)] {
+        if (Util::KVSoundManager::HasInstance()) Util::KVSoundManager::Instance()->PlaySound(kClickSound, 1.0f);
         if (onClick) onClick();
     });
 }

@@ -40,7 +40,12 @@ inline const std::vector<float> kPanelSlice{48, 48, 48, 56};
 // A text in the current language; fits itself down to 24 units.
 eng::Text* text(eng::SceneObject* obj, const std::string& content, float size, bool bold, eng::TextAnchor align,
                 eng::Color color = kNavy);
-// The object becomes a button with `path` as its picture.
+// The sound every parents' button makes when pressed, as the game's other buttons do.
+inline constexpr const char* kClickSound = "Sounds/mover";
+// Gives the texts one size, the largest from maxSize down to minSize at which every one of them
+// fits its rectangle (minSize when none does), so hints side by side never differ in size.
+void sameSize(const std::vector<eng::Text*>& texts, float maxSize, float minSize);
+// The object becomes a button with `path` as its picture; a press plays kClickSound first.
 void button(eng::SceneObject* obj, const std::string& path, std::function<void()> onClick,
             std::vector<float> slice = {});
 // An on/off switch picture on a button showing get(); a press calls set(!get()) and shows the

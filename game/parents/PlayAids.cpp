@@ -118,8 +118,24 @@ void SoftGlow::follow() {
     r.anchorMin = r.anchorMax = r.pivot = {0.5f, 0.5f};
     const float sx = std::abs(ps.x) > 1e-6f ? std::abs(ps.x) : 1.0f;
     const float sy = std::abs(ps.y) > 1e-6f ? std::abs(ps.y) : 1.0f;
-    me->setRectSize({w * (1 + margin) / sx, h * (1 + margin) / sy});
-    const eng::Vec2 centre = (c[0] + c[2]) * 0.5f;
+    eng::Vec2 size{w * (1 + margin), h * (1 + margin)};
+    eng::Vec2 centre = (c[0] + c[2]) * 0.5f;
+    if (within_) {
+        // The grown box cut to the bounds, never smaller than the target's own box.
+        within_ = false;
+        eng::Vec2 tlo = c[0], thi = c[0];
+        for (const eng::Vec2& p : c) {
+            tlo = {std::min(tlo.x, p.x), std::min(tlo.y, p.y)};
+            thi = {std::max(thi.x, p.x), std::max(thi.y, p.y)};
+        }
+        const eng::Vec2 glo{std::max(centre.x - size.x / 2, std::min(withinLo_.x, tlo.x)),
+                            std::max(centre.y - size.y / 2, std::min(withinLo_.y, tlo.y))};
+        const eng::Vec2 ghi{std::min(centre.x + size.x / 2, std::max(withinHi_.x, thi.x)),
+                            std::min(centre.y + size.y / 2, std::max(withinHi_.y, thi.y))};
+        size = {std::max(w, ghi.x - glo.x), std::max(h, ghi.y - glo.y)};
+        centre = (glo + ghi) * 0.5f;
+    }
+    me->setRectSize({size.x / sx, size.y / sy});
     me->setPosition({centre.x, centre.y, t->position().z});
     me->setRotation(t->rotation());
     breathe();

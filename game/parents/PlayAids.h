@@ -49,6 +49,14 @@ public:
     // target it is a free glow that its owner places and sizes. Null without any parent.
     static SoftGlow* Mark(eng::SceneObject* target, eng::SceneObject* parent = nullptr);
     eng::SceneObject* target() const { return target_.get(); }
+    // Keeps the glow inside the box lo..hi (world units) at its next follow, as far as its target
+    // allows: it gives up its rim on a side where the target reaches the edge. For a glow around a
+    // piece that must stay inside the window; its owner sets it again every frame it holds.
+    void KeepWithin(eng::Vec2 lo, eng::Vec2 hi) {
+        withinLo_ = lo;
+        withinHi_ = hi;
+        within_ = true;
+    }
 
     void lateUpdate() override;
     int executionOrder() const override { return 1000; }
@@ -59,6 +67,8 @@ private:
     eng::Weak<eng::SceneObject> target_;
     bool free_ = false;
     float phase_ = 0;
+    bool within_ = false;
+    eng::Vec2 withinLo_{}, withinHi_{};
 };
 
 }  // namespace Kestrova::Parents

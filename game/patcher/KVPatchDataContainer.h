@@ -27,7 +27,7 @@ public:
     static inline std::optional<std::vector<nlohmann::json>> _joEventListData;
     static inline std::optional<std::vector<KVDLCInfo>> _lstDLCInfo;
     static inline std::string _strAppNotice;
-    static inline int32_t _nAppVersion = 1;
+    static inline int64_t _nAppVersion = 1;
 
     static const std::optional<nlohmann::json>& joAppInfo() { return _joAppInfo; }
     static void joAppInfo(nlohmann::json v) { _joAppInfo = std::move(v); }
@@ -39,8 +39,8 @@ public:
     static void lstDLCInfo(std::vector<KVDLCInfo> v) { _lstDLCInfo = std::move(v); }
     static const std::string& strAppNotice() { return _strAppNotice; }
     static void strAppNotice(std::string v) { _strAppNotice = std::move(v); }
-    static int32_t nAppVersion() { return _nAppVersion; }
-    static void nAppVersion(int32_t v) { _nAppVersion = v; }
+    static int64_t nAppVersion() { return _nAppVersion; }
+    static void nAppVersion(int64_t v) { _nAppVersion = v; }
 
     static bool isValidPatchData() {
         return _joAppInfo.has_value() && _joCdnListData.has_value() && _joEventListData.has_value();

@@ -1,6 +1,7 @@
 #include "game/patcher/KVPatcherDataParsor.h"
 
 #include <cctype>
+#include <cstdint>
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
@@ -37,6 +38,16 @@ const json* member(const json& obj, const char* name, json::value_t type, const 
         return nullptr;
     }
     return &*it;
+}
+
+// A whole number of the file read into [min, max]; none (logged) when it does not fit, never cut.
+std::optional<int64_t> wholeNumber(const json& v, int64_t min, int64_t max, const std::string& what) {
+    bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(max)
+                                       : v.get<int64_t>() >= min && v.get<int64_t>() <= max;
+    if (fits) return v.get<int64_t>();
+    eng::Log::warning("[Patcher] " + what + " " + v.dump() + " does not fit (" + std::to_string(min) + " to " +
+                      std::to_string(max) + ")");
+    return std::nullopt;
 }
 
 }  // namespace
@@ -93,7 +104,9 @@ bool KVPatcherDataParsor::ParseVersionFile(const std::string& versionText) {
     if (!(m = member(root, "notice", json::value_t::string, where))) return false;
     KVPatchDataContainer::strAppNotice(m->get<std::string>());
     if (!(m = member(root, "version", json::value_t::number_integer, where))) return false;
-    KVPatchDataContainer::nAppVersion(static_cast<int32_t>(m->get<int64_t>()));
+    auto appVersion = wholeNumber(*m, INT64_MIN, INT64_MAX, "version file: \"version\"");
+    if (!appVersion) return false;
+    KVPatchDataContainer::nAppVersion(*appVersion);
     return true;
 }
 
@@ -165,12 +178,15 @@ std::optional<std::vector<KVDLCInfo>> KVPatcherDataParsor::ParseContentList(cons
         const json* size = d ? member(*d, "size", json::value_t::number_integer, where) : nullptr;
         const json* sum = size ? member(*d, "checksum", json::value_t::string, where) : nullptr;
         const json* u = sum ? member(*d, "url", json::value_t::string, where) : nullptr;
-        if (!u || size->get<int64_t>() < 0) {
+        if (!u || (!size->is_number_unsigned() && size->get<int64_t>() < 0)) {
             eng::Log::warning("[Patcher] content list: an entry is incomplete; the list is not used");
             return std::nullopt;
         }
-        records.push_back(KVDLCInfo{static_cast<int32_t>(id->get<int64_t>()), size->get<uint64_t>(),
-                                    lang->get<std::string>(), sum->get<std::string>(), u->get<std::string>()});
+        // An id that does not fit is not cut into another one: that record alone is refused.
+        auto nID = wholeNumber(*id, INT32_MIN, INT32_MAX, "content list: \"album_item_id\"");
+        if (!nID) continue;
+        records.push_back(KVDLCInfo{static_cast<int32_t>(*nID), size->get<uint64_t>(), lang->get<std::string>(),
+                                    sum->get<std::string>(), u->get<std::string>()});
     }
     return records;
 }

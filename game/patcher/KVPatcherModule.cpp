@@ -4,11 +4,13 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
 #include "engine/net/Dns.h"
+#include "engine/net/NetworkThread.h"
 #include "game/app/KVApplication.h"
 #include "game/patcher/KVPatcherDataParsor.h"
 #include "game/patcher/KVPatcherLocalFileManager.h"
@@ -24,33 +26,64 @@ namespace {
 struct ProbeState {
     std::atomic<bool> done{false};
     std::atomic<bool> ok{false};
-    std::string firstAddress;  // written before done
 };
+
+// The host and port of an http(s) address ("" when it has none).
+std::pair<std::string, int> hostAndPort(const std::string& url) {
+    auto scheme = url.find("://");
+    if (scheme == std::string::npos) return {"", 0};
+    int port = url.compare(0, scheme, "https") == 0 ? 443 : 80;
+    std::string authority = url.substr(scheme + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (auto at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
+    std::string host = authority, portText;
+    if (!host.empty() && host[0] == '[') {
+        auto close = host.find(']');
+        if (close == std::string::npos) return {"", 0};
+        portText = host.compare(close + 1, 1, ":") == 0 ? host.substr(close + 2) : "";
+        host = host.substr(1, close - 1);
+    } else if (auto colon = host.find(':'); colon != std::string::npos) {
+        portText = host.substr(colon + 1);
+        host = host.substr(0, colon);
+    }
+    if (!portText.empty()) {
+        if (portText.size() > 5 || portText.find_first_not_of("0123456789") != std::string::npos) return {"", 0};
+        port = std::stoi(portText);
+    }
+    return {host, port};
+}
 
 }  // namespace
 
 eng::Routine KVPatcherModule::ProbeNetwork() {
     lastProbe_ = false;
     if (forceOffline) co_return;
+    auto [host, port] = hostAndPort(EngineEditor::KVSettingAppInfomation::GetPatcherUrl());
+    if (!probeHost.empty()) host = probeHost;
+    if (host.empty()) {
+        eng::Log::warning("[Patcher] the version service's address names no host; offline");
+        co_return;
+    }
     auto state = std::make_shared<ProbeState>();
-    std::thread([state, host = probeHost] {
+    std::thread([state, host, port, limit = probeConnectMs] {
         eng::DnsResult r = eng::Dns::lookup(host);
-        if (r.ok() && !r.addresses.empty()) {
-            state->firstAddress = r.addresses.front();
-            state->ok = true;
-        }
+        if (r.ok())
+            for (auto& address : r.addresses)
+                if (eng::Dns::connects(address, port, limit)) {
+                    state->ok = true;
+                    break;
+                }
         state->done = true;
     }).detach();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(probeWaitSeconds);
     ProbeState* s = state.get();
     while (!s->done && std::chrono::steady_clock::now() < deadline) co_await eng::wait::nextFrame();
     if (!s->done) {
-        eng::Log::warning("[Patcher] the lookup of " + probeHost + " did not answer in time; offline");
+        eng::Log::warning("[Patcher] " + host + " did not answer in time; offline");
         co_return;
     }
-    if (!s->ok) co_return;
-    eng::Ping::start(s->firstAddress);  // its outcome is not needed
-    lastProbe_ = true;
+    if (!s->ok) eng::Log::info("[Patcher] " + host + ":" + std::to_string(port) + " cannot be reached; offline");
+    lastProbe_ = s->ok;
 }
 
 bool KVPatcherModule::IsEnableInternet() { return !forceOffline && GetNetworkState(); }
@@ -91,11 +124,17 @@ eng::Routine KVPatcherModule::KVPatchInit() {
     co_await parsor.ParsingPathcerDataFromText(strVersionFileText);
 }
 
+void KVPatcherModule::SetOffline(bool offline) {
+    forceOffline = offline;
+    eng::NetworkThread::setOffline(offline);
+}
+
 void KVPatcherModule::resetForTests() {
     strVersionFileText.clear();
-    probeHost = "localhost";
+    probeHost.clear();
     probeWaitSeconds = 3.0;
-    forceOffline = false;
+    probeConnectMs = 1500;
+    SetOffline(false);
     lastProbe_ = false;
 }
 

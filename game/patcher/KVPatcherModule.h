@@ -1,10 +1,12 @@
 #pragma once
 // The patch routine run by the title scene at every start, and the app's network probe.
 //
-// The probe resolves a host name (a setting; the default resolves on this machine) on a worker
-// thread; the routine that asks waits for it frame by frame, at most probeWaitSeconds, and counts
-// a lookup still running then as offline. forceOffline makes every probe fail (tests, a parent's
-// choice). Main thread only, except the lookup itself.
+// The probe asks whether the services can be reached: on a worker thread it resolves the host of
+// the version service's address (probeHost in its place when set) and opens a TCP connection to
+// its port, at most probeConnectMs per address. The routine that asks waits for it frame by frame,
+// at most probeWaitSeconds, and counts a probe still running then as offline. forceOffline makes
+// every probe fail (the command line's --offline, tests). Main thread only, except the probe's
+// worker.
 #include <string>
 
 #include "engine/core/Routine.h"
@@ -15,8 +17,9 @@ class KVPatcherModule {
 public:
     static inline std::string strVersionFileText;
 
-    static inline std::string probeHost = "localhost";
+    static inline std::string probeHost;
     static inline double probeWaitSeconds = 3.0;
+    static inline int probeConnectMs = 1500;
     static inline bool forceOffline = false;
 
     // Obtains the version file of this run (fetched, or the stored copy) and parses it.
@@ -27,6 +30,9 @@ public:
     // The answer of the last finished probe.
     static bool IsEnableInternet();
     static bool GetNetworkState() { return lastProbe_; }
+
+    // The --offline switch: no probe succeeds and no request of the process leaves the machine.
+    static void SetOffline(bool offline);
 
     static void resetForTests();
 

@@ -1,5 +1,7 @@
 #include "game/permission/PolicyPopup.h"
 
+#include "game/permission/ConsentGate.h"
+
 #include "engine/core/Log.h"
 #include "engine/data/Preferences.h"
 #include "engine/scene/Template.h"
@@ -50,8 +52,10 @@ PolicyPopup* PolicyPopup::Open(std::function<void(bool)> callback) {
     PolicyPopup* popup = obj ? obj->getComponent<PolicyPopup>() : nullptr;
     if (!popup) {
         eng::Log::error(std::string("PolicyPopup: the template ") + kTemplatePath +
-                        " is missing or has no PolicyPopup; going on without the consent");
+                        " is missing or has no PolicyPopup; nothing that needs the consent is sent in this run, "
+                        "and it is asked again at the next start");
         if (obj) eng::SceneObject::destroy(obj);
+        Kestrova::Util::ConsentGate::Unavailable();
         if (callback) callback(false);
         return nullptr;
     }
@@ -122,7 +126,11 @@ void PolicyPopup::OnClickCheck(bool isCheck) {
     // The boxes themselves are the truth: a change reported twice, or a box set from elsewhere,
     // must not enable the button with a box unticked.
     nCheckCount = countTicked();
-    if (eng::Button* b = confirmButton.get()) b->setInteractable(nCheckCount > nMaxCheckCount - 1);
+    const bool allTicked = nCheckCount > nMaxCheckCount - 1;
+    if (eng::Button* b = confirmButton.get()) b->setInteractable(allTicked);
+    // The hint says what is missing; with every box ticked it has nothing left to say.
+    if (eng::SceneObject* root = rootPopup.get())
+        if (eng::SceneObject* hint = root->find("hint")) hint->setActive(!allTicked);
 }
 
 void PolicyPopup::OnClickConfirm() {
@@ -135,6 +143,7 @@ void PolicyPopup::OnClickConfirm() {
     auto done = std::move(result);
     result = nullptr;
     eng::SceneObject::destroy(object());
+    Kestrova::Util::ConsentGate::Given();
     if (done) done(true);
 }
 

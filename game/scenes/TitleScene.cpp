@@ -28,7 +28,7 @@ void TitleScene::reflect(eng::Fields& f) {
 void TitleScene::start() {
     eng::Screen::setKeepAwake(true);
     KVSoundManager::Instance()->PlayBGM(bgmClip);
-    KVLanguageManager::ContentsLanguage(plat::Device::language());
+    KVLanguageManager::ApplyDeviceLanguage();
     if (auto cover = KVResourceLoader::Load<eng::Texture>("Images/title/cover"); cover && coverImage)
         coverImage->sprite = cover;
     TitleInit();

@@ -12,6 +12,7 @@ std::optional<SystemLanguage> KVLanguageManager::contentslLanguage;
 
 namespace {
 constexpr const char* kKey = "contentsLanguage";
+constexpr const char* kChosenKey = "contentsLanguageChosen";
 constexpr int kAbsent = -999;
 
 // Code per language number 0..42; 43 (Unknown) is the device language's code.
@@ -70,6 +71,23 @@ void KVLanguageManager::ContentsLanguage(SystemLanguage value) {
     prefs.setInt(kKey, static_cast<int>(value));
     contentslLanguage = value;
     prefs.save();
+}
+
+void KVLanguageManager::ChooseContentsLanguage(SystemLanguage value) {
+    if (!IsUsableLanguage(value)) {
+        ContentsLanguage(value);  // refused, with its error line
+        return;
+    }
+    eng::Preferences::shared().setInt(kChosenKey, 1);
+    ContentsLanguage(value);
+}
+
+void KVLanguageManager::ApplyDeviceLanguage() {
+    if (eng::Preferences::shared().getInt(kChosenKey, 0) == 1) {
+        if (IsUsableLanguage(ContentsLanguage())) return;
+        eng::Log::warning("The contents language chosen is not usable; the device's language is used");
+    }
+    ContentsLanguage(plat::Device::language());
 }
 
 void KVLanguageManager::resetForTests() { contentslLanguage.reset(); }

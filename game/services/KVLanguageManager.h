@@ -21,6 +21,11 @@ public:
     static SystemLanguage ContentsLanguage();
     // Unusable languages are refused with an error line; the Chinese variants are stored as Chinese.
     static void ContentsLanguage(SystemLanguage value);
+    // A parent's choice (the information popup): stored as above and kept across starts, marked
+    // under "contentsLanguageChosen".
+    static void ChooseContentsLanguage(SystemLanguage value);
+    // The start's setting: the device's language, unless a parent has chosen one.
+    static void ApplyDeviceLanguage();
     static std::string GetLanguageCode(SystemLanguage language);
     static bool IsUsableLanguage(SystemLanguage language);
 

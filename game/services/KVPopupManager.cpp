@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/core/SceneObject.h"
 #include "engine/scene/Template.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/parents/ParentsPage.h"
 #include "game/services/KVListDataManager.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/touch/KVBaseFramework.h"
+#include "platform/ParentalGate.h"
 
 namespace Kestrova::Dev {
 
@@ -45,6 +49,25 @@ void KVBasePopup::awake() {
 }
 
 void KVBasePopup::onDestroy() { KVPopupManager::Forget(this); }
+
+bool KVBasePopup::CoveredByParentsScreens() {
+    return plat::ParentalGate::isOpen() || Kestrova::Parents::ParentsPage::IsOpen();
+}
+
+void KVBasePopup::lateUpdate() {
+    const bool cover = CoveredByParentsScreens();
+    if (cover == hidden_) return;
+    auto* group = object()->getComponent<eng::CanvasGroup>();
+    if (!group) group = object()->addComponent<eng::CanvasGroup>();
+    if (cover) {
+        alphaBefore_ = group->alpha;
+        group->alpha = 0;
+    } else {
+        group->alpha = alphaBefore_;
+    }
+    group->blocksRaycasts = !cover;
+    hidden_ = cover;
+}
 
 void KVBasePopup::ClosePopup() {
     object()->setActive(false);

@@ -19,12 +19,22 @@ public:
     // Creation step: resources, contents, touch ban, then onto the stack.
     void awake() override;
     void onDestroy() override;
+    // While the parental gate or the parents' page is open above it, the popup is out of sight
+    // (a CanvasGroup on its object at alpha 0, taking no touch): it has no part in them, and its
+    // corners, its close button first, would show around theirs. It is back when they close.
+    void lateUpdate() override;
+    static bool CoveredByParentsScreens();
+    bool IsHiddenUnderParentsScreens() const { return hidden_; }
     virtual void SettingPopupRes() {}
     virtual void SettingPopupInfo() {}
     // Deactivates the popup and destroys it half a second later.
     virtual void ClosePopup();
     // Lowers the touch ban and closes the topmost popup.
     void SendSignalClosePopup();
+
+private:
+    bool hidden_ = false;
+    float alphaBefore_ = 1;
 };
 
 struct PopupType {

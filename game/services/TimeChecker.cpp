@@ -38,19 +38,29 @@ void TimeChecker::SendPreviousLog() {
     }
 }
 
+void TimeChecker::SaveForegroundTime() {
+    float t = inBackground_ ? lastPausedTime : static_cast<float>(eng::Time::time());
+    for (float p : pausedTimes) t -= p;
+    savedTime(t);
+}
+
 void TimeChecker::onApplicationFocus(bool focused) {
     float clock = static_cast<float>(eng::Time::time());
     if (!focused) {
+        if (inBackground_) return;
+        SaveForegroundTime();
         lastPausedTime = clock;
-        float t = clock;
-        for (float p : pausedTimes) t -= p;
-        savedTime(t);
-    } else if (lastPausedTime > 0) {
+        inBackground_ = true;
+    } else if (inBackground_) {
         pausedTimes.push_back(clock - lastPausedTime);
+        inBackground_ = false;
     }
 }
 
+void TimeChecker::onApplicationPause(bool paused) { onApplicationFocus(!paused); }
+
 void TimeChecker::onDestroy() {
+    SaveForegroundTime();
     if (instance == this) instance = nullptr;
 }
 

@@ -185,10 +185,12 @@ std::vector<std::string> KVFCMTopicsRegister::BuildTopics(const std::string& lan
     }
     if (!in(kLanguages, lang)) topics.push_back("kv_lang_etc");
     if (in(kEastAsian, lang)) topics.push_back("kv_lang_cjk");
-    if (in(kRegional, lang)) topics.push_back("kv_lang_" + tag);
-    topics.push_back("kv_lang_" + lang);
+    // A locale without a country ("C.UTF-8") or a language names no topic of its own: only what
+    // has a value is subscribed.
+    if (in(kRegional, lang) && !tag.empty() && tag.back() != '-') topics.push_back("kv_lang_" + tag);
+    if (!lang.empty()) topics.push_back("kv_lang_" + lang);
     if (!in(kCountries, country)) topics.push_back("kv_country_etc");
-    topics.push_back("kv_country_" + country);
+    if (!country.empty()) topics.push_back("kv_country_" + country);
     topics.push_back("kv_tz_" + std::to_string(hours));
     topics.push_back("kv_appid_" + packageId);
     return topics;

@@ -1,5 +1,7 @@
 #include "game/telemetry/KVFirebaseManager.h"
 
+#include "game/permission/ConsentGate.h"
+
 #include "engine/core/Log.h"
 #include "game/parents/OutgoingRecords.h"
 #include "game/parents/ParentSettings.h"
@@ -54,9 +56,13 @@ bool amazonBuild() { return KVSettingAppInfomation::GetCurrentAndroidPlatform() 
 void logToKit(const std::string& name, const std::vector<plat::KitParam>& params) {
     using Parents::OutgoingRecord;
     if (Parents::ParentSettings::analyticsOff()) return;
-    plat::HostedKits::kit().logEvent(name, params);
-    Parents::OutgoingRecords::add(OutgoingRecord::Kind::Analytics, OutgoingRecord::State::Queued, name,
-                                  plat::HostedKits::desktopEndpoint() + "/analytics");
+    // Queued until the kit tells how it ended: the page says sent or not delivered then.
+    std::uint64_t id = Parents::OutgoingRecords::add(OutgoingRecord::Kind::Analytics, OutgoingRecord::State::Queued,
+                                                     name, plat::HostedKits::desktopEndpoint() + "/analytics");
+    plat::HostedKits::kit().logEventTracked(name, params, [id](bool delivered) {
+        Parents::OutgoingRecords::setState(id,
+                                           delivered ? OutgoingRecord::State::Sent : OutgoingRecord::State::NotSent);
+    });
 }
 
 }  // namespace
@@ -74,12 +80,16 @@ void KVFirebaseManager::InitRuntime() {
             return;
         }
         firebaseApp = true;
-        auto& kit = plat::HostedKits::kit();
-        kit.setAnalyticsCollection(true);
-        kit.setMessagingHandlers(KVFCMTopicsRegister::OnTokenReceived, KVFCMTopicsRegister::OnMessageReceived);
         KVFirebaseRemoteConfigManager::SetDefaultConfig();
         KVFirebaseRemoteConfigManager::FetchDataAsync();
-        kit.setCrashCollection(true);
+        // Statistics, push registration and crash reports wait for the consent (the kit holds
+        // the statistics back until then).
+        ConsentGate::WhenOpen([] {
+            auto& kit = plat::HostedKits::kit();
+            kit.setAnalyticsCollection(true);
+            kit.setMessagingHandlers(KVFCMTopicsRegister::OnTokenReceived, KVFCMTopicsRegister::OnMessageReceived);
+            kit.setCrashCollection(true);
+        });
     });
 }
 

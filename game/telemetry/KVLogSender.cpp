@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <ctime>
 #include <random>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/data/Files.h"
 #include "engine/data/Preferences.h"
 #include "engine/net/WebRequest.h"
+#include "game/app/KVApplication.h"
 #include "game/app/KVNativeManager.h"
 #include "game/app/Version.h"
 #include "game/parents/OutgoingRecords.h"
 #include "game/patcher/KVProjectAppSettings.h"
+#include "game/permission/ConsentGate.h"
 #include "game/services/TimeChecker.h"
 #include "platform/HostedKit.h"
 
@@ -22,20 +25,25 @@ using EngineEditor::KVSettingAppInfomation;
 
 namespace {
 
-// Stored events that running sends carry now; another send leaves them in the file.
-std::vector<KVEventLog>& claimed() {
-    static std::vector<KVEventLog> c;
+// Ids of the stored events that running sends carry now; another send leaves them to their carrier.
+std::set<std::string>& claimed() {
+    static std::set<std::string> c;
     return c;
 }
 
+// Whether a send of the stored events waits for the consent gate to open.
+bool& flushQueued() {
+    static bool queued = false;
+    return queued;
+}
+
 void release(const std::vector<KVEventLog>& events) {
-    auto& c = claimed();
-    for (auto& e : events)
-        if (auto it = std::find(c.begin(), c.end(), e); it != c.end()) c.erase(it);
+    for (auto& e : events) claimed().erase(e.id);
 }
 
 nlohmann::ordered_json record(const KVEventLog& e) {
-    return {{"name", e.name}, {"time", e.time}, {"data", e.data.is_object() ? e.data : EventData()}};
+    return {
+        {"name", e.name}, {"time", e.time}, {"data", e.data.is_object() ? e.data : EventData()}, {"event_id", e.id}};
 }
 
 // Drops the oldest events (by their time, the earlier position first among equals) down to the cap.
@@ -55,11 +63,12 @@ void cap(std::vector<KVEventLog>& events) {
     events = std::move(kept);
 }
 
-void writeStored(std::vector<KVEventLog> events) {
+// Replaces the file with `events` (capped) and returns what it now holds.
+std::vector<KVEventLog> writeStored(std::vector<KVEventLog> events) {
     auto file = KVLogSender::failedFile();
     if (events.empty()) {
         eng::Files::remove(file);
-        return;
+        return events;
     }
     cap(events);
     nlohmann::ordered_json arr = nlohmann::ordered_json::array();
@@ -68,6 +77,18 @@ void writeStored(std::vector<KVEventLog> events) {
     if (!eng::Files::writeAtomic(file, root.dump(2)))
         eng::Log::warning("Event log: " + std::to_string(events.size()) + " undelivered events could not be kept in " +
                           file.string());
+    return events;
+}
+
+// Takes the delivered events out of the file.
+void forget(const std::vector<KVEventLog>& delivered) {
+    std::set<std::string> ids;
+    for (auto& e : delivered) ids.insert(e.id);
+    auto stored = KVLogSender::ReadFailedLog();
+    auto gone = std::remove_if(stored.begin(), stored.end(), [&](const KVEventLog& e) { return ids.count(e.id) > 0; });
+    if (gone == stored.end()) return;
+    stored.erase(gone, stored.end());
+    writeStored(std::move(stored));
 }
 
 bool isLoopbackHost(const std::string& host) {
@@ -90,19 +111,11 @@ bool looksLikeHtml(const eng::WebRequest& req) {
 
 }  // namespace
 
-// Stores a send's new events when its routine is stopped before the answer came.
+// Lets go of a send's events however its routine ends (a stopped routine, the game closing): they
+// are on disk already, and the next send carries them.
 struct SendGuard {
-    std::vector<KVEventLog> fresh;
-    std::vector<KVEventLog> taken;
-    bool resolved = false;
-    SendGuard() {}
-    ~SendGuard() {
-        if (resolved) return;
-        release(taken);
-        auto stored = KVLogSender::ReadFailedLog();
-        stored.insert(stored.end(), fresh.begin(), fresh.end());
-        writeStored(std::move(stored));
-    }
+    std::vector<KVEventLog> carried;
+    ~SendGuard() { release(carried); }
 };
 
 std::filesystem::path KVLogSender::failedFile() {
@@ -166,9 +179,17 @@ std::string KVLogSender::BuildBody(const std::vector<KVEventLog>& events) {
     nlohmann::ordered_json log = nlohmann::ordered_json::array();
     for (auto& e : events) {
         nlohmann::ordered_json entry = {{"event", e.name}, {"time", e.time}};
-        if (e.data.is_object())
-            for (auto& [k, v] : e.data.items())
-                if (k != "event" && k != "time") entry[k] = v;
+        // "event_id" is the event's own id, which the server keeps once; an answer to an event
+        // popup names its popup by that member too, and sends it as "popup_event_id".
+        if (e.data.is_object()) {
+            for (auto& [k, v] : e.data.items()) {
+                if (k == "event_id")
+                    entry["popup_event_id"] = v;
+                else if (k != "event" && k != "time")
+                    entry[k] = v;
+            }
+        }
+        entry["event_id"] = e.id;
         log.push_back(std::move(entry));
     }
     root["log"] = std::move(log);
@@ -200,7 +221,11 @@ std::vector<KVEventLog> KVLogSender::ReadFailedLog() {
         }
         EventData data;
         if (auto d = r.find("data"); d != r.end() && d->is_object()) data = *d;
-        events.emplace_back(name->get<std::string>(), time->get<std::string>(), std::move(data));
+        // A record kept before events had ids gets one now; the next write keeps it.
+        auto id = r.find("event_id");
+        events.emplace_back(name->get<std::string>(), time->get<std::string>(), std::move(data),
+                            id != r.end() && id->is_string() && !id->get<std::string>().empty() ? id->get<std::string>()
+                                                                                                : KVEventLog::NewId());
     }
     return events;
 }
@@ -231,48 +256,93 @@ eng::Routine KVLogSender::SendEventLog(std::vector<KVEventLog> eventLogList) {
     if (KVSettingAppInfomation::Instance().MuteEventLog) co_return;
     for (auto& e : eventLogList) eng::Trace::record("eventlog", {{"name", e.name}, {"data", e.data}});
 
+    // The new events are on disk before anything is sent: a game killed from here on keeps them.
     SendGuard guard;
-    guard.fresh = eventLogList;
     {
-        std::vector<KVEventLog> busy = claimed();
-        for (auto& e : ReadFailedLog()) {
-            if (auto it = std::find(busy.begin(), busy.end(), e); it != busy.end()) {
-                busy.erase(it);
-                continue;
-            }
-            guard.taken.push_back(e);
-        }
-        claimed().insert(claimed().end(), guard.taken.begin(), guard.taken.end());
-    }
-    std::vector<KVEventLog> all = eventLogList;
-    all.insert(all.end(), guard.taken.begin(), guard.taken.end());
-
-    auto req = eng::WebRequest::post(url(), BuildBody(all), "application/x-www-form-urlencoded");
-    req->setTimeouts(connectSeconds, totalSeconds);
-    req->send();
-    while (!req->isDone()) co_await eng::wait::nextFrame();
-
-    bool delivered = req->result() == eng::WebResult::Success && req->responseCode() == 200 && !looksLikeHtml(*req);
-    guard.resolved = true;
-    release(guard.taken);
-    auto stored = ReadFailedLog();
-    if (delivered) {
-        for (auto& e : guard.taken)
-            if (auto it = std::find(stored.begin(), stored.end(), e); it != stored.end()) stored.erase(it);
-        if (!guard.taken.empty()) writeStored(std::move(stored));
-    } else {
-        eng::Log::info("Event log not delivered (" + std::string(eng::webResultName(req->result())) + ", status " +
-                       std::to_string(req->responseCode()) + "); " + std::to_string(all.size()) + " event(s) kept");
+        std::set<std::string> fresh;
+        for (auto& e : eventLogList) fresh.insert(e.id);
+        auto stored = ReadFailedLog();
         stored.insert(stored.end(), eventLogList.begin(), eventLogList.end());
-        writeStored(std::move(stored));
+        stored = writeStored(std::move(stored));
+        // This send carries its own events first, then every stored one no other send carries.
+        for (auto& e : stored)
+            if (fresh.count(e.id)) guard.carried.push_back(e);
+        for (auto& e : stored)
+            if (!fresh.count(e.id) && !claimed().count(e.id)) guard.carried.push_back(e);
+        for (auto& e : guard.carried) claimed().insert(e.id);
     }
-    {
-        using Parents::OutgoingRecord;
-        const auto state = delivered ? OutgoingRecord::State::Sent : OutgoingRecord::State::Kept;
-        for (auto& e : all) Parents::OutgoingRecords::add(OutgoingRecord::Kind::EventLog, state, e.name, url());
+    if (!ConsentGate::EventLogOpen()) {
+        // The consent could not be asked: the events wait on disk for the first send after it.
+        for (auto& e : eventLogList)
+            Parents::OutgoingRecords::add(Parents::OutgoingRecord::Kind::EventLog, Parents::OutgoingRecord::State::Kept,
+                                          e.name, url());
+        if (!flushQueued()) {
+            flushQueued() = true;
+            ConsentGate::WhenOpen([] {
+                flushQueued() = false;
+                if (auto* app = KVApplication::HasInstance() ? KVApplication::Instance() : nullptr)
+                    app->startRoutine(SendEventLog(std::vector<KVEventLog>{}));
+            });
+        }
+        eng::Trace::record("eventlog_send", {{"events", guard.carried.size()},
+                                             {"delivered", false},
+                                             {"kept", guard.carried.size()},
+                                             {"requests", 0},
+                                             {"status", 0},
+                                             {"consent", false}});
+        co_return;
     }
-    eng::Trace::record("eventlog_send",
-                       {{"events", all.size()}, {"delivered", delivered}, {"status", req->responseCode()}});
+
+    // One request for all; a request refused as too large (413) goes again as two halves, in
+    // order, until each piece fits. Only a piece the server took leaves the file.
+    using Kind = Parents::OutgoingRecord::Kind;
+    using State = Parents::OutgoingRecord::State;
+    std::vector<std::vector<KVEventLog>> pieces;
+    if (guard.carried.empty()) co_return;  // a flush with nothing stored
+    pieces.push_back(guard.carried);
+    std::vector<KVEventLog> kept;
+    size_t requests = 0;
+    long status = 0;
+    eng::WebResult result = eng::WebResult::Success;
+    while (!pieces.empty()) {
+        std::vector<KVEventLog> piece = std::move(pieces.back());
+        pieces.pop_back();
+        auto req = eng::WebRequest::post(url(), BuildBody(piece), "application/x-www-form-urlencoded");
+        req->setTimeouts(connectSeconds, totalSeconds);
+        req->setMaxBytes(kMaxAnswerBytes);  // the answer is "OK": anything far longer is not the log server
+        req->send();
+        ++requests;
+        while (!req->isDone()) co_await eng::wait::nextFrame();
+        status = req->responseCode();
+        result = req->result();
+        if (status == 413 && piece.size() > 1) {
+            auto half = piece.begin() + std::ptrdiff_t(piece.size() / 2);
+            pieces.emplace_back(half, piece.end());
+            pieces.emplace_back(piece.begin(), half);
+            continue;
+        }
+        bool ok = result == eng::WebResult::Success && status == 200 && !looksLikeHtml(*req);
+        if (ok) {
+            forget(piece);
+            for (auto& e : piece) Parents::OutgoingRecords::add(Kind::EventLog, State::Sent, e.name, url());
+            continue;
+        }
+        kept.insert(kept.end(), piece.begin(), piece.end());
+        // One event too large on its own stays for a server that takes it; the rest go on.
+        if (status == 413) continue;
+        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) kept.insert(kept.end(), it->begin(), it->end());
+        break;
+    }
+    if (!kept.empty()) {
+        eng::Log::info("Event log not delivered (" + std::string(eng::webResultName(result)) + ", status " +
+                       std::to_string(status) + "); " + std::to_string(kept.size()) + " event(s) kept");
+        for (auto& e : kept) Parents::OutgoingRecords::add(Kind::EventLog, State::Kept, e.name, url());
+    }
+    eng::Trace::record("eventlog_send", {{"events", guard.carried.size()},
+                                         {"delivered", kept.empty()},
+                                         {"kept", kept.size()},
+                                         {"requests", requests},
+                                         {"status", status}});
 }
 
 std::string KVLogSender::ResetInstallId() {
@@ -293,6 +363,7 @@ void KVLogSender::resetForTests() {
     connectSeconds = 5;
     totalSeconds = 15;
     claimed().clear();
+    flushQueued() = false;
 }
 
 }  // namespace Kestrova::Util

@@ -6,17 +6,20 @@
 //   KVApplication::Instance()->startRoutine(KVLogSender::SendEventLog("start_app", EventData::object()));
 //
 // A send counts as delivered only on an answer of status 200 that is not an HTML page (a captive
-// portal's page is not the log server). Undelivered events are kept in
-// "my_app_data/send_failed_event.json" and go out after the new events of the next send:
+// portal's page is not the log server). Every event carries an id made on this device, its log
+// entry's "event_id" (an event popup's answer, whose data names the popup by that member, sends
+// the popup's as "popup_event_id"), so a server that keeps each id once counts a resend once. Undelivered events wait
+// in "my_app_data/send_failed_event.json" and go out after the new events of the next send:
 //
-// - The stored events stay in the file while a send carries them; a send that delivers them takes
-//   them out of the file, one that fails leaves them and adds its own events. Events a running send
-//   carries are not taken by another send, so concurrent sends neither lose nor double them, and a
-//   game killed during a send still has them on disk.
+// - A send writes its new events to the file before its request leaves, and takes events out only
+//   when the server has taken them: a game killed at any moment keeps every event not yet taken.
+//   Events a running send carries are not taken by another send, so concurrent sends neither lose
+//   nor double them.
+// - A request refused as too large (status 413) is sent again as its two halves, in order, down to
+//   single events; one event refused on its own stays in the file, and no refusal of size drops one.
 // - The file is written atomically (a kill at any moment leaves the old or the new file); a file
 //   that does not parse is set aside ("send_failed_event.json.corrupt") with a warning; it keeps at
 //   most kMaxStoredEvents events, the oldest dropped first.
-// - A send whose routine is stopped before its answer (the game closing) stores its new events.
 // - A log server address that is not on this machine is always sent over https.
 // - With the settings' MuteEventLog nothing is sent and nothing stored.
 #include <filesystem>
@@ -32,6 +35,8 @@ class KVLogSender {
 public:
     static constexpr const char* failedEventLogListFile = "send_failed_event.json";
     static constexpr size_t kMaxStoredEvents = 1000;
+    // The longest answer of the log server taken in (it answers "OK").
+    static constexpr std::int64_t kMaxAnswerBytes = 64 * 1024;
     // The web layer's limits for one send (tests shorten them).
     static inline double connectSeconds = 5;
     static inline double totalSeconds = 15;

@@ -8,7 +8,6 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
-#include "game/parents/PlayAids.h"
 #include "game/touch/KVBaseInteractive.h"
 #include "game/touch/StaticRoutineRunner.h"
 #include "platform/SystemDialog.h"
@@ -85,6 +84,7 @@ void KVBaseFramework::TouchBen(float time) {
 }
 
 namespace {
+bool tapToPlaceOn() { return KVBaseFramework::tapPlacing.on && KVBaseFramework::tapPlacing.on(); }
 KVBaseInteractive* interactiveOf(const eng::Collider2D* c) {
     eng::SceneObject* o = c ? c->object() : nullptr;
     return o ? o->getComponent<KVBaseInteractive>() : nullptr;
@@ -177,10 +177,10 @@ bool KVBaseFramework::withinTapSlop(const eng::Touch& touch) {
 eng::Collider2D* KVBaseFramework::TapPicked() const { return tapPicked_.get(); }
 
 bool KVBaseFramework::keepTapPicked(const eng::Touch& touch, eng::Collider2D* held) {
-    if (carrying_ || !Parents::PlayAids::TapToPlace() || !tapPlaceable(held)) return false;
+    if (carrying_ || !tapToPlaceOn() || !tapPlaceable(held)) return false;
     if (!withinTapSlop(touch)) return false;
     tapPicked_ = held;
-    if (auto* glow = Parents::SoftGlow::Mark(held->object())) tapGlow_ = glow->object();
+    if (tapPlacing.mark) tapGlow_ = tapPlacing.mark(held->object());
     return true;
 }
 
@@ -222,11 +222,12 @@ void KVBaseFramework::checkTapPicked() {
         tapGlow_.reset();
         return;
     }
-    if (!Parents::PlayAids::TapToPlace()) {
-        putBackTapPicked();
-        return;
-    }
-    keepInView(held->object());
+    if (!tapToPlaceOn()) putBackTapPicked();
+}
+
+void KVBaseFramework::lateUpdate() {
+    eng::Collider2D* held = tapPicked_.get();
+    if (held && held->enabled() && held->object()->activeInHierarchy()) keepInView(held->object());
 }
 
 void KVBaseFramework::keepInView(eng::SceneObject* o) const {
@@ -247,6 +248,7 @@ void KVBaseFramework::keepInView(eng::SceneObject* o) const {
     };
     const float dx = shift(min.x, max.x, lo.x, hi.x), dy = shift(min.y, max.y, lo.y, hi.y);
     if (dx != 0 || dy != 0) o->translate({dx, dy, 0});
+    if (tapGlow_ && tapPlacing.keepMarkWithin) tapPlacing.keepMarkWithin(tapGlow_.get(), lo, hi);
 }
 
 void KVBaseFramework::TouchEndAction(const eng::Touch& touch) {

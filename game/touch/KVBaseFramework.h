@@ -19,6 +19,16 @@ class Collider2D;
 
 namespace Kestrova::Util {
 
+// Tap to place is a play aid: whether it is on and the mark a picked piece wears (its glow, an
+// object that follows the piece) come from the play-aids layer, which installs them as the
+// program starts. Until then it is off.
+struct TapPlacing {
+    bool (*on)() = nullptr;
+    eng::SceneObject* (*mark)(eng::SceneObject* piece) = nullptr;
+    // Keeps the mark inside lo..hi (the framework's units) this frame.
+    void (*keepMarkWithin)(eng::SceneObject* mark, eng::Vec2 lo, eng::Vec2 hi) = nullptr;
+};
+
 class KVBaseFramework : public eng::Component {
     ENG_COMPONENT(KVBaseFramework)
 public:
@@ -39,6 +49,8 @@ public:
 
     void awake() override;
     void update() override;
+    // Keeps a tap-picked piece, grown this frame, inside the window before the frame is drawn.
+    void lateUpdate() override;
     void onDestroy() override;
     // Runs before every other component's update, so pieces see this frame's touch.
     int executionOrder() const override { return -1000; }
@@ -63,6 +75,8 @@ public:
     // Switching the choice off puts a picked piece back.
     static constexpr float kTapSlop = 0.04f;  // of the screen's height: how far a tap may wander
     eng::Collider2D* TapPicked() const;
+    // Tap to place is a play aid, installed by the play-aids layer (see TapPlacing).
+    static inline TapPlacing tapPlacing{};
     // True only while the end call of a touch that was a tap runs (it never went beyond the tap
     // slop and carried no tap-picked piece): such a touch is no drop.
     static bool EndingIsTap() { return endingIsTap_; }
@@ -88,7 +102,8 @@ private:
     bool keepTapPicked(const eng::Touch& touch, eng::Collider2D* held);
     void putBackTapPicked();
     void checkTapPicked();
-    // Moves a tap-picked piece that grew past an edge of the screen back into view.
+    // Moves a tap-picked piece that grew past an edge of the screen back into view, and keeps its
+    // mark inside the screen as far as the piece allows.
     void keepInView(eng::SceneObject* o) const;
 
     static inline bool endingIsTap_ = false;

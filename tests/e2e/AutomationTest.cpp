@@ -430,3 +430,17 @@ TEST_F(GameProcess, CapturesStayInTheOutputFolderAndNeverFollowALink) {
     EXPECT_EQ(std::distance(fs::directory_iterator(data.path() / "shots/a"), fs::directory_iterator()), 1)
         << "no part file left behind";
 }
+
+TEST_F(InProcessGame, ErrorsEchoOnlyTheStartOfWhatWasSent) {
+    startGame();
+    // 600 KB of a path of two-byte letters: the answer names its start and its size, cut between
+    // letters, never the whole of it.
+    std::string path;
+    while (path.size() < 600000) path += "é";
+    json answer = request({{"cmd", "find"}, {"path", path}});
+    ASSERT_EQ(answer["ok"], false) << answer.dump().substr(0, 200);
+    const std::string error = answer["error"];
+    EXPECT_LT(error.size(), 400u);
+    EXPECT_NE(error.find("no object at \"éé"), std::string::npos) << error;
+    EXPECT_NE(error.find("bytes)"), std::string::npos) << error;
+}

@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 
+#include "engine/data/Files.h"
 #include "tests/support/AutomationClient.h"
 #include "tests/support/ServicesProcess.h"
 
@@ -176,5 +177,56 @@ TEST(InfoPopupE2ETest, TheServicesServeEveryPageInSixLanguagesAndEnglishOtherwis
         }
     }
     // Each page shown is on the services' own page of what came in.
-    EXPECT_NE(c.Get("/")->body.find("/pages/licenses"), std::string::npos);
+    EXPECT_NE(c.Get(services.pagePath())->body.find("/pages/licenses"), std::string::npos);
+}
+
+// A parent's choice of language lasts: the next start's title step keeps it rather than going
+// back to the device's language.
+TEST(InfoPopupE2ETest, AChosenLanguageLastsIntoTheNextStart) {
+    testsupport::ServicesProcess services;
+    ASSERT_TRUE(services.running());
+    testsupport::TempDir data;
+    data.write("prefs.json", R"({"version": 1, "int": {"isFirstOpenApp": 1, "policy_agree": 1, "permissionNotice": 1},
+        "float": {}, "string": {"isFirstOpenAppTime": "20200101000000"}})");
+    EnglishEnvironment english;
+    auto start = [&](const char* scene) {
+        std::string error;
+        auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
+                                            {"--headless", "--automation", "0", "--first-scene", scene, "--seed", "1",
+                                             "--data-dir", data.path().string(), "--services-url", services.origin()},
+                                            &error);
+        EXPECT_TRUE(game) << error;
+        return game;
+    };
+    auto storedLanguage = [&] {
+        json prefs = json::parse(eng::Files::readText(data.path() / "prefs.json").value_or("{}"), nullptr, false);
+        return prefs.is_object() ? prefs["int"].value("contentsLanguage", -1) : -1;
+    };
+    int spanish = -1;
+    {
+        auto game = start("MainScene");
+        ASSERT_TRUE(game);
+        game->request({{"cmd", "step"}, {"frames", 30}});
+        ASSERT_EQ(game->request({{"cmd", "tap"}, {"path", "Canvas/InfoButton"}})["ok"], true);
+        answerGate(*game, true);
+        ASSERT_EQ(game->request({{"cmd", "wait"}, {"path", kPopup}, {"frames", 60}})["ok"], true);
+        ASSERT_EQ(game->request({{"cmd", "tap"}, {"path", kPanel + "/language_dropdown"}})["ok"], true);
+        ASSERT_EQ(game->request({{"cmd", "tap"}, {"path", kPopup + "/Dropdown List/Content/Item 4: Español"}})["ok"],
+                  true);
+        game->request({{"cmd", "step"}, {"frames", 2}});
+        game->request({{"cmd", "quit"}});
+        ASSERT_TRUE(game->waitForExit(std::chrono::seconds(10)).has_value());
+        spanish = storedLanguage();
+    }
+    ASSERT_GE(spanish, 0);
+    auto game = start("TitleScene");
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(testsupport::stepUntil(
+        *game,
+        [&] {
+            return game->request({{"cmd", "scene"}})["scene"] == "MainScene";
+        },
+        30));
+    EXPECT_EQ(storedLanguage(), spanish) << "the title step kept the parent's choice";
+    game->request({{"cmd", "quit"}});
 }

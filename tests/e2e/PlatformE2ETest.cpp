@@ -29,7 +29,7 @@ TEST(PlatformE2ETest, ALaunchShowsItsEventsOnTheServicesPage) {
     ASSERT_EQ(events.size(), 3u);
 
     httplib::Client c("127.0.0.1", services.port());
-    auto page = c.Get("/");
+    auto page = c.Get(services.pagePath());
     ASSERT_TRUE(page);
     EXPECT_NE(page->body.find("start_app"), std::string::npos);
     EXPECT_NE(page->body.find("ubid"), std::string::npos);

@@ -391,3 +391,41 @@ TEST_F(AnimTest, BadDataIsLoggedAndNeverFiresAWrongTransition) {
 }
 
 }  // namespace
+
+// In a window the poses of looping states change at the loop-pose rate on one clock shared by all
+// animators; other states, and a state just entered, move every frame.
+TEST_F(AnimTest, LoopingPosesChangeAtTheLoopPoseRateOthersEveryFrame) {
+    build({{"parameters", {{{"name", "once"}, {"type", "trigger"}}}},
+           {"layers",
+            {{{"defaultState", "idle"},
+              {"states",
+               {{{"name", "idle"}, {"clip", slide(2, 20, true)}}, {{"name", "once"}, {"clip", slide(2, 20, false)}}}},
+              {"transitions", {{{"from", "idle"}, {"to", "once"}, {"conditions", {{{"param", "once"}}}}}}}}}}});
+    struct Restore {
+        ~Restore() { Animator::setLoopPoseRate(0); }
+    } restore;
+    Animator::setLoopPoseRate(20);  // one pose per 3 frames of 1/60 s
+    auto changesOver = [&](int frames) {
+        int changes = 0;
+        float last = body->localPosition().x;
+        for (int i = 0; i < frames; ++i) {
+            h.step(1);
+            if (body->localPosition().x != last) ++changes;
+            last = body->localPosition().x;
+        }
+        return changes;
+    };
+    h.step(2);
+    int looping = changesOver(30);
+    EXPECT_GE(looping, 9);
+    EXPECT_LE(looping, 11);
+    anim->setTrigger("once");
+    h.step(1);
+    EXPECT_EQ(state(), "once");
+    EXPECT_EQ(body->localPosition().x, 0) << "a state entered shows its first pose at once";
+    EXPECT_EQ(changesOver(30), 30);
+    Animator::setLoopPoseRate(0);
+    anim->play("idle", 0, 0);
+    h.step(1);
+    EXPECT_EQ(changesOver(30), 30) << "rate 0: every frame";
+}

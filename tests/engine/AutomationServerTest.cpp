@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -150,4 +152,32 @@ TEST(AutomationServer, SilentOrTricklingClientsAreDroppedSoTheNextOneIsServed) {
     next.send(hello(server.token()) + "{\"cmd\":\"scene\"}\n");
     EXPECT_EQ(json::parse(next.line(5000), nullptr, false)["ok"], true);
     EXPECT_EQ(json::parse(next.line(5000), nullptr, false)["echo"], "{\"cmd\":\"scene\"}");
+}
+
+TEST(AutomationServer, AFloodOfSilentConnectionsNeverKeepsTheOwnerOut) {
+    eng::AutomationServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(0, error)) << error;
+    Echo echo(server);
+    // Another local user holds hundreds of connections open without a word, and one sends an
+    // endless first line.
+    std::vector<std::unique_ptr<Raw>> flood;
+    for (int i = 0; i < 300; ++i) flood.push_back(std::make_unique<Raw>(server.port()));
+    Raw endless(server.port());
+    endless.send(std::string(eng::AutomationServer::kMaxHello + 10, 'x'));
+    EXPECT_EQ(json::parse(endless.line(1000), nullptr, false)["ok"], false);
+    pollfd p{endless.fd, POLLIN, 0};
+    char c;
+    EXPECT_TRUE(::poll(&p, 1, 1000) == 1 && ::recv(endless.fd, &c, 1, 0) <= 0)
+        << "a first line past the hello's size is cut off (closed or reset)";
+
+    for (int round = 0; round < 3; ++round) {
+        auto began = std::chrono::steady_clock::now();
+        Raw owner(server.port());
+        owner.send(hello(server.token()) + "{\"cmd\":\"scene\"}\n");
+        EXPECT_EQ(json::parse(owner.line(3000), nullptr, false)["ok"], true) << "round " << round;
+        EXPECT_EQ(json::parse(owner.line(3000), nullptr, false)["echo"], "{\"cmd\":\"scene\"}");
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+        flood.push_back(std::make_unique<Raw>(server.port()));
+    }
 }

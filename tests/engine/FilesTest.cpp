@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include "engine/core/Log.h"
 
@@ -116,6 +117,33 @@ TEST(DataFolderTest, DefaultFollowsTheDesktopRules) {
         EXPECT_EQ(DataFolder::defaultPath(c.xdg, c.home, c.account), c.expected)
             << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
     }
+}
+
+int modeOf(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+TEST_F(FilesTest, DataIsForItsUserAlone) {
+    // New folders and files: another local user can neither list nor read them.
+    fs::path folder = dir / "data" / "puzzle-parade";
+    ASSERT_TRUE(Files::writeAtomic(folder / "my_app_data" / "install.json", "{}"));
+    EXPECT_EQ(modeOf(dir / "data"), 0700);
+    EXPECT_EQ(modeOf(folder / "my_app_data"), 0700);
+    EXPECT_EQ(modeOf(folder / "my_app_data" / "install.json"), 0600);
+
+    // A folder an older version left open is mended; a link inside is neither changed nor followed.
+    fs::path outside = dir / "outside.txt";
+    ASSERT_TRUE(Files::writeAtomic(outside, "x"));
+    ::chmod(outside.c_str(), 0644);
+    fs::create_symlink(outside, folder / "link");
+    for (const fs::path& p : {folder, folder / "my_app_data"}) ::chmod(p.c_str(), 0755);
+    ::chmod((folder / "my_app_data" / "install.json").c_str(), 0644);
+    DataFolder::keepPrivate(folder);
+    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(modeOf(folder / "my_app_data"), 0700);
+    EXPECT_EQ(modeOf(folder / "my_app_data" / "install.json"), 0600);
+    EXPECT_EQ(modeOf(outside), 0644);
 }
 
 TEST_F(FilesTest, DataFolderIsCreatedOnFirstUse) {

@@ -9,6 +9,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/scene/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "tests/support/HeadlessEngine.h"
 
 using namespace eng;
@@ -126,6 +128,61 @@ TEST(ParticleBurst, UnderACanvasItDrawsInTheCanvasLayerAndUnits) {
         EXPECT_NEAR((it.quad[0].y + it.quad[2].y) / 2, 360, 1e-2f);
     }
     EXPECT_EQ(seen, 3);
+}
+
+// The widest particle quad of a burst, in pixels.
+float drawnSize(const Component* c) {
+    float size = 0;
+    for (auto& it : Engine::instance()->lastDrawList().items())
+        if (it.owner == c) size = std::max(size, (it.quad[3] - it.quad[0]).length());
+    return size;
+}
+
+// An effect made in world units, dropped on a UI object of a camera canvas with its world size
+// kept (as the puzzles do with their sparkles): followCanvas keeps it the same size beside the UI
+// at every window shape.
+TEST(ParticleBurst, FollowCanvasKeepsAnEffectDroppedOnTheUiInProportionAtEveryShape) {
+    struct Shape {
+        int w, h;
+    };
+    for (bool follow : {true, false}) {
+        std::vector<float> ratios;
+        for (Shape shape : {Shape{1280, 720}, Shape{1024, 768}, Shape{1560, 720}, Shape{2560, 1440}}) {
+            SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + (follow ? " follow" : ""));
+            testsupport::HeadlessEngine h{{.width = shape.w, .height = shape.h}};
+            SceneObject::create("Main Camera")->addComponent<Camera>()->orthographicSize = 5;
+            auto* root = SceneObject::create("Canvas");
+            root->addComponent<Canvas>()->renderMode = RenderMode::ScreenSpaceCamera;
+            auto* scaler = root->addComponent<CanvasScaler>();
+            scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+            scaler->referenceResolution = {1280, 720};
+            scaler->screenMatchMode = ScreenMatchMode::Expand;
+            auto* place = SceneObject::create("Place", root);
+            place->rect().sizeDelta = {100, 100};
+            h.step(1);
+
+            auto* fx = SceneObject::create("Fx");
+            auto* p = fx->addComponent<ParticleBurst>();
+            p->followCanvas = follow;
+            p->clear();
+            p->count = 1;
+            p->speedMin = p->speedMax = 0;
+            p->gravity = 0;
+            p->startSize = p->endSize = 0.5f;  // world units
+            fx->setParent(place, true);
+            p->play();
+            h.step(1);
+            const float placeSize = h.engine().screenRectOf(place)->w;
+            ASSERT_GT(placeSize, 0);
+            ratios.push_back(drawnSize(p) / placeSize);
+            if (follow) {
+                EXPECT_NEAR(ratios.back(), ratios.front(), ratios.front() * 0.01f);
+            }
+        }
+        if (!follow) {
+            EXPECT_GT(ratios[1], ratios[0] * 1.2f) << "without it the 4:3 effect grows beside the UI";
+        }
+    }
 }
 
 TEST(ParticleBurst, TemplatesSetEveryFieldAndTheSameSeedGivesTheSameBurst) {

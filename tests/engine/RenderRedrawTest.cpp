@@ -10,6 +10,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/FrameDiff.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StillUnderVeil.h"
 #include "engine/render/Texture.h"
 #include "tests/support/QuadList.h"
 
@@ -228,5 +229,80 @@ TEST(RenderRedrawTest, APictureOnePixelOffForAFrameKeepsItsCopies) {
         for (int f = 0; f < 5; ++f) draw(30);
         EXPECT_TRUE(tex->hasSizedCopy(whole, 30, 31)) << "kept while the picture is one pixel off it";
         EXPECT_TRUE(tex->hasSizedCopy(whole, 30, 30));
+    }
+}
+
+// A steady full-screen dim (a modal page) holds what it covers still: the cards bobbing under it
+// cost nothing, the page above it stays live, and what is shown is exactly the shown list drawn
+// whole. A dim that fades, a see-through one, or one that does not reach every edge holds nothing.
+TEST(RenderRedrawTest, WhatASteadyDimCoversHoldsStill) {
+    auto card = picture(32, 90), knob = picture(16, 200);
+    const Color dim{0.1f, 0.1f, 0.3f, 0.35f};
+    auto frame = [&](float cardX, Color veil, Rect veilAt, float knobX) {
+        return listOf({{card, {cardX, 20, 30, 30}}, {nullptr, veilAt, 0, veil}, {knob, {knobX, 80, 16, 16}}});
+    };
+    const Rect screen{0, 0, kW, kH};
+    struct Case {
+        const char* what;
+        Color veil;
+        Rect veilAt;
+        bool holds;
+    } cases[] = {
+        {"a steady dim", dim, screen, true},
+        {"a dim too faint to hide motion", {0.1f, 0.1f, 0.3f, 0.1f}, screen, false},
+        {"a dim short of the right edge", dim, {0, 0, kW - 2, kH}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StillUnderVeil still;
+        FrameDiff diff;
+        Renderer kept = Renderer::headless(kW, kH, /*sizedCopies=*/true);
+        auto show = [&](const DrawList& live) {
+            Time::beginFrame(1.0 / 60);
+            const DrawList& shown = still.shown(live, kW, kH);
+            std::vector<Rect> areas = diff.update(shown, kW, kH);
+            kept.widenForExactCopies(shown, areas);
+            kept.redrawAreas(shown, areas, kBg);
+            SDL_Surface* inPart = SDL_ConvertSurfaceFormat(kept.surface(), SDL_PIXELFORMAT_RGBA32, 0);
+            Renderer whole = Renderer::headless(kW, kH, /*sizedCopies=*/true);
+            whole.clear(kBg);
+            whole.drawItems(shown);
+            EXPECT_TRUE(samePixels(inPart, whole.surface()));
+            SDL_FreeSurface(inPart);
+            return areas;
+        };
+        show(frame(10, c.veil, c.veilAt, 40));
+        show(frame(11, c.veil, c.veilAt, 40));
+        // The card bobs on under the veil.
+        EXPECT_EQ(show(frame(12.5f, c.veil, c.veilAt, 40)).empty(), c.holds);
+        EXPECT_EQ(still.holding(), c.holds);
+        // The page above it is live either way.
+        EXPECT_FALSE(show(frame(13, c.veil, c.veilAt, 60)).empty());
+    }
+    // A dim fading out changes every frame: what it covers moves on, and shows where it now is.
+    StillUnderVeil still;
+    for (float x : {10.f, 11.f, 12.f}) still.shown(frame(x, dim, screen, 40), kW, kH);
+    ASSERT_TRUE(still.holding());
+    const DrawList fadingLive = frame(20, {0.1f, 0.1f, 0.3f, 0.3f}, screen, 40);
+    const DrawList& fading = still.shown(fadingLive, kW, kH);
+    EXPECT_FALSE(still.holding());
+    EXPECT_EQ(fading.items()[0].quad[1].x, 20);
+}
+
+// A pulsing picture drawn only when its pose changes (every third frame) comes back to the same
+// sizes each cycle: from the second cycle on, each size is copied 1:1 from a copy kept for it.
+TEST(RenderRedrawTest, APulseDrawnEveryFewFramesKeepsACopyPerSize) {
+    auto glow = picture(64, 70);
+    const float sizes[] = {40, 44, 48, 44};
+    Renderer kept = Renderer::headless(kW, kH, /*sizedCopies=*/true);
+    for (int cycle = 0; cycle < 3; ++cycle)
+        for (float s : sizes) {
+            for (int f = 0; f < 3; ++f) Time::beginFrame(1.0 / 60);
+            kept.clear(kBg);
+            kept.drawItems(listOf({{glow, {10, 10, s, s}}}));
+        }
+    for (float s : sizes) {
+        SCOPED_TRACE(s);
+        EXPECT_TRUE(glow->hasSizedCopy({0, 0, 64, 64}, static_cast<int>(s), static_cast<int>(s)));
     }
 }

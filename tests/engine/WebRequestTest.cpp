@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -169,6 +170,57 @@ TEST_F(WebRequestTest, SizeCapEndsInDataError) {
             EXPECT_TRUE(req->bytes().empty());
         }
     }
+}
+
+// A body bound for a file never lands in memory; the cap counts the bytes written, so an answer
+// longer than its cap ends as it passes it, whatever length it announced (or none).
+TEST_F(WebRequestTest, ABodyFileTakesTheBodyAsItArrivesUnderTheSameCap) {
+    server.large("/known", 300000);
+    server.large("/chunked", 300000, 8192, 0, /*knownLength=*/false);
+    char folder[] = "/tmp/pp-bodyfile-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    const std::string file = std::string(folder) + "/body.part";
+    struct Case {
+        const char* path;
+        std::int64_t cap;
+        WebResult result;
+    } cases[] = {
+        {"/known", 299999, WebResult::DataError},
+        {"/chunked", 100000, WebResult::DataError},
+        {"/known", 300000, WebResult::Success},
+        {"/chunked", 300000, WebResult::Success},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " cap " + std::to_string(c.cap));
+        auto req = WebRequest::get(server.url(c.path));
+        req->setMaxBytes(c.cap);
+        req->setBodyFile(file);
+        req->send();
+        ASSERT_TRUE(pumpUntilDone(*req));
+        EXPECT_EQ(req->result(), c.result) << req->error();
+        EXPECT_TRUE(req->bytes().empty());
+        auto text = eng::Files::readText(file).value_or("");
+        std::vector<std::uint8_t> written(text.begin(), text.end());
+        if (c.result == WebResult::Success)
+            EXPECT_TRUE(expectPattern(written, 300000));
+        else
+            EXPECT_LE(static_cast<std::int64_t>(written.size()), c.cap);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Offline, a request is done at once and nothing reaches the server.
+TEST_F(WebRequestTest, OfflineNothingLeaves) {
+    server.reply("/x", 200, "hello");
+    NetworkThread::setOffline(true);
+    auto req = WebRequest::post(server.url("/x"), "data");
+    req->send();
+    EXPECT_TRUE(req->isDone());
+    EXPECT_EQ(req->result(), WebResult::ConnectionError);
+    NetworkThread::setOffline(false);
+    NetworkThread::pollMain();
+    EXPECT_EQ(server.receivedCount(), 0u);
+    EXPECT_EQ(fetch(server.url("/x"))->text(), "hello");
 }
 
 TEST_F(WebRequestTest, ProgressRisesToOneOnALargeBody) {

@@ -94,6 +94,7 @@ struct ConsentTest : ConsentFixture {
         auto* b = find("PolicyCanvas/root/ok_btn")->getComponent<eng::Button>();
         return b->isInteractable();
     }
+    bool hintShown() { return find("PolicyCanvas/root")->find("hint")->activeInHierarchy(); }
     // Types the answer of the gate's question on the keyboard (or a wrong one) and presses Enter.
     void answerGate(bool right) {
         std::istringstream in(plat::ParentalGate::questionText());
@@ -126,10 +127,13 @@ TEST_F(ConsentTest, ConfirmIsUsableExactlyWhileAllThreeBoxesAreTicked) {
     tick("privacy");
     tick("terms");
     EXPECT_FALSE(confirmUsable());
+    EXPECT_TRUE(hintShown());
     tick("terms_app");
     EXPECT_TRUE(confirmUsable());
+    EXPECT_FALSE(hintShown()) << "nothing left to tick, so the hint goes";
     tick("terms");  // unticked again
     EXPECT_FALSE(confirmUsable());
+    EXPECT_TRUE(hintShown());
     EXPECT_EQ(PolicyPopup::Instacne->nCheckCount, 2);
     tap("PolicyCanvas/root/ok_btn");
     EXPECT_TRUE(answers.empty());

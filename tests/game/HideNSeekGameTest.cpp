@@ -313,7 +313,7 @@ TEST_F(HideNSeekTest, ThreeFindsOfThreeDifferentPlacesShowThePraiseAndOpenTheNex
 }
 
 // A tap is no drop: the character stands where it stood, with no "wrong" from anyone, and can be
-// picked again at once. The kit sees the board as the hider's place only.
+// picked again at once. The kit sees the board as the hider's place only, and carries it there.
 TEST_F(HideNSeekTest, ATappedCharacterIsNoWrongDrop) {
     open(3);
     HideNSeekPuzzle* p = notHider();
@@ -328,6 +328,13 @@ TEST_F(HideNSeekTest, ATappedCharacterIsNoWrongDrop) {
     EXPECT_NE(state(p), "wrong");
     EXPECT_EQ(kit::RightPlace(*p), nullptr);
     EXPECT_EQ(kit::RightPlace(*hider()), kit::PlaceOn(m->board));
+
+    // Carried by code onto the board, the hider is found as with a finger.
+    m->startRoutine(kit::PutOn(hider(), kit::ComponentOf(*kit::PlaceOn(m->board))));
+    h.step(10);
+    EXPECT_EQ(m->correctCnt, 1);
+    EXPECT_EQ(sounds("Sounds/cheer"), 1);
+    EXPECT_TRUE(m->IsLocked());
 }
 
 // During a find's celebration the attention hop goes on, the found character included.

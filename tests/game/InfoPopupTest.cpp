@@ -5,16 +5,19 @@
 // the whole popup.
 #include <gtest/gtest.h>
 
+#include "engine/app/Engine.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/data/Preferences.h"
 #include "engine/input/Input.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/info/KVTBIDInfoPopup.h"
+#include "game/parents/ParentsPage.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/scenes/GameData.h"
 #include "game/scenes/KVSceneController.h"
@@ -165,6 +168,22 @@ TEST_F(InfoPopupTest, AChosenLanguageRenamesTheMenuAndThePopupAtOnceAndTheArrowF
     ASSERT_NE(list, nullptr);
     EXPECT_LT(arrowScaleY(), 0) << "an open list turns the arrow up";
 
+    // Every row sits inside the list's rounded border, clear of it on every side.
+    const auto listRect = h.engine().screenRectOf(list);
+    ASSERT_TRUE(listRect.has_value());
+    eng::SceneObject* content = list->find("Content");
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->childCount(), 7);
+    for (int i = 0; i < content->childCount(); ++i) {
+        auto row = h.engine().screenRectOf(content->child(i));
+        ASSERT_TRUE(row.has_value());
+        SCOPED_TRACE(content->child(i)->name());
+        EXPECT_GE(row->x - listRect->x, 10.0f);
+        EXPECT_GE(listRect->x + listRect->w - (row->x + row->w), 10.0f) << "the highlight stops short of the side";
+        EXPECT_GE(row->y - listRect->y, 10.0f) << "the first row is clear of the top";
+        EXPECT_GE(listRect->y + listRect->h - (row->y + row->h), 10.0f);
+    }
+
     auto r = h.engine().screenRectOf(find(kPopup + "/Dropdown List/Content/Item 3: 日本語"));
     ASSERT_TRUE(r.has_value());
     eng::Input::injectTouch(0, eng::TouchPhase::Began, {r->center().x, 720 - r->center().y});
@@ -188,6 +207,45 @@ TEST_F(InfoPopupTest, AChosenLanguageRenamesTheMenuAndThePopupAtOnceAndTheArrowF
     EXPECT_EQ(find(kPopup + "/Dropdown List"), nullptr);
     EXPECT_GT(arrowScaleY(), 0);
     EXPECT_EQ(KVLanguageManager::ContentsLanguage(), plat::SystemLanguage::Japanese);
+}
+
+// What a grown-up sees of the popup: how many of its draws show (alpha above zero) this frame.
+int visibleDrawsOf(const std::string& root) {
+    int n = 0;
+    for (auto& it : eng::Engine::instance()->lastDrawList().items()) {
+        eng::SceneObject* o = it.owner ? it.owner->object() : nullptr;
+        if (o && it.color.a > 0.01f && o->path().rfind(root, 0) == 0) ++n;
+    }
+    return n;
+}
+
+TEST_F(InfoPopupTest, TheGateAndTheParentsPageOpenOverThePopupWithNothingOfItShowing) {
+    KVTBIDInfoPopup::onParentsRequested = [] { Kestrova::Parents::ParentsPage::Open(); };
+    openPopup();
+    ASSERT_GT(visibleDrawsOf(kPopup), 0);
+    eng::SceneObject* close = find(kPanel + "/btn_close");
+    ASSERT_NE(close, nullptr);
+
+    tap(kPanel + "/group_weblink/btn_policy");
+    ASSERT_TRUE(plat::ParentalGate::isOpen());
+    h.step();
+    EXPECT_EQ(visibleDrawsOf(kPopup), 0) << "no close button peeking out behind the gate's";
+    answerGate(false);
+    h.step();
+    EXPECT_GT(visibleDrawsOf(kPopup), 0) << "back once the gate is gone";
+    tap(kPanel + "/btn_close");  // visible and touchable again
+    h.step(40);
+    EXPECT_EQ(find(kPopup), nullptr);
+
+    openPopup();
+    tap(kPanel + "/ParentsButton");
+    ASSERT_TRUE(Kestrova::Parents::ParentsPage::IsOpen());
+    h.step();
+    EXPECT_EQ(visibleDrawsOf(kPopup), 0) << "nothing of the popup around the parents' page";
+    Kestrova::Parents::ParentsPage::Current()->Close();
+    h.step(2);
+    EXPECT_GT(visibleDrawsOf(kPopup), 0);
+    KVTBIDInfoPopup::onParentsRequested = nullptr;
 }
 
 TEST_F(InfoPopupTest, TheBlankRowChangesNoLanguageButRefreshesTheMenu) {

@@ -219,12 +219,13 @@ TEST_F(ObjectPuzzleTest, ATapIsNoDropAndTheKitPutsAPieceOnItsPlace) {
     for (TargetPuzzle* t : m->targetPuzzleList) EXPECT_FALSE(t->boxCol->enabled());
 
     const size_t before = kit::Pickable().size();
+    TargetPuzzle* target = placeOf(p);
     kit::Place* own = kit::RightPlace(*p);
-    ASSERT_EQ(own, placeOf(p));
-    m->startRoutine(kit::PutOn(p, placeOf(p)));
+    ASSERT_EQ(own, target);
+    m->startRoutine(kit::PutOn(p, target));  // the part goes once placed: p is not used after
     h.step(10);
     EXPECT_EQ(sounds("right"), 1);
-    EXPECT_TRUE(placeOf(p)->GetIsCorrect());
+    EXPECT_TRUE(target->GetIsCorrect());
     EXPECT_FALSE(own->PlaceOpen());
     EXPECT_EQ(kit::Pickable().size(), before - 1);
 }

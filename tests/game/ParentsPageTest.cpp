@@ -3,11 +3,14 @@
 // shows the game's own records and resets the install id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioBackend.h"
 #include "engine/core/World.h"
 #include "engine/data/Preferences.h"
 #include "engine/input/Input.h"
@@ -18,8 +21,10 @@
 #include "game/parents/ParentSettings.h"
 #include "game/parents/ParentsCommands.h"
 #include "game/parents/ParentsPage.h"
+#include "game/parents/ParentsWidgets.h"
 #include "game/scenes/KVSceneController.h"
 #include "game/services/KVLanguageManager.h"
+#include "game/services/KVSoundManager.h"
 #include "game/telemetry/KVFirebaseManager.h"
 #include "game/telemetry/KVLogSender.h"
 #include "game/touch/KVBaseFramework.h"
@@ -39,10 +44,10 @@ namespace {
 struct Page {
     testsupport::HeadlessEngine h;
     int width, height;
-    explicit Page(int w = 1280, int hgt = 720)
+    explicit Page(int w = 1280, int hgt = 720, plat::SystemLanguage language = plat::SystemLanguage::English)
         : h({.width = w, .height = hgt, .builtInAssets = true}), width(w), height(hgt) {
         Kestrova::Util::KVLanguageManager::resetForTests();
-        Kestrova::Util::KVLanguageManager::ContentsLanguage(plat::SystemLanguage::English);
+        Kestrova::Util::KVLanguageManager::ContentsLanguage(language);
         ParentSettings::resetAll();
         ParentsPage::Open();
         h.step(2);
@@ -113,6 +118,13 @@ TEST(ParentsPageTest, EveryControlIsOnScreenAndWritesItsSettingAtEachShape) {
     for (auto [w, hgt] : shapes) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
         Page page(w, hgt);
+        Kestrova::Util::KVSoundManager::Instance();
+        auto clicks = [] {
+            const auto& starts = eng::Audio::backend()->starts();
+            return std::count_if(starts.begin(), starts.end(), [](const eng::SoundStart& s) {
+                return s.clip.find(Kestrova::Parents::Widgets::kClickSound) != std::string::npos;
+            });
+        };
         const eng::Rect screen{0, 0, static_cast<float>(w), static_cast<float>(hgt)};
         auto panel = page.rectOf("");
         ASSERT_TRUE(panel);
@@ -125,11 +137,40 @@ TEST(ParentsPageTest, EveryControlIsOnScreenAndWritesItsSettingAtEachShape) {
             EXPECT_TRUE(inside(*r, *panel)) << "within the page";
             EXPECT_GE(std::min(r->w, r->h), 56 * std::min(w / 1280.0f, hgt / 720.0f) - 0.5f) << "big enough to hit";
             // Each case starts from the state the one before left, as a parent would go down the list.
+            const auto clicked = clicks();
             ASSERT_TRUE(page.tap(c.control));
             EXPECT_TRUE(c.changed());
+            EXPECT_EQ(clicks(), clicked + 1) << "one click sound, as every button in the game makes";
             if (c.shows) {
                 EXPECT_EQ(page.textOf(c.valuePath), c.shows);
             }
+        }
+    }
+}
+
+TEST(ParentsPageTest, RowHintsShareOneSizeAndKeepClearOfTheirCardsInEveryLanguage) {
+    using plat::SystemLanguage;
+    const char* hints[] = {"Main/PlayTime/Hint", "Main/CalmMotion/Hint", "Main/LeftHand/Hint", "Main/TapToPlace/Hint",
+                           "Main/HelpingHand/Hint"};
+    for (SystemLanguage lang : {SystemLanguage::English, SystemLanguage::Spanish, SystemLanguage::Portuguese,
+                                SystemLanguage::Korean, SystemLanguage::Japanese, SystemLanguage::ChineseSimplified}) {
+        SCOPED_TRACE(static_cast<int>(lang));
+        Page page(1280, 720, lang);
+        std::optional<float> size;
+        for (const char* path : hints) {
+            SCOPED_TRACE(path);
+            eng::SceneObject* o = page.find(path);
+            ASSERT_NE(o, nullptr);
+            auto* t = o->getComponent<eng::Text>();
+            ASSERT_NE(t, nullptr);
+            if (!size) size = t->fontSize;
+            EXPECT_EQ(t->fontSize, *size) << "one size for every hint";
+            EXPECT_FALSE(t->bestFit) << "no hint shrinks on its own";
+            EXPECT_GE(t->fontSize, 18);
+            EXPECT_LE(t->preferredHeight(), o->rectSize().y) << "the whole hint fits its box";
+            auto hint = page.rectOf(path), card = page.h.engine().screenRectOf(o->parent());
+            ASSERT_TRUE(hint && card);
+            EXPECT_GE(card->y + card->h - (hint->y + hint->h), 10.0f) << "clear of the card's bottom edge";
         }
     }
 }

@@ -232,3 +232,46 @@ TEST_F(GoodbyeTest, ThePuzzleFinishesThenGoodbyeHoldsUntilTheGatePasses) {
     h.step(2);
     EXPECT_FALSE(Kestrova::Util::KVBaseFramework::isTouchBen) << "the child can play again";
 }
+
+TEST_F(PlayTimeFixture, TheGoodbyeHoldShowsItsProgressOnlyWhileHeld) {
+    testsupport::HeadlessEngine h{{.builtInAssets = true}};
+    ASSERT_NE(GoodbyeScreen::Show(), nullptr);
+    h.step(2);
+    eng::SceneObject* track = GoodbyeScreen::Current()->object()->find("Hold");
+    ASSERT_NE(track, nullptr);
+    eng::SceneObject* bar = track->find("Bar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(track->activeInHierarchy()) << "nothing held, no bar";
+
+    const Vec2 at{640, 360};
+    eng::Input::injectTouch(0, TouchPhase::Began, at);
+    h.step();
+    auto holdFor = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            eng::Input::injectTouch(0, TouchPhase::Stationary, at);
+            h.step();
+        }
+    };
+    holdFor(GoodbyeScreen::kLongPressSeconds / 4);
+    ASSERT_TRUE(track->activeInHierarchy());
+    const float quarter = h.engine().screenRectOf(bar)->w;
+    holdFor(GoodbyeScreen::kLongPressSeconds / 4);
+    const float half = h.engine().screenRectOf(bar)->w;
+    const float full = h.engine().screenRectOf(track)->w;
+    EXPECT_NEAR(half / full, 0.5f, 0.05f) << "half the hold, half the bar";
+    EXPECT_NEAR(half, 2 * quarter, full * 0.05f) << "it fills steadily";
+
+    eng::Input::injectTouch(0, TouchPhase::Ended, at);
+    h.step();
+    EXPECT_FALSE(track->activeInHierarchy()) << "let go early: the bar goes, and starts over next time";
+    eng::Input::injectTouch(0, TouchPhase::Began, at);
+    h.step();
+    holdFor(GoodbyeScreen::kLongPressSeconds + 0.2f);
+    EXPECT_TRUE(plat::ParentalGate::isOpen());
+    EXPECT_FALSE(track->activeInHierarchy()) << "the gate has taken over";
+    eng::Input::injectTouch(0, TouchPhase::Ended, at);
+    h.step();
+    answerGate(h, false);
+    GoodbyeScreen::Current()->Hide();
+    h.step();
+}

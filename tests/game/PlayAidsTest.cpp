@@ -187,6 +187,36 @@ TEST_F(PlayAidsTest, TapToPlacePlaysAWholeJigsawBoardWithTapsOnly) {
     EXPECT_EQ(jigsaw->curBoardIdx, 1) << "the ending ran as after dragging";
 }
 
+// A piece picked by a tap grows from the list's size to its own, next to the window's edge: every
+// frame drawn while it grows shows it whole inside the window, its glow too.
+TEST_F(PlayAidsTest, ATapPickedPieceStaysInsideTheWindowWhileItGrows) {
+    ParentSettings::setTapToPlace(true);
+    for (int count : {4, 24}) {
+        SCOPED_TRACE(count);
+        openJigsaw(1, count);
+        Puzzle* p = listedPieces().front();
+        tap(screenOf(p->object()->position()));
+        ASSERT_EQ(framework()->TapPicked(), p->boxCol);
+        const Vec2 screen = eng::Screen::size();
+        for (int frame = 0; frame < 30; ++frame) {
+            h.step();
+            auto glows = glowsUnder(jigsaw->canvas);
+            ASSERT_EQ(glows.size(), 1u);
+            for (SceneObject* o : {p->object(), glows[0]}) {
+                auto r = h.engine().screenRectOf(o);
+                ASSERT_TRUE(r);
+                EXPECT_GE(r->x, -0.5f) << frame << o->name();
+                EXPECT_GE(r->y, -0.5f) << frame << o->name();
+                EXPECT_LE(r->x + r->w, screen.x + 0.5f) << frame << o->name();
+                EXPECT_LE(r->y + r->h, screen.y + 0.5f) << frame << o->name();
+            }
+        }
+        auto glow = h.engine().screenRectOf(glowsUnder(jigsaw->canvas)[0]);
+        auto piece = h.engine().screenRectOf(p->object());
+        EXPECT_GT(glow->w, piece->w) << "it still glows on the sides clear of the edge";
+    }
+}
+
 TEST_F(PlayAidsTest, ATapElsewhereOrOnAnotherPiecePutsThePickedPieceBack) {
     ParentSettings::setTapToPlace(true);
     openJigsaw(2, 6);

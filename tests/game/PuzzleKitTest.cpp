@@ -100,9 +100,7 @@ public:
     }
     void TouchEndedEvent() override {
         const bool over = judge.Release();
-        const kit::Verdict v = kit::ReleaseIsTap() ? kit::Verdict::Tap
-                               : over              ? kit::Verdict::Right
-                                                   : kit::Verdict::Wrong;
+        const kit::Verdict v = kit::ReleaseVerdict(over);
         if (v == kit::Verdict::Right) {
             placed = true;
             if (auto* s = dynamic_cast<Spot*>(kit::RightPlace(*this))) s->filled = true;
@@ -151,6 +149,16 @@ struct PiecesTest : ::testing::Test {
         t->rest = o->localPosition();
         return t;
     }
+    // Two places, 1 and 2, each with its token standing below it.
+    Spot *s1 = nullptr, *s2 = nullptr;
+    Token *t1 = nullptr, *t2 = nullptr;
+    void twoPairs() {
+        s1 = spot(1, -2);
+        s2 = spot(2, 2);
+        t1 = token(1, -2);
+        t2 = token(2, 2);
+        h.step();
+    }
     static eng::Vec2 px(eng::Vec3 world) { return {640 + world.x * 72, 360 + world.y * 72}; }
     void finger(eng::TouchPhase phase, eng::Vec3 world) {
         eng::Input::injectTouch(0, phase, px(world));
@@ -161,11 +169,7 @@ struct PiecesTest : ::testing::Test {
 }  // namespace
 
 TEST_F(PiecesTest, TheKitAnswersWhatCanBePickedWhereItMayGoAndWhetherADropIsRight) {
-    Spot* s1 = spot(1, -2);
-    Spot* s2 = spot(2, 2);
-    Token* t1 = token(1, -2);
-    Token* t2 = token(2, 2);
-    h.step();
+    twoPairs();
     EXPECT_EQ(kit::Pickable(), (std::vector<kit::Piece*>{t1, t2}));
     EXPECT_EQ(kit::PlacesFor(*t2), (std::vector<kit::Place*>{s2, s1})) << "its own place first";
     EXPECT_TRUE(kit::IsRight(*t1, *s1));
@@ -186,11 +190,7 @@ TEST_F(PiecesTest, TheKitAnswersWhatCanBePickedWhereItMayGoAndWhetherADropIsRigh
 // Code carries a piece as a finger would: a wrong place sends it home, its own place takes it, and
 // only one piece is held by code at a time.
 TEST_F(PiecesTest, APickAndDropByCodeIsJudgedLikeADrag) {
-    Spot* s1 = spot(1, -2);
-    Spot* s2 = spot(2, 2);
-    Token* t1 = token(1, -2);
-    Token* t2 = token(2, 2);
-    h.step();
+    twoPairs();
 
     runner->startRoutine(kit::PutOn(t1, s2));
     EXPECT_EQ(kit::Held(), t1);

@@ -340,3 +340,24 @@ TEST(DownloadNamesTest, OnlySafeTextsBecomeFileNames) {
     EXPECT_FALSE(dlc::isSha256(std::string(63, 'a')));
     EXPECT_FALSE(dlc::isSha256(std::string(64, 'g')));
 }
+
+// A record's size bounds its download as it streams to a partial file: a record without one is
+// refused before any request, and an answer longer than the record says stops there, leaving no
+// file behind (neither the content nor its partial one).
+TEST_F(DownloadTest, TheListedSizeBoundsTheDownloadAsItStreams) {
+    patch();
+    auto records = *KVPatchDataContainer::lstDLCInfo();
+    ASSERT_EQ(records[0].nID, 101);
+    for (std::uint64_t size : {std::uint64_t(0), std::uint64_t(100)}) {
+        SCOPED_TRACE(size);
+        auto changed = records;
+        changed[0].fileSize = size;
+        KVPatchDataContainer::lstDLCInfo(changed);
+        d()->SettingDownloadInfo(changed, KVPatcherLocalFileManager::localFolderPath());
+        size_t before = packRequests();
+        download(SystemLanguage::English, 101);
+        EXPECT_EQ(last().result, "failed");
+        EXPECT_EQ(packRequests() - before, size == 0 ? 0u : 1u);
+        EXPECT_TRUE(filesIn(folder()).empty());
+    }
+}

@@ -8,11 +8,13 @@
 #include "engine/data/Files.h"
 #include "engine/data/Preferences.h"
 #include "game/app/KVApplication.h"
+#include "game/permission/ConsentGate.h"
 #include "game/services/DateTimeUtils.h"
 #include "game/services/Localization.h"
 #include "platform/RecordingFacilities.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/ServicesProcess.h"
+#include "tests/support/TestHttpServer.h"
 
 using namespace Kestrova::Util;
 using nlohmann::json;
@@ -57,6 +59,17 @@ struct EventLogTest : ::testing::Test {
     }
 };
 
+// A stored backlog of `n` events named "old0".., each with a little data, as an older game kept it
+// (no ids), plus `extra` records appended as they are.
+std::string backlog(int n, const std::vector<ordered_json>& extra = {}) {
+    ordered_json file = {{"failed_event", ordered_json::array()}};
+    for (int i = 0; i < n; ++i)
+        file["failed_event"].push_back(
+            {{"name", "old" + std::to_string(i)}, {"time", "2026-12-01 10:00:00"}, {"data", {{"stime", i}}}});
+    for (auto& e : extra) file["failed_event"].push_back(e);
+    return file.dump(2);
+}
+
 std::vector<std::string> keys(const ordered_json& o) {
     std::vector<std::string> k;
     for (auto& [key, v] : o.items()) k.push_back(key);
@@ -86,7 +99,7 @@ TEST_F(EventLogTest, FirstLaunchSendsTwoStartsAndUbidAndSchedulesFourReminders) 
         EXPECT_EQ(body["cms_id"], EngineEditor::KVSettingAppInfomation::GetAppId());
         EXPECT_EQ(body["id"].get<std::string>().size(), 32u);
         ASSERT_EQ(body["log"].size(), 1u);
-        EXPECT_EQ(keys(body["log"][0]), (std::vector<std::string>{"event", "time"}));
+        EXPECT_EQ(keys(body["log"][0]), (std::vector<std::string>{"event", "time", "event_id"}));
         names.insert(body["log"][0]["event"]);
         std::tm t{};
         EXPECT_TRUE(DateTimeUtils::ParseExact(body["log"][0]["time"], "yyyy-MM-dd HH:mm:ss", t));
@@ -152,7 +165,7 @@ TEST_F(EventLogTest, OfflineLaunchKeepsBothEventsAndTheNextLaunchSendsTheNewOneF
     std::vector<std::string> names;
     for (auto& r : stored["failed_event"]) {
         names.push_back(r["name"]);
-        EXPECT_EQ(keys(r), (std::vector<std::string>{"name", "time", "data"}));
+        EXPECT_EQ(keys(r), (std::vector<std::string>{"name", "time", "data", "event_id"}));
     }
     EXPECT_EQ(std::multiset<std::string>(names.begin(), names.end()),
               (std::multiset<std::string>{"start_app", "start_app", "ubid"}))
@@ -221,7 +234,7 @@ TEST_F(EventLogTest, BodyOfAnEventWithDataListsItsMembersAfterEventAndTime) {
     ordered_json body = bodyJson(KVLogSender::BuildBody({KVEventLog("patcher_update", EventData{{"button", "ok"}})}));
     EXPECT_EQ(keys(body).back(), "log");
     ASSERT_EQ(body["log"].size(), 1u);
-    EXPECT_EQ(keys(body["log"][0]), (std::vector<std::string>{"event", "time", "button"}));
+    EXPECT_EQ(keys(body["log"][0]), (std::vector<std::string>{"event", "time", "button", "event_id"}));
     EXPECT_EQ(body["log"][0]["button"], "ok");
 }
 
@@ -270,4 +283,140 @@ TEST_F(EventLogTest, AStoppedSendKeepsItsEventsOnDisk) {
     auto stored = KVLogSender::ReadFailedLog();
     EXPECT_EQ(stored.size(), 2u);
     ASSERT_TRUE(services.setFault("/q.php", "none"));
+}
+
+TEST_F(EventLogTest, AnEnormousAnswerIsNotTakenForDelivery) {
+    // 8 MiB where "OK" belongs: the answer is cut off at the sender's cap and the events are kept.
+    ASSERT_TRUE(services.setFault("/q.php", "huge"));
+    uint64_t mark = eng::Trace::lastMark();
+    launch("en_US.UTF-8", services.origin());
+    ASSERT_TRUE(sendsDone(mark, 3));
+    for (auto& send : pftest::traced("eventlog_send", mark)) EXPECT_FALSE(send["delivered"].get<bool>());
+    EXPECT_NE(storedFile().find("start_app"), std::string::npos) << storedFile();
+}
+
+// A kill at any moment: the events of a send are on disk, with their ids, while it is out, and the
+// next launch delivers each of them once with the same ids.
+TEST_F(EventLogTest, EventsAreOnDiskWithTheirIdsWhileTheirSendIsOut) {
+    ASSERT_TRUE(services.setFault("/q.php", "stall"));
+    launch("en_US.UTF-8", services.origin());
+    KVLogSender::totalSeconds = 30;
+    h->step(5);
+    auto onDisk = KVLogSender::ReadFailedLog();
+    std::multiset<std::string> names;
+    std::set<std::string> ids;
+    for (auto& e : onDisk) {
+        names.insert(e.name);
+        ids.insert(e.id);
+        EXPECT_EQ(e.id.size(), 32u);
+    }
+    EXPECT_EQ(names, (std::multiset<std::string>{"start_app", "start_app", "ubid"}));
+    EXPECT_EQ(ids.size(), 3u);
+
+    // The game is gone without a word (its file as it was); the next launch finds the services up.
+    std::string carried = storedFile();
+    ASSERT_TRUE(services.setFault("/q.php", "none"));
+    ASSERT_TRUE(services.post("/_control/reset", {{"store", true}})["ok"]);
+    uint64_t mark = eng::Trace::lastMark();
+    launch("en_US.UTF-8", services.origin(), carried);
+    eng::Preferences::shared().setInt("isFirstOpenApp", 1);
+    ASSERT_TRUE(sendsDone(mark, 2));
+    std::multiset<std::string> arrived;
+    for (auto& e : services.events()) arrived.insert(e["record"]["event_id"].get<std::string>());
+    for (auto& id : ids) EXPECT_EQ(arrived.count(id), 1u) << id;
+    EXPECT_EQ(arrived.size(), 5u);
+    EXPECT_FALSE(eng::Files::exists(KVLogSender::failedFile()));
+}
+
+// A failed send and its resend carry the same ids, so a server that keeps an id once counts once.
+TEST_F(EventLogTest, AResendCarriesTheIdsOfTheFirstTry) {
+    ASSERT_TRUE(services.setFault("/q.php", "500"));
+    uint64_t mark = eng::Trace::lastMark();
+    launch("en_US.UTF-8", services.origin());
+    ASSERT_TRUE(sendsDone(mark, 3));
+    std::set<std::string> first;
+    for (auto& e : KVLogSender::ReadFailedLog()) first.insert(e.id);
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_TRUE(services.setFault("/q.php", "none"));
+    mark = eng::Trace::lastMark();
+    KVApplication::Instance()->startRoutine(KVLogSender::SendEventLog("tts", EventData{{"stime", 3}}));
+    ASSERT_TRUE(sendsDone(mark, 1));
+    std::set<std::string> stored;
+    for (auto& e : services.events()) stored.insert(e["record"]["event_id"].get<std::string>());
+    for (auto& id : first) EXPECT_EQ(stored.count(id), 1u) << id;
+}
+
+// A full backlog (as after many offline starts) reaches the real services, every event once, in
+// its order, however the services limit one request's size.
+TEST_F(EventLogTest, AFullBacklogReachesTheServicesOnceEachInOrder) {
+    uint64_t mark = eng::Trace::lastMark();
+    launch("en_US.UTF-8", services.origin(), backlog(int(KVLogSender::kMaxStoredEvents) - 3));
+    ASSERT_TRUE(sendsDone(mark, 3));
+    EXPECT_TRUE(pftest::traced("eventlog_send", mark).back()["delivered"].get<bool>());
+    EXPECT_FALSE(eng::Files::exists(KVLogSender::failedFile()));
+    std::set<std::string> ids;
+    std::vector<int> order;
+    for (auto& e : services.events()) {
+        ids.insert(e["record"]["event_id"].get<std::string>());
+        if (e["event"].get<std::string>().rfind("old", 0) == 0) order.push_back(e["record"]["stime"].get<int>());
+    }
+    EXPECT_EQ(ids.size(), KVLogSender::kMaxStoredEvents);
+    EXPECT_EQ(services.events().size(), KVLogSender::kMaxStoredEvents);
+    ASSERT_EQ(order.size(), KVLogSender::kMaxStoredEvents - 3);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+}
+
+// A server that refuses large requests (413): the backlog goes in halves, in order, each event
+// once; an event too large on its own stays on the device, and nothing is dropped.
+TEST_F(EventLogTest, ARefusalOfSizeSplitsTheBacklogAndDropsNothing) {
+    testsupport::TestHttpServer peer;
+    testsupport::TestHttpServer::Reply ok;
+    ok.maxBodyBytes = 3000;
+    peer.reply("/q.php", ok);
+    ordered_json huge = {
+        {"name", "huge"}, {"time", "2026-12-01 10:00:00"}, {"data", {{"blob", std::string(4000, 'x')}}}};
+    uint64_t mark = eng::Trace::lastMark();
+    launch("en_US.UTF-8", peer.url(""), backlog(40, {huge}));
+    ASSERT_TRUE(sendsDone(mark, 3));
+    std::vector<int> order;
+    std::multiset<std::string> names;
+    for (auto& r : peer.received()) {
+        if (r.body.size() > ok.maxBodyBytes) continue;  // refused
+        ordered_json body = bodyJson(r.body);
+        for (auto& e : body["log"]) {
+            names.insert(e["event"].get<std::string>());
+            if (e.contains("stime")) order.push_back(e["stime"].get<int>());
+        }
+    }
+    EXPECT_EQ(names.count("start_app"), 2u);
+    EXPECT_EQ(names.count("huge"), 0u);
+    ASSERT_EQ(order.size(), 40u) << "each stored event once";
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    auto left = KVLogSender::ReadFailedLog();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "huge");
+}
+
+// A run whose consent screen could not be shown sends no event log: the events wait on disk, and
+// go out, each once, when the consent is given.
+TEST_F(EventLogTest, WithoutAConsentShownTheEventsWaitOnDiskUntilItIsGiven) {
+    uint64_t mark = eng::Trace::lastMark();
+    launch("en_US.UTF-8", services.origin());
+    ASSERT_TRUE(sendsDone(mark, 3));  // the launch's own, before the consent step
+    ASSERT_TRUE(services.post("/_control/reset", {{"store", true}})["ok"]);
+    ConsentGate::Unavailable();
+    mark = eng::Trace::lastMark();
+    KVApplication::Instance()->startRoutine(KVLogSender::SendEventLog("patcher_update", EventData{{"button", "ok"}}));
+    ASSERT_TRUE(sendsDone(mark, 1));
+    pftest::pumpUntil(
+        *h, [] { return false; }, 0.3);  // room for a request that should not be
+    EXPECT_TRUE(services.received().empty());
+    auto waiting = KVLogSender::ReadFailedLog();
+    ASSERT_EQ(waiting.size(), 1u);
+
+    ConsentGate::Given();
+    EXPECT_TRUE(pftest::pumpUntil(*h, [&] { return !eng::Files::exists(KVLogSender::failedFile()); }));
+    json events = services.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["record"]["event_id"], waiting[0].id);
 }

@@ -18,8 +18,10 @@
 #include "engine/render/Screen.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/video/VideoPlayer.h"
 #include "game/app/GameStartup.h"
 #include "game/intro/IntroScript.h"
+#include "game/parents/ParentSettings.h"
 #include "game/patcher/KVPatchDataContainer.h"
 #include "game/patcher/KVPatcherLocalFileManager.h"
 #include "game/patcher/KVPatcherModule.h"
@@ -279,3 +281,21 @@ TEST_F(IntroTest, SkipIntroGoesStraightToTheNextSceneWithoutTheConsent) {
 }
 
 }  // namespace
+
+TEST_F(IntroTest, TheVideosSoundFollowsTheParentsMusicVolume) {
+    using Kestrova::Parents::ParentSettings;
+    launch("en_US.UTF-8");
+    ParentSettings::setMusicVolume(0.4f);
+    ASSERT_TRUE(until([&] { return !videoPlayed().empty(); }, 10));
+    float startVolume = -1;
+    for (auto& e : pftest::traced("sound", mark))
+        if (e["clip"].get<std::string>().find("Intro/Videos/") != std::string::npos) startVolume = e["volume"];
+    EXPECT_FLOAT_EQ(startVolume, 0.4f) << "the sound track starts at the parents' music volume";
+
+    auto* player = h->engine().world().findObjectOfType<eng::VideoPlayer>();
+    ASSERT_NE(player, nullptr);
+    ParentSettings::setMusicMuted(true);
+    h->step(2);
+    EXPECT_EQ(player->volume(), 0.0f) << "muting the music while it plays silences it";
+    ParentSettings::resetAll();
+}

@@ -105,3 +105,25 @@ TEST_F(ParentsAnalyticsTest, TurnedOffMidwayLaterEventsStayHereEvenAfterTurningI
         *h, [] { return false; }, 0.5);
     EXPECT_EQ(analyticsNames(), (std::vector<std::string>{"before", "after"}));
 }
+
+// A play-statistics record is queued until the kit knows its end: then the page says sent, or not
+// delivered when the service refused it.
+TEST_F(ParentsAnalyticsTest, TheJournalTellsWhatBecameOfEachStatisticsRecord) {
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refused" : "taken");
+        services.post("/_control/reset", {{"store", true}});
+        ASSERT_TRUE(services.setFault("/kit/analytics", refuse ? "500" : "none"));
+        launch(false);
+        KVFirebaseManager::SendEventLog("game_play", AnalyticsParams{{"gameType", std::string("sticker")}});
+        auto state = [] {
+            for (auto& r : OutgoingRecords::latest(OutgoingRecords::kKept))
+                if (r.kind == OutgoingRecord::Kind::Analytics && r.name == "game_play") return r.state;
+            return OutgoingRecord::State::Queued;
+        };
+        EXPECT_EQ(state(), OutgoingRecord::State::Queued);
+        auto want = refuse ? OutgoingRecord::State::NotSent : OutgoingRecord::State::Sent;
+        EXPECT_TRUE(pftest::pumpUntil(*h, [&] { return state() == want; })) << int(state());
+        h.reset();
+    }
+    ASSERT_TRUE(services.setFault("/kit/analytics", "none"));
+}

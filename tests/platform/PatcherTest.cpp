@@ -302,4 +302,41 @@ TEST(PatcherVersions, LeadingIntegerOnly) {
     for (auto& c : cases) EXPECT_EQ(KVPatcherDataParsor::majorVersion(c.text), c.major) << c.text;
 }
 
+// Numbers past 32 bits are read whole or refused, never cut: the version file's "version" keeps
+// all its digits (one past 64 bits refuses the file), and a content record whose id does not fit
+// is left out with the others kept.
+TEST(PatcherNumbers, WideNumbersAreReadWholeOrRefused) {
+    auto versionFile = [](const std::string& version) {
+        return R"({"app_info": {}, "listdata": {}, "event": [], "notice": "", "version": )" + version + "}";
+    };
+    struct {
+        std::string version;
+        bool valid;
+        int64_t read;
+    } versions[] = {{"7", true, 7},
+                    {"4294967297", true, 4294967297LL},
+                    {"-9223372036854775808", true, INT64_MIN},
+                    {"18446744073709551615", false, 0}};
+    for (auto& c : versions) {
+        SCOPED_TRACE(c.version);
+        KVPatchDataContainer::Reset();
+        KVPatcherDataParsor parsor;
+        EXPECT_EQ(parsor.ParseVersionFile(versionFile(c.version)), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(KVPatchDataContainer::nAppVersion(), c.read);
+        }
+    }
+    auto record = [](const std::string& id) {
+        return R"({"album_item_id": )" + id +
+               R"(, "lang": "EN", "data": {"size": 5000000000, "checksum": "ab", "url": "http://127.0.0.1:1/a.zip"}})";
+    };
+    auto list = KVPatcherDataParsor::ParseContentList(R"({"data": {"album_list": [)" + record("4294967397") + "," +
+                                                      record("101") + "," + record("-2147483649") + "]}}");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0].nID, 101);
+    EXPECT_EQ((*list)[0].fileSize, 5000000000ULL);
+    KVPatchDataContainer::Reset();
+}
+
 }  // namespace

@@ -51,6 +51,9 @@ TEST(PushTopicRules, TableOfLocalesAndZones) {
          {"kv_lang_zh-Hant", "kv_lang_cjk", "kv_lang_zh-TW", "kv_lang_zh", "kv_country_TW", "kv_tz_8", "kv_appid_p"}},
         {"pt-BR", "BR", -3 * 3600 - 1800, {"kv_lang_pt-BR", "kv_lang_pt", "kv_country_BR", "kv_tz_-3", "kv_appid_p"}},
         {"hi", "IN", 5 * 3600 + 1800, {"kv_lang_hi", "kv_country_IN", "kv_tz_5", "kv_appid_p"}},
+        // A locale without a country (C.UTF-8) or without a language: nothing named after a blank.
+        {"en", "", 0, {"kv_lang_en", "kv_country_etc", "kv_tz_0", "kv_appid_p"}},
+        {"", "", 0, {"kv_lang_etc", "kv_country_etc", "kv_tz_0", "kv_appid_p"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KVFCMTopicsRegister::BuildTopics(c.language, c.country, c.offset, "p"), c.topics)

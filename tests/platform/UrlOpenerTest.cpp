@@ -2,7 +2,14 @@
 // local services' store page; the app's own links reach its handler; headless nothing is launched.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/core/Trace.h"
+#include "game/app/GameStartup.h"
+#include "game/app/KVApplication.h"
+#include "game/patcher/KVProjectAppSettings.h"
+#include "game/services/KVLanguageManager.h"
+#include "game/services/Localization.h"
 #include "platform/Facilities.h"
 #include "platform/RecordingFacilities.h"
 #include "platform/UrlOpener.h"
@@ -83,4 +90,41 @@ TEST_F(UrlOpenerTest, EachKindGoesWhereItBelongs) {
 TEST_F(UrlOpenerTest, HeadlessDesktopLauncherStartsNothing) {
     testsupport::HeadlessEngine h;
     EXPECT_TRUE(plat::UrlOpener::open("http://127.0.0.1:8787/business"));
+}
+
+// In the game: a page that cannot be opened, at once or when the desktop's opener gives up on it
+// later, is said on screen in the contents language instead of nothing happening.
+TEST(LinkFailureTest, APageThatCannotBeOpenedIsSaidOnScreenInTheContentsLanguage) {
+    testsupport::HeadlessEngine h{{.builtInAssets = true}};
+    Kestrova::Util::EngineEditor::KVProjectAppSettings::setServicesOrigin("http://127.0.0.1:1");  // nobody listens
+    Kestrova::Util::KVLanguageManager::ContentsLanguage(plat::SystemLanguage::Spanish);
+    auto launcher = std::make_unique<plat::RecordingLauncher>();
+    auto* recorded = launcher.get();
+    recorded->answer = false;
+    plat::Facilities::install(std::move(launcher));
+    game::startUp();
+    Kestrova::Util::KVApplication::InitApplication();
+    const std::string said = Kestrova::Util::Localization::GetTermTranslation("link_open_failed");
+    ASSERT_NE(said.find("navegador"), std::string::npos) << said;
+    auto toasts = [](uint64_t mark) {
+        std::vector<std::string> out;
+        for (auto& e : eng::Trace::since(mark))
+            if (e.kind == "toast") out.push_back(e.data["text"]);
+        return out;
+    };
+
+    uint64_t mark = eng::Trace::lastMark();
+    EXPECT_FALSE(plat::UrlOpener::open("https://example.test/page"));
+    EXPECT_EQ(toasts(mark), std::vector<std::string>{said});
+
+    recorded->answer = true;
+    mark = eng::Trace::lastMark();
+    EXPECT_TRUE(plat::UrlOpener::open("https://example.test/page"));
+    std::thread([] { plat::UrlOpener::reportFailure("https://example.test/page"); }).join();
+    EXPECT_TRUE(toasts(mark).empty()) << "told on the main thread, in a frame";
+    h.step(2);
+    EXPECT_EQ(toasts(mark), std::vector<std::string>{said});
+    plat::UrlOpener::setFailureNotice(nullptr);
+    plat::Facilities::reset();
+    Kestrova::Util::EngineEditor::KVProjectAppSettings::setServicesOrigin("");
 }

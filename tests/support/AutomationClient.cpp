@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -291,6 +292,16 @@ std::vector<nlohmann::json> traceSince(AutomationClient& game, uint64_t& mark) {
     nlohmann::json r = game.request({{"cmd", "trace"}, {"since", mark}});
     mark = r["mark"];
     return r["events"].get<std::vector<nlohmann::json>>();
+}
+
+bool stepUntil(AutomationClient& game, const std::function<bool()>& done, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        if (!game.request({{"cmd", "step"}, {"frames", 2}})["ok"].get<bool>()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
 }
 
 }  // namespace testsupport

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -98,5 +99,8 @@ std::map<std::string, nlohmann::json> treeOf(AutomationClient& game);
 nlohmann::json centre(const nlohmann::json& rect);
 // The trace events since `mark`; moves `mark` on past them.
 std::vector<nlohmann::json> traceSince(AutomationClient& game, uint64_t& mark);
+// Steps the game a few frames at a time on real time (the network and the start-up checks run
+// beside the frames) until `done` holds or `seconds` have passed; returns done().
+bool stepUntil(AutomationClient& game, const std::function<bool()>& done, double seconds = 20);
 
 }  // namespace testsupport

@@ -14,7 +14,9 @@ extern char** environ;
 
 namespace testsupport {
 
-ServicesProcess::ServicesProcess() {
+ServicesProcess::ServicesProcess() : ServicesProcess(std::filesystem::path()) {}
+
+ServicesProcess::ServicesProcess(const std::filesystem::path& dataDir) {
     int fds[2];
     if (pipe(fds) != 0) {
         ADD_FAILURE() << "pipe failed";
@@ -25,7 +27,7 @@ ServicesProcess::ServicesProcess() {
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::string prog = std::string(PP_BINARY_DIR) + "/pp-services";
-    std::string dir = data_.path().string();
+    std::string dir = (dataDir.empty() ? data_.path() : dataDir).string();
     std::vector<std::string> args = {prog, "--port", "0", "--data-dir", dir};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -51,16 +53,27 @@ ServicesProcess::ServicesProcess() {
         line.append(buf, size_t(n));
     }
     close(fds[0]);
-    auto at = line.rfind(':');
-    if (line.find("listening on 127.0.0.1:") == std::string::npos || at == std::string::npos) {
+    // "pp-services listening on 127.0.0.1:<port> token <token>"
+    static const std::string kListening = "listening on 127.0.0.1:", kToken = " token ";
+    auto at = line.find(kListening), tokenAt = line.find(kToken);
+    if (at == std::string::npos || tokenAt == std::string::npos) {
         ADD_FAILURE() << "pp-services did not start: " << line;
         stop();
         return;
     }
-    port_ = std::stoi(line.substr(at + 1));
+    port_ = std::stoi(line.substr(at + kListening.size()));
+    token_ = line.substr(tokenAt + kToken.size(), line.find('\n') - tokenAt - kToken.size());
 }
 
 ServicesProcess::~ServicesProcess() { stop(); }
+
+void ServicesProcess::kill9() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
 
 std::string ServicesProcess::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
@@ -76,7 +89,7 @@ nlohmann::json ServicesProcess::get(const std::string& path) const {
     httplib::Client c("127.0.0.1", port_);
     c.set_connection_timeout(5);
     c.set_read_timeout(5);
-    auto r = c.Get(path.c_str());
+    auto r = c.Get(path.c_str(), {{"X-PP-Token", token_}});
     if (!r || r->status != 200) return nullptr;
     return nlohmann::json::parse(r->body, nullptr, false);
 }
@@ -85,7 +98,7 @@ nlohmann::json ServicesProcess::post(const std::string& path, const nlohmann::js
     httplib::Client c("127.0.0.1", port_);
     c.set_connection_timeout(5);
     c.set_read_timeout(5);
-    auto r = c.Post(path.c_str(), body.dump(), "application/json");
+    auto r = c.Post(path.c_str(), {{"X-PP-Token", token_}}, body.dump(), "application/json");
     if (!r) return nullptr;
     return nlohmann::json::parse(r->body, nullptr, false);
 }

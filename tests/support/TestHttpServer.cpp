@@ -57,6 +57,11 @@ struct TestHttpServer::Impl {
         switch (route->kind) {
             case Route::Kind::Fixed:
                 if (route->reply.delaySeconds > 0) self.pause(route->reply.delaySeconds);
+                if (route->reply.maxBodyBytes > 0 && req.body.size() > route->reply.maxBodyBytes) {
+                    res.status = 413;
+                    res.set_content("too large", "text/plain");
+                    return;
+                }
                 res.status = route->reply.status;
                 for (const auto& [name, value] : route->reply.headers) res.set_header(name, value);
                 res.set_content(route->reply.body, route->reply.contentType);

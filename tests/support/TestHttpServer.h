@@ -28,7 +28,8 @@ public:
         std::string body;
         std::string contentType = "text/plain";
         std::vector<std::pair<std::string, std::string>> headers;
-        double delaySeconds = 0;  // wait before answering (cut short by stop())
+        double delaySeconds = 0;       // wait before answering (cut short by stop())
+        std::size_t maxBodyBytes = 0;  // > 0: a longer request body is answered 413 instead
     };
 
     struct Received {

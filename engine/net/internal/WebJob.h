@@ -22,6 +22,7 @@ struct WebJob {
     long totalTimeoutMs = 0;  // 0: no overall limit
     long stallSeconds = 10;   // less than 1 byte/s for this long ends the transfer
     std::int64_t maxBytes = 0;
+    std::string bodyFile;  // non-empty: the body is written here as it arrives, not kept in memory
 
     // Written by the network thread, read by pollMain while the job runs.
     std::atomic<std::int64_t> received{0};
@@ -37,6 +38,13 @@ struct WebJob {
     std::vector<std::uint8_t> response;
     std::vector<std::pair<std::string, std::string>> responseHeaders;
     bool capExceeded = false;
+    int bodyFd = -1;              // bodyFile, opened at the first byte; closed before the job is posted
+    std::int64_t bodyBytes = 0;   // written to bodyFile in the current answer
+    bool bodyFileFailed = false;  // a write to bodyFile failed
+
+    // Closes bodyFile (network thread; also when the job goes away without being posted).
+    void closeBodyFile();
+    ~WebJob() { closeBodyFile(); }
 
     // The network thread's own state while it follows redirects.
     std::string hopUrl;       // the address of the current hop (url at first)

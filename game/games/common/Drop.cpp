@@ -9,6 +9,11 @@ namespace kit {
 
 bool ReleaseIsTap() { return Kestrova::Util::KVBaseFramework::EndingIsTap(); }
 
+Verdict ReleaseVerdict(bool over) {
+    if (ReleaseIsTap()) return Verdict::Tap;
+    return over ? Verdict::Right : Verdict::Wrong;
+}
+
 eng::Routine AfterContactStep() {
     const uint64_t now = eng::Time::frameCount();
     while (eng::Time::frameCount() == now) co_await eng::wait::nextFrame();

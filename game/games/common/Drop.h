@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "game/games/common/Pieces.h"
 
 namespace kit {
 
@@ -63,6 +64,8 @@ private:
 // Whether the touch now ending is a tap (began and ended within the tap slop, carried no piece
 // picked by a tap before); false for a pick and release made by code (kit::Release).
 bool ReleaseIsTap();
+// What the release now happening comes to: a tap, else right when the piece is over its place.
+Verdict ReleaseVerdict(bool over);
 
 // Waits until the contact step of the frame this is called in has run: the frame count has moved
 // on. (A routine started in an update may resume in that same frame, before the contact step.)

@@ -47,8 +47,15 @@ eng::Vec3 Place::PointFor(const Piece&) const {
 }
 
 Game* CurrentGame() {
+    // Pieces ask on every move of a drag: the game found last is kept while it lives (a scene has
+    // one, and a new scene's comes only after the old one went).
+    static eng::Weak<eng::Component> found;
+    if (eng::Component* c = found.get())
+        if (c->isActiveAndEnabled()) return dynamic_cast<Game*>(c);
     eng::World* w = eng::World::current();
-    return w ? w->findObjectOfType<Game>() : nullptr;
+    Game* g = w ? w->findObjectOfType<Game>() : nullptr;
+    found = dynamic_cast<eng::Component*>(g);
+    return g;
 }
 
 std::vector<Piece*> AllPieces() { return inWorld<Piece>(); }
@@ -72,6 +79,13 @@ Place* RightPlace(const Piece& piece) {
     for (Place* p : inWorld<Place>())
         if (IsRight(piece, *p)) return p;
     return nullptr;
+}
+
+bool ShapeLive(const eng::Collider2D* shape) { return shape && shape->isLive(); }
+
+eng::Vec3 InWorld(const eng::SceneObject* piece, eng::Vec3 localInParent) {
+    const eng::SceneObject* parent = piece ? piece->parent() : nullptr;
+    return parent ? eng::Vec3(parent->localToWorld().apply(localInParent.xy())) : localInParent;
 }
 
 Piece* PieceOn(eng::SceneObject* o) { return o ? o->getComponent<Piece>() : nullptr; }

@@ -26,6 +26,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Weak.h"
 
+namespace eng {
+class Collider2D;
+}
 namespace Kestrova::Util {
 class KVBaseInteractive;
 }
@@ -92,6 +95,9 @@ public:
     // How near its place's point a held piece is taken in while still held (world units of the
     // pieces); 0 for games whose pieces are judged only when let go.
     virtual float SnapDistance() const { return 0; }
+    // Lays the game out for a left hand (its list and buttons on the other side); called by the
+    // play-aids layer (kit::BoardBuilt) when that aid is on. A game without a side list does nothing.
+    virtual void MirrorForLeftHand() {}
 };
 // The game of the current world, or null (a piece without a game plays alone).
 Game* CurrentGame();
@@ -124,6 +130,11 @@ Piece* Held();
 eng::Routine Carry(eng::Weak<eng::Component> piece, eng::Vec3 worldPoint);
 // Carry to the point of `place` for this piece.
 eng::Routine PutOn(eng::Weak<eng::Component> piece, eng::Weak<eng::Component> place);
+
+// For pieces: whether a pick shape takes touches now (enabled, its object shown, its body
+// simulated), and a position in a piece's parent's local units as a world point.
+bool ShapeLive(const eng::Collider2D* shape);
+eng::Vec3 InWorld(const eng::SceneObject* piece, eng::Vec3 localInParent);
 
 // The component behind a piece or a place (for a Weak that outlives the frame).
 eng::Component* ComponentOf(Piece& piece);

@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/physics/Collider2D.h"
+#include "game/games/common/Frame.h"
 #include "game/games/hidenseek/HideNSeekBoard.h"
 
 ENG_REGISTER_COMPONENT(HideNSeekPuzzle);
@@ -31,9 +32,7 @@ void HideNSeekPuzzle::Trigger(const char* name) {
     if (anim) anim->setTrigger(name);
 }
 
-void HideNSeekPuzzle::ShowGlow(bool on) {
-    if (glowObj) glowObj->setActive(on);
-}
+void HideNSeekPuzzle::ShowGlow(bool on) { kit::Show(glowObj, on); }
 
 void HideNSeekPuzzle::SetColliderEnabled(bool on) {
     if (m_collider2D) m_collider2D->setEnabled(on);
@@ -41,7 +40,7 @@ void HideNSeekPuzzle::SetColliderEnabled(bool on) {
 
 bool HideNSeekPuzzle::CanPick() const {
     const kit::Game* g = kit::CurrentGame();
-    return !touchBen && !(g && g->Locked()) && m_collider2D && m_collider2D->enabled() && object()->activeInHierarchy();
+    return !touchBen && !(g && g->Locked()) && kit::ShapeLive(m_collider2D);
 }
 
 bool HideNSeekPuzzle::BelongsTo(const kit::Place& place) const {
@@ -49,10 +48,7 @@ bool HideNSeekPuzzle::BelongsTo(const kit::Place& place) const {
     return board && board->boardIdx == boardIdx;
 }
 
-eng::Vec3 HideNSeekPuzzle::RestPoint() const {
-    eng::SceneObject* parent = object()->parent();
-    return parent ? eng::Vec3(parent->localToWorld().apply(initPos.xy())) : initPos;
-}
+eng::Vec3 HideNSeekPuzzle::RestPoint() const { return kit::InWorld(object(), initPos); }
 
 void HideNSeekPuzzle::TouchBegenEvent() {
     if (touchBen) return;
@@ -75,8 +71,8 @@ void HideNSeekPuzzle::TouchEndedEvent() {
     isTouch = false;
     isCorrect = judge_.Release();
     if (kit::ReleaseIsTap() && !isCorrect) {
-        // No drop: back where it stands, as it was before the pick.
-        kit::JumpHome(object(), {.position = initPos, .keepScale = true});
+        // No drop: back on the spot where it stands (the finger may have moved it a little).
+        object()->setLocalPosition(initPos);
         AnimClear();
         if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, kit::Verdict::Tap);
     } else if (isCorrect) {

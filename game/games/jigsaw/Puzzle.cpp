@@ -11,10 +11,6 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/games/jigsaw/PuzzlePieceImage.h"
-#include "game/parents/PlayAids.h"
-
-using Kestrova::Parents::PlayAids;
-using Kestrova::Parents::SoftGlow;
 
 ENG_REGISTER_COMPONENT(Puzzle);
 
@@ -46,11 +42,11 @@ eng::Vec3 Puzzle::CorrectPosNow() const {
     return {p.x, p.y, 0};
 }
 
-bool Puzzle::CanPick() const { return !isCorrect && boxCol && boxCol->enabled() && object()->activeInHierarchy(); }
+bool Puzzle::CanPick() const { return !isCorrect && kit::ShapeLive(boxCol); }
 
 bool Puzzle::BelongsTo(const kit::Place& place) const { return home_ && place.PlaceObject() == home_; }
 
-eng::Vec3 Puzzle::RestPoint() const { return held_ ? pickedAt_ : object()->position(); }
+eng::Vec3 Puzzle::RestPoint() const { return held_ ? hand_.PickedAt() : object()->position(); }
 
 void Puzzle::onEnable() {
     if (object()->childCount() == 0) return;
@@ -63,20 +59,19 @@ void Puzzle::onEnable() {
 
 void Puzzle::update() {
     CorrectPosNow();
-    if (placeGlow_ || misses_ >= PlayAids::kMissesBeforeHelp) updatePlaceGlow();
+    if (placeGlow_ || hand_.Helps()) updatePlaceGlow();
 }
 
 float Puzzle::SnapDistance() const {
     const kit::Game* g = kit::CurrentGame();
     const float usual = g ? g->SnapDistance() : 0.7f;
-    return PlayAids::HelpingHand() ? usual * PlayAids::HelpFactor(misses_) : usual;
+    return usual * hand_.Reach();
 }
 
 void Puzzle::updatePlaceGlow() {
     const kit::Game* g = kit::CurrentGame();
     eng::SceneObject* board = g ? g->CarryLayer() : nullptr;
-    const bool wanted = board && PlayAids::HelpingHand() && misses_ >= PlayAids::kMissesBeforeHelp && !isCorrect &&
-                        boxCol && boxCol->enabled() && object()->activeInHierarchy();
+    const bool wanted = board && hand_.Helps() && !isCorrect && kit::ShapeLive(boxCol);
     eng::SceneObject* glow = placeGlow_.get();
     if (!wanted) {
         if (glow) eng::SceneObject::destroy(glow);
@@ -86,9 +81,8 @@ void Puzzle::updatePlaceGlow() {
     if (!glow) {
         // A free glow on the board, drawn above the faint picture and below the pieces: just before
         // the layouts' group when that lies on the board.
-        auto* sg = SoftGlow::Mark(nullptr, board);
-        if (!sg) return;
-        glow = sg->object();
+        glow = kit::Glow(nullptr, board);
+        if (!glow) return;
         placeGlow_ = glow;
         eng::SceneObject* layouts = home_ ? home_->parent() : nullptr;
         if (layouts && layouts->parent() == board) glow->setSiblingIndex(layouts->siblingIndex());
@@ -99,10 +93,8 @@ void Puzzle::updatePlaceGlow() {
     glow->setRotation(0);
 }
 
-void Puzzle::onDestroy() {}
-
 void Puzzle::SetRotatePuzzle(float angle) {
-    misses_ = 0;  // a new game
+    hand_.Reset();  // a new game
     rotateAngle = angle;
     object()->setLocalRotation(angle);
     isCorrect = false;
@@ -110,7 +102,7 @@ void Puzzle::SetRotatePuzzle(float angle) {
 
 void Puzzle::TouchBegenEvent() {
     SiblingIndex = object()->siblingIndex();
-    pickedAt_ = object()->position();
+    hand_.Picked(object()->position());
     held_ = true;
     rest_ = {.position = object()->localPosition(),
              .scale = 1,
@@ -179,9 +171,7 @@ void Puzzle::TouchEndedEvent() {
     if (isCorrect) return;
     const bool tap = kit::ReleaseIsTap();
     if (g && !tap) {
-        const eng::Vec3 p = object()->position();
-        const float dx = p.x - pickedAt_.x, dy = p.y - pickedAt_.y;
-        if (std::sqrt(dx * dx + dy * dy) > g->SnapDistance()) ++misses_;
+        hand_.Missed(object()->position(), g->SnapDistance());
     }
     if (scaleRoutine) {
         stopRoutine(scaleRoutine);

@@ -19,6 +19,7 @@
 #include "engine/core/Weak.h"
 #include "game/games/common/Drop.h"
 #include "game/games/common/Pieces.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/touch/KVBaseInteractive.h"
 
 namespace eng {
@@ -46,7 +47,6 @@ public:
     void awake() override;
     void onEnable() override;
     void update() override;
-    void onDestroy() override;
 
     void TouchBegenEvent() override;
     void TouchMovedEvent() override;
@@ -63,7 +63,7 @@ public:
 
     bool CanTapPlace() const override { return !isCorrect; }
     // Drops carried away from the list that did not place the piece, this game (the helping hand).
-    int Misses() const { return misses_; }
+    int Misses() const { return hand_.Misses(); }
     // The snap distance for this piece now: the game's, grown by the helping hand.
     float SnapDistance() const;
 
@@ -75,10 +75,9 @@ public:
     bool IsPlaced() const override { return isCorrect; }
 
 private:
-    eng::SceneObject* home_ = nullptr;  // the layout the piece belongs to
-    eng::Vec3 homeLocal_{};             // its place in the layout's local units
-    eng::Vec3 pickedAt_{};              // where the current touch lifted it (world units)
-    int misses_ = 0;
+    eng::SceneObject* home_ = nullptr;       // the layout the piece belongs to
+    eng::Vec3 homeLocal_{};                  // its place in the layout's local units
+    kit::HelpingHand hand_;                  // its misses, from where the current touch lifted it
     eng::Weak<eng::SceneObject> placeGlow_;  // the helping hand's glow on its place
     kit::RestPose rest_{};                   // its slot in the list, taken at the pick
     bool held_ = false;

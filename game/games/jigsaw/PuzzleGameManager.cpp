@@ -16,11 +16,12 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Toggle.h"
 #include "game/games/common/Frame.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/games/common/PuzzleEnding.h"
 #include "game/games/common/ScrollSound.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/jigsaw/Puzzle.h"
-#include "game/parents/PlayAids.h"
+#include "game/photos/JigsawBoards.h"
 #include "game/scenes/GameData.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/services/KVSoundManager.h"
@@ -73,16 +74,14 @@ void PuzzleGameManager::awake() {
     BindControls();
     if (puzzleParent)
         if (auto* g = puzzleParent->getComponent<eng::LayoutGroup>()) listPaddingLeft_ = g->paddingLeft;
-    if (Kestrova::Parents::PlayAids::LeftHand()) MirrorForLeftHand();
+    kit::BoardBuilt(*this);
 }
 
 void PuzzleGameManager::MirrorForLeftHand() {
     leftHand_ = true;
-    using Kestrova::Parents::PlayAids;
-    for (eng::SceneObject* o : {BgSelect, scrollShadow, choice, homeBtn, backBtn, glowObj, canvas})
-        PlayAids::MirrorX(o);
-    if (scrollRect) PlayAids::MirrorX(scrollRect->object());
-    if (hintBtn) PlayAids::MirrorX(hintBtn->object());
+    for (eng::SceneObject* o : {BgSelect, scrollShadow, choice, homeBtn, backBtn, glowObj, canvas}) kit::MirrorX(o);
+    if (scrollRect) kit::MirrorX(scrollRect->object());
+    if (hintBtn) kit::MirrorX(hintBtn->object());
 }
 
 void PuzzleGameManager::BindControls() {
@@ -122,7 +121,7 @@ void PuzzleGameManager::start() {
         if (boardBG) moveX = boardBG->localPosition().x;
         Instance = this;
     }
-    curBoardIdx = ThemeGuard::Index("jigsaw", GameData::curBoardIndex, playBoardCnt + 1);
+    curBoardIdx = ThemeGuard::Index("jigsaw", GameData::curBoardIndex, Kestrova::Photos::JigsawBoards::Count());
     PuzzleInit(curBoardIdx);
     GameSetting(4);
     if (puzzleParent) puzzleParent->setLocalPosition({0, 0, -90});
@@ -136,7 +135,7 @@ void PuzzleGameManager::onDestroy() {
 
 void PuzzleGameManager::PuzzleInit(int idx) {
     curBoardIdx = idx;
-    curBoardImage = KVResourceLoader::Load<eng::Texture>("Images/board/" + std::to_string(idx) + "/puzzle_bg");
+    curBoardImage = Kestrova::Photos::JigsawBoards::Load(idx);
     Puzzle::puzzlePicture = curBoardImage;
     for (eng::SceneObject* o : {hintImage, boardBG})
         if (o)
@@ -179,7 +178,8 @@ Kestrova::Util::AnalyticsParams PuzzleGameManager::GameParams() const {
 
 std::string PuzzleGameManager::ResType() const {
     bool known = curBoardIdx >= 0 && curBoardIdx < static_cast<int>(m_lstTypeNames.size());
-    std::string theme = known ? m_lstTypeNames[static_cast<size_t>(curBoardIdx)] : "";
+    std::string theme = Kestrova::Photos::JigsawBoards::ThemeName(
+        curBoardIdx, known ? m_lstTypeNames[static_cast<size_t>(curBoardIdx)] : "");
     return std::to_string(curPieceCnt) + "_" + theme;
 }
 
@@ -293,7 +293,7 @@ eng::Routine PuzzleGameManager::EndingRoutine() {
 
 void PuzzleGameManager::NextStageBtn() {
     for (auto* p : pieces) p->setActive(false);
-    curBoardIdx = kit::NextIndex(curBoardIdx, playBoardCnt + 1);
+    curBoardIdx = Kestrova::Photos::JigsawBoards::Next(curBoardIdx);
     PuzzleInit(curBoardIdx);
     for (auto* p : pieces) p->setActive(true);
     BackBtn();

@@ -136,9 +136,9 @@ public:
 private:
     eng::Routine EndingRoutine();
     void BindControls();
-    // Left hand (a parents' choice): the tray, the list and the piece-count chooser on the left,
-    // the buttons on the right, the board moved over by as much.
-    void MirrorForLeftHand();
+    // Left hand (a parents' choice, through the play-aids layer): the tray, the list and the
+    // piece-count chooser on the left, the buttons on the right, the board moved over by as much.
+    void MirrorForLeftHand() override;
     bool ending_ = false;
     bool leftHand_ = false;
     float listPaddingLeft_ = 0;  // the scene's left padding of the list

@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/ui/Image.h"
+#include "game/games/common/Frame.h"
 #include "game/games/objectpuzzle/TargetPuzzle.h"
 
 ENG_REGISTER_COMPONENT(ObjectPuzzle);
@@ -47,25 +47,18 @@ void ObjectPuzzle::onDestroy() {
     if (kit::Game* g = kit::CurrentGame()) g->PieceGone(*this);
 }
 
-bool ObjectPuzzle::CanPick() const {
-    return !isCorrect && !inIntro_ && boxCol && boxCol->enabled() && object()->activeInHierarchy();
-}
+bool ObjectPuzzle::CanPick() const { return !isCorrect && !inIntro_ && kit::ShapeLive(boxCol); }
 
 bool ObjectPuzzle::BelongsTo(const kit::Place& place) const {
     auto* t = dynamic_cast<const TargetPuzzle*>(&place);
     return t && t->GetTargetIdx() == puzzleIdx;
 }
 
-eng::Vec3 ObjectPuzzle::RestPoint() const {
-    eng::SceneObject* parent = object()->parent();
-    return parent ? eng::Vec3(parent->localToWorld().apply(oldPos.xy())) : oldPos;
-}
+eng::Vec3 ObjectPuzzle::RestPoint() const { return kit::InWorld(object(), oldPos); }
 
 kit::RestPose ObjectPuzzle::Rest() const { return {.position = oldPos, .scale = kScatterScale, .rotation = oldRotate}; }
 
-void ObjectPuzzle::SetAlpha(float a) {
-    if (auto* img = getComponent<eng::Image>()) img->color = {1, 1, 1, a};
-}
+void ObjectPuzzle::SetAlpha(float a) { kit::SetAlpha(object(), a); }
 
 eng::Routine ObjectPuzzle::corIntroAnim() {
     if (boxCol) boxCol->setEnabled(false);

@@ -16,9 +16,9 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/ui/Image.h"
 #include "game/games/common/Frame.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/games/roadfinding/QuizBox.h"
 #include "game/games/roadfinding/TilePuzzle.h"
-#include "game/parents/PlayAids.h"
 
 ENG_REGISTER_COMPONENT(FindingRoad);
 
@@ -121,7 +121,7 @@ eng::Routine FindingRoad::corIntroAnim() {
 eng::Routine FindingRoad::corIntroAnimRotate() {
     const float limit = 6 * std::numbers::pi_v<float>;
     // Calm motion: the same phase and length, the tiles fading gently instead of turning.
-    const bool calm = Kestrova::Parents::PlayAids::CalmMotion();
+    const bool calm = kit::CalmMotion();
     std::vector<std::pair<eng::Weak<eng::Image>, float>> faded;
     if (calm)
         for (auto* t : choiceObjs)

@@ -49,19 +49,14 @@ void TilePuzzle::StopMoving() {
     flyBackRoutine_ = {};
 }
 
-bool TilePuzzle::CanPick() const {
-    return isSelected && !placed_ && boxCol && boxCol->enabled() && object()->activeInHierarchy();
-}
+bool TilePuzzle::CanPick() const { return isSelected && !placed_ && kit::ShapeLive(boxCol); }
 
 bool TilePuzzle::BelongsTo(const kit::Place& place) const {
     auto* box = dynamic_cast<const QuizBox*>(&place);
     return box && idx >= 0 && box->idx == idx;
 }
 
-eng::Vec3 TilePuzzle::RestPoint() const {
-    eng::SceneObject* parent = object()->parent();
-    return parent ? eng::Vec3(parent->localToWorld().apply(oldPos.xy())) : oldPos;
-}
+eng::Vec3 TilePuzzle::RestPoint() const { return kit::InWorld(object(), oldPos); }
 
 void TilePuzzle::TouchBegenEvent() {
     if (!isSelected) return;
@@ -81,9 +76,7 @@ void TilePuzzle::TouchMovedEvent() {
 void TilePuzzle::TouchEndedEvent() {
     if (!isSelected) return;
     const bool over = judge_.Release();
-    const kit::Verdict verdict = kit::ReleaseIsTap() ? kit::Verdict::Tap
-                                 : over              ? kit::Verdict::Right
-                                                     : kit::Verdict::Wrong;
+    const kit::Verdict verdict = kit::ReleaseVerdict(over);
     if (verdict == kit::Verdict::Right) {
         isSelected = false;
         placed_ = true;

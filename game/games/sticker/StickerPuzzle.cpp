@@ -5,11 +5,8 @@
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/ui/Image.h"
+#include "game/games/common/Frame.h"
 #include "game/games/sticker/StickerTargetPuzzle.h"
-#include "game/parents/PlayAids.h"
-
-using Kestrova::Parents::PlayAids;
 
 ENG_REGISTER_COMPONENT(StickerPuzzle);
 
@@ -38,9 +35,7 @@ void StickerPuzzle::start() {
     height = object()->rectSize().y;
 }
 
-bool StickerPuzzle::CanPick() const {
-    return !isCorrect && boxCol && boxCol->enabled() && object()->activeInHierarchy();
-}
+bool StickerPuzzle::CanPick() const { return !isCorrect && kit::ShapeLive(boxCol); }
 
 bool StickerPuzzle::BelongsTo(const kit::Place& place) const {
     auto* t = dynamic_cast<const StickerTargetPuzzle*>(&place);
@@ -49,7 +44,7 @@ bool StickerPuzzle::BelongsTo(const kit::Place& place) const {
 
 eng::Vec3 StickerPuzzle::RestPoint() const {
     // Held, it rests where it was picked; lying in the list, where it lies.
-    return isTouched ? pickedAt_ : object()->position();
+    return isTouched ? hand_.PickedAt() : object()->position();
 }
 
 void StickerPuzzle::TouchBegenEvent() {
@@ -57,7 +52,7 @@ void StickerPuzzle::TouchBegenEvent() {
     isTouched = true;
     judge_.Begin();
     SiblingIndex = object()->siblingIndex();
-    pickedAt_ = object()->position();
+    hand_.Picked(object()->position());
     rest_ = {.position = object()->localPosition(),
              .scale = oldScale,
              .rotation = oldRotate,
@@ -121,7 +116,7 @@ void StickerPuzzle::onTriggerStay2D(eng::Collider2D* other) {
 }
 
 void StickerPuzzle::DoCorrect(eng::Collider2D* other) {
-    if (auto* img = other->object()->getComponent<eng::Image>()) img->color = {1, 1, 1, 1};
+    kit::SetAlpha(other->object(), 1);
     if (auto* place = other->object()->getComponent<StickerTargetPuzzle>()) {
         place->SetGlow(false);
         place->Fill();
@@ -130,19 +125,16 @@ void StickerPuzzle::DoCorrect(eng::Collider2D* other) {
     placedOn_ = other->object();
     stopPickAnim();
     if (boxCol) boxCol->setEnabled(false);
-    if (auto* img = getComponent<eng::Image>()) img->color = {1, 1, 1, 0};
+    kit::SetAlpha(object(), 0);
     if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, kit::Verdict::Right);
 }
 
 void StickerPuzzle::helpAfterMiss() {
     // A miss is a drop carried out of the column (a put-back in place is none).
-    const eng::Vec3 p = object()->position();
-    const float dx = p.x - pickedAt_.x, dy = p.y - pickedAt_.y;
-    if (std::sqrt(dx * dx + dy * dy) <= 0.7f) return;
-    ++misses_;
-    if (!PlayAids::HelpingHand() || misses_ < PlayAids::kMissesBeforeHelp) return;
+    hand_.Missed(object()->position(), 0.7f);
+    if (!hand_.Helps()) return;
     if (auto* place = dynamic_cast<StickerTargetPuzzle*>(kit::RightPlace(*this))) {
-        place->SetCatchShare(0.5f * PlayAids::HelpFactor(misses_));
+        place->SetCatchShare(0.5f * hand_.Reach());
         place->SetGlow(true);
     }
 }

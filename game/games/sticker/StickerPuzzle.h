@@ -20,6 +20,7 @@
 #include "engine/core/Weak.h"
 #include "game/games/common/Drop.h"
 #include "game/games/common/Pieces.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/touch/KVBaseInteractive.h"
 
 namespace eng {
@@ -54,7 +55,7 @@ public:
 
     bool CanTapPlace() const override { return !isCorrect; }
     // Drops carried away from the column that did not stick, this board (the helping hand).
-    int Misses() const { return misses_; }
+    int Misses() const { return hand_.Misses(); }
 
     eng::Routine corPuzzlePickAnim();
     eng::Routine corTouchEndedEvent();
@@ -73,8 +74,7 @@ private:
     void stopPickAnim();
     // The helping hand: after enough misses its place catches more and glows.
     void helpAfterMiss();
-    eng::Vec3 pickedAt_{};
-    int misses_ = 0;
+    kit::HelpingHand hand_;
     kit::DropJudge judge_{kit::DropRule::OverlapsAfterRelease};
     kit::RestPose rest_{};  // its slot in the list, taken at the pick
     eng::Weak<eng::SceneObject> placedOn_;

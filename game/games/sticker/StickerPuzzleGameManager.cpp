@@ -11,11 +11,11 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/games/common/Frame.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/games/common/PuzzleEnding.h"
 #include "game/games/common/ScrollSound.h"
 #include "game/games/sticker/StickerPuzzle.h"
 #include "game/games/sticker/StickerRules.h"
-#include "game/parents/PlayAids.h"
 #include "game/scenes/GameData.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/services/KVSoundManager.h"
@@ -79,7 +79,7 @@ void StickerPuzzleGameManager::PuzzleInit() {
     if (canvas)
         if (auto* c = canvas->getComponent<eng::Canvas>()) c->renderMode = eng::RenderMode::ScreenSpaceCamera;
 
-    if (canvas && Kestrova::Parents::PlayAids::LeftHand()) MirrorForLeftHand();
+    if (canvas) kit::BoardBuilt(*this);
     puzzleParent = FindNamed(canvas, "PuzzleParent");
     eng::SceneObject* view = FindNamed(canvas, "Scroll View");
     scrollRect = view ? view->getComponent<eng::ScrollRect>() : nullptr;
@@ -107,7 +107,7 @@ void StickerPuzzleGameManager::MirrorForLeftHand() {
         const std::string& name = o->name();
         if (name == "Home") continue;
         if (name == "Tray" || name == "Scroll View") {
-            Kestrova::Parents::PlayAids::MirrorX(o);
+            kit::MirrorX(o);
             if (name == "Scroll View") {
                 eng::RectData& r = o->rect();
                 r.sizeDelta.y -= kHomeRoom;

@@ -101,10 +101,10 @@ public:
     // Back to the start-of-run statics (tests).
     static void ResetForTests();
 
-    // Left hand (a parents' choice): the column on the left, below the home button, and the board
-    // moved over so that no place lies under the column.
+    // Left hand (a parents' choice, through the play-aids layer): the column on the left, below the
+    // home button, and the board moved over so that no place lies under the column.
     static constexpr float kLeftHandShift = 220;  // board units
-    void MirrorForLeftHand();
+    void MirrorForLeftHand() override;
 
 private:
     int m_board = 0;

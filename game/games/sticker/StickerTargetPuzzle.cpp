@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/BoxCollider2D.h"
-#include "game/parents/PlayAids.h"
+#include "game/games/common/PlayAidsLayer.h"
 
 ENG_REGISTER_COMPONENT(StickerTargetPuzzle);
 
@@ -36,7 +36,7 @@ void StickerTargetPuzzle::SetCatchShare(float share) {
 void StickerTargetPuzzle::SetGlow(bool on) {
     if (on == static_cast<bool>(glow_)) return;
     if (on) {
-        if (auto* g = Kestrova::Parents::SoftGlow::Mark(object())) glow_ = g->object();
+        glow_ = kit::Glow(object());
     } else {
         eng::SceneObject::destroy(glow_.get());
         glow_.reset();
