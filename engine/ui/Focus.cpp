@@ -63,6 +63,8 @@ struct State {
     // False until the child moves or uses the focus on this scene: till then it follows the
     // screen's default (things appear as the scene comes in).
     bool settled = false;
+    std::optional<Dir> heldDir;  // the direction held down, repeating
+    double repeatAt = 0;
 };
 
 State& st() {
@@ -252,12 +254,40 @@ void reveal(SceneObject* o, Rect r) {
 bool keyDown(Key k) { return Input::getKeyDown(k); }
 bool padDown(PadButton b) { return Input::getPadButtonDown(b); }
 
+// A direction's key, d-pad button and stick lean.
+struct DirInputs {
+    Key key;
+    PadButton dpad, stick;
+};
+constexpr DirInputs kDirInputs[4] = {{Key::Left, PadButton::DpadLeft, PadButton::StickLeft},
+                                     {Key::Right, PadButton::DpadRight, PadButton::StickRight},
+                                     {Key::Up, PadButton::DpadUp, PadButton::StickUp},
+                                     {Key::Down, PadButton::DpadDown, PadButton::StickDown}};
+
+// A direction pressed this frame, or held long enough to repeat: after 0.45 s, every 0.12 s, as
+// a held arrow key types on.
 std::optional<Dir> directionPressed() {
-    if (keyDown(Key::Left) || padDown(PadButton::DpadLeft) || padDown(PadButton::StickLeft)) return Dir::Left;
-    if (keyDown(Key::Right) || padDown(PadButton::DpadRight) || padDown(PadButton::StickRight)) return Dir::Right;
-    if (keyDown(Key::Up) || padDown(PadButton::DpadUp) || padDown(PadButton::StickUp)) return Dir::Up;
-    if (keyDown(Key::Down) || padDown(PadButton::DpadDown) || padDown(PadButton::StickDown)) return Dir::Down;
-    return std::nullopt;
+    constexpr double kFirstRepeat = 0.45, kRepeat = 0.12;
+    std::optional<Dir>& held = st().heldDir;
+    double& repeatAt = st().repeatAt;
+    double now = Time::unscaledTime();
+    for (int d = 0; d < 4; ++d) {
+        const DirInputs& in = kDirInputs[d];
+        if (keyDown(in.key) || padDown(in.dpad) || padDown(in.stick)) {
+            held = static_cast<Dir>(d);
+            repeatAt = now + kFirstRepeat;
+            return held;
+        }
+    }
+    if (!held) return std::nullopt;
+    const DirInputs& in = kDirInputs[static_cast<int>(*held)];
+    if (!Input::getKey(in.key) && !Input::getPadButton(in.dpad) && !Input::getPadButton(in.stick)) {
+        held.reset();
+        return std::nullopt;
+    }
+    if (now < repeatAt) return std::nullopt;
+    repeatAt = now + kRepeat;
+    return held;
 }
 
 void useActivationInput() {
