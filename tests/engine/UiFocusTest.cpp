@@ -40,12 +40,7 @@ struct UiFocusTest : ::testing::Test {
         for (int i = 0; i < 6; ++i) button(names[i], {-300.0f + 300.0f * (i % 3), 150.0f - 200.0f * (i / 3)});
         h.step();
     }
-    void press(Key k) {
-        Input::injectKey(k, true);
-        h.step();
-        Input::injectKey(k, false);
-        h.step();
-    }
+    void press(Key k) { h.pressKey(k); }
     void pad(PadButton b) {
         Input::injectPadButton(b, true);
         h.step();

@@ -35,12 +35,7 @@ struct SwitchPlaySettingTest : ::testing::Test {
     }
     void TearDown() override { ParentSettings::resetAll(); }
 
-    void press(eng::Key k) {
-        eng::Input::injectKey(k, true);
-        h.step();
-        eng::Input::injectKey(k, false);
-        h.step();
-    }
+    void press(eng::Key k) { h.pressKey(k); }
     // Tab until the focus is on the control, then Enter.
     void activate(const std::string& below) {
         eng::SceneObject* target = ParentsPage::Current()->object()->find("Panel/Main/" + below);
