@@ -42,8 +42,7 @@ void release(const std::vector<KVEventLog>& events) {
 }
 
 nlohmann::ordered_json record(const KVEventLog& e) {
-    return {
-        {"name", e.name}, {"time", e.time}, {"data", e.data.is_object() ? e.data : EventData()}, {"log_id", e.id}};
+    return {{"name", e.name}, {"time", e.time}, {"data", e.data.is_object() ? e.data : EventData()}, {"log_id", e.id}};
 }
 
 // Drops the oldest events (by their time, the earlier position first among equals) down to the cap.
