@@ -283,7 +283,7 @@ def main():
         print(f"| {k} | {first:.0f} ms | {first / fl[0]:.2f}× | {rss:.1f} MiB | {own} | {peak:.1f} MiB | "
               f"{peak / rss:.2f}× | {cpu:.2f} % | {cpu / fl[3]:.2f}× |")
     if "intro" in med and "menu" in med:
-        print(f"\nA first start, 4 s after the intro, against a start straight into the menu: "
+        print(f"\nA first start, {INTRO_SETTLE:.0f} s after start (the intro over), against a start straight into the menu: "
               f"{med['intro'][1] - med['menu'][1]:+.1f} MiB")
     if lat:
         print("\nInput to screen (median ms of %d trials, screen idle before each):" % TRIALS)
