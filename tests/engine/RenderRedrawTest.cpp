@@ -283,7 +283,8 @@ TEST(RenderRedrawTest, WhatASteadyDimCoversHoldsStill) {
     StillUnderVeil still;
     for (float x : {10.f, 11.f, 12.f}) still.shown(frame(x, dim, screen, 40), kW, kH);
     ASSERT_TRUE(still.holding());
-    const DrawList& fading = still.shown(frame(20, {0.1f, 0.1f, 0.3f, 0.3f}, screen, 40), kW, kH);
+    const DrawList fadingLive = frame(20, {0.1f, 0.1f, 0.3f, 0.3f}, screen, 40);
+    const DrawList& fading = still.shown(fadingLive, kW, kH);
     EXPECT_FALSE(still.holding());
     EXPECT_EQ(fading.items()[0].quad[1].x, 20);
 }
