@@ -112,7 +112,8 @@ class Game:
                 self.first = float(m.group(1))
             if m := re.search(r"Automation listening on 127\.0\.0\.1:(\d+) token ([0-9a-f]+)", line):
                 self.listen = (int(m.group(1)), m.group(2))
-            if self.first is not None and (self.listen or not automation):
+            # With the channel, ready once it listens (headless, frames wait for requests).
+            if (self.listen if automation else self.first is not None):
                 self.ready.set()
         self.ready.set()
 
@@ -202,27 +203,13 @@ def latency(probes):
 
 def drag(windowed):
     """CPU ms per frame (all threads) while pieces of a 24-piece board are dragged to their places."""
-    data = tempfile.mkdtemp(prefix="pp-drag-")
-    args = [GAME, "--windowed" if windowed else "--headless", "--size", "1280x720", "--automation", "0",
-            "--first-scene", "GameScene", "--seed", "1", "--data-dir", data]
-    proc = subprocess.Popen(args, env=env, cwd=ROOT, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    for line in proc.stderr:
-        if m := re.search(r"Automation listening on 127\.0\.0\.1:(\d+) token ([0-9a-f]+)", line):
-            break
-    else:
+    g = Game([GAME, "--windowed" if windowed else "--headless", "--size", "1280x720", "--first-scene", "GameScene",
+              "--seed", "1"], automation=True)
+    g.ready.wait(60)
+    if not g.listen:
         raise SystemExit("the game exited before it listened")
-    threading.Thread(target=proc.stderr.read, daemon=True).start()
-    conn = socket.create_connection(("127.0.0.1", int(m.group(1))), timeout=120).makefile("rw")
-
-    def request(**req):
-        conn.write(json.dumps(req) + "\n")
-        conn.flush()
-        r = json.loads(conn.readline())
-        if not r.get("ok"):
-            raise SystemExit(f"request {req} failed: {r}")
-        return r
-
-    request(cmd="hello", token=m.group(2))
+    proc = g.proc
+    conn, request = g.channel()
 
     def cpu_ns():
         total = 0
@@ -259,7 +246,7 @@ def drag(windowed):
         request(cmd="step", frames=30)
     request(cmd="quit")
     proc.wait(timeout=30)
-    shutil.rmtree(data, ignore_errors=True)
+    shutil.rmtree(g.data, ignore_errors=True)
     return statistics.median(per_frame) if per_frame else float("nan")
 
 
@@ -296,7 +283,7 @@ def main():
         print(f"| {k} | {first:.0f} ms | {first / fl[0]:.2f}× | {rss:.1f} MiB | {own} | {peak:.1f} MiB | "
               f"{peak / rss:.2f}× | {cpu:.2f} % | {cpu / fl[3]:.2f}× |")
     if "intro" in med and "menu" in med:
-        print(f"\nA first start, 4 s after the intro, against a start straight into the menu: "
+        print(f"\nA first start, {INTRO_SETTLE:.0f} s after start (the intro over), against a start straight into the menu: "
               f"{med['intro'][1] - med['menu'][1]:+.1f} MiB")
     if lat:
         print("\nInput to screen (median ms of %d trials, screen idle before each):" % TRIALS)

@@ -38,14 +38,7 @@ struct OpenDialog {
 
 eng::SceneObject* rectChild(const std::string& name, eng::SceneObject* parent, eng::Vec2 anchorMin, eng::Vec2 anchorMax,
                             eng::Vec2 pos, eng::Vec2 size) {
-    eng::SceneObject* o = eng::SceneObject::create(name, parent);
-    eng::RectData& r = o->rect();
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.pivot = {0.5f, 0.5f};
-    r.anchoredPosition = pos;
-    r.sizeDelta = size;
-    return o;
+    return eng::SceneObject::createRect(name, parent, {anchorMin, anchorMax, {0.5f, 0.5f}, pos, size});
 }
 
 eng::Text* textIn(eng::SceneObject* o, float size, bool bold, eng::Color color, eng::TextAnchor align) {

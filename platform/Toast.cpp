@@ -75,12 +75,8 @@ ToastView* view() {
     group->interactable = false;
     group->blocksRaycasts = false;
 
-    eng::SceneObject* panel = eng::SceneObject::create("Panel", root);
-    eng::RectData& pr = panel->rect();
-    pr.anchorMin = pr.anchorMax = {0.5f, 0.0f};
-    pr.pivot = {0.5f, 0.0f};
-    pr.anchoredPosition = {0, 72};
-    pr.sizeDelta = {560, 96};
+    eng::SceneObject* panel =
+        eng::SceneObject::createRect("Panel", root, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 72}, {560, 96}});
     auto* bg = panel->addComponent<eng::Image>();
     bg->sprite = eng::Resources::load<eng::Texture>("Images/ui/panel/toast");
     if (bg->sprite) {
@@ -91,11 +87,8 @@ ToastView* view() {
     }
     bg->raycastTarget = false;
 
-    eng::SceneObject* textObj = eng::SceneObject::create("Text", panel);
-    eng::RectData& tr = textObj->rect();
-    tr.anchorMin = tr.anchorMax = {0.5f, 0.5f};
-    tr.anchoredPosition = {16, 0};
-    tr.sizeDelta = {480, 80};
+    eng::SceneObject* textObj =
+        eng::SceneObject::createRect("Text", panel, {.anchoredPosition = {16, 0}, .sizeDelta = {480, 80}});
     auto* label = textObj->addComponent<eng::Text>();
     label->fontSize = 26;
     label->color = {1, 1, 1, 1};

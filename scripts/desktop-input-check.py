@@ -17,18 +17,13 @@ Exits 0 when every check holds, 1 when one fails, 77 when Xvfb or xdotool is mis
 """
 import json
 import os
-import re
-import shutil
-import socket
 import subprocess
 import sys
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.join(ROOT, sys.argv[1] if len(sys.argv) > 1 else "build")
+from window_game import BUILD, ROOT, SHOTS, SIZES, WindowGame, run_sizes
+
 DISPLAY = os.environ.get("DISPLAY_NUM", ":68")
-SHOTS = os.path.join(ROOT, "tmp-shots")
-SIZES = [(1024, 768), (1280, 720), (1560, 720)]
 failures = []
 
 
@@ -38,73 +33,18 @@ def check(ok, what):
         failures.append(what)
 
 
-class Game:
+class Game(WindowGame):
     def __init__(self, width, height):
-        data = os.path.join(ROOT, "tmp-data", "desktop-input")
-        os.makedirs(data, exist_ok=True)
-        env = dict(os.environ, DISPLAY=DISPLAY)
-        self.proc = subprocess.Popen(
-            [os.path.join(BUILD, "puzzle-parade"), "--windowed", "--size", f"{width}x{height}", "--automation", "0",
-             "--first-scene", "SubZigsawPuzzleScene", "--seed", "1", "--data-dir", data, "--capture-dir", SHOTS,
-             "--offline"],
-            stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, env=env, text=True)
-        port = token = None
-        deadline = time.time() + 30
-        while time.time() < deadline and port is None:
-            line = self.proc.stderr.readline()
-            if not line:
-                break
-            m = re.search(r"Automation listening on 127\.0\.0\.1:(\d+) token ([0-9a-f]+)", line)
-            if m:
-                port, token = int(m.group(1)), m.group(2)
-        if port is None:
-            self.proc.kill()
-            raise RuntimeError("the game did not open its automation channel")
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=30)
-        self.file = self.sock.makefile("rw", encoding="utf-8")
-        assert self.request({"cmd": "hello", "token": token})["ok"]
-        self.window = self.find_window()
-
-    def request(self, obj):
-        self.file.write(json.dumps(obj) + "\n")
-        self.file.flush()
-        return json.loads(self.file.readline())
-
-    def find_window(self):
-        env = dict(os.environ, DISPLAY=DISPLAY)
-        for _ in range(100):
-            out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid)], capture_output=True, text=True,
-                                 env=env).stdout.split()
-            if out:
-                geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", out[-1]], capture_output=True,
-                                     text=True, env=env).stdout
-                vals = dict(line.split("=", 1) for line in geo.split() if "=" in line)
-                return int(vals.get("X", 0)), int(vals.get("Y", 0))
-            time.sleep(0.1)
-        raise RuntimeError("no window of the game")
+        super().__init__(BUILD, DISPLAY, SHOTS, width, height, "SubZigsawPuzzleScene",
+                         os.path.join(ROOT, "tmp-data", "desktop-input"))
+        self.window = self.position()
 
     def tree(self):
         return {o["path"]: o for o in self.request({"cmd": "tree"})["objects"]}
 
-    def frames(self, n):
-        return self.request({"cmd": "step", "frames": n})
-
-    def shot(self, name):
-        self.request({"cmd": "capture", "path": name + ".png"})
-
     def trace(self, mark):
         r = self.request({"cmd": "trace", "since": mark})
         return r["mark"], r["events"]
-
-    def close(self):
-        try:
-            self.request({"cmd": "quit"})
-        except (OSError, ValueError):
-            pass
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
 
 
 def xdo(*args):
@@ -205,21 +145,7 @@ def run_size(width, height):
 
 
 def main():
-    if not shutil.which("Xvfb") or not shutil.which("xdotool"):
-        print("desktop-input-check: needs Xvfb and xdotool (apt-get install xvfb xdotool)")
-        return 77
-    os.makedirs(SHOTS, exist_ok=True)
-    xvfb = subprocess.Popen(["Xvfb", DISPLAY, "-screen", "0", "1600x900x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(1.0)
-        for w, h in SIZES:
-            run_size(w, h)
-    finally:
-        xvfb.terminate()
-        xvfb.wait(timeout=10)
-    print("desktop-input-check: " + ("all checks hold" if not failures else f"{len(failures)} failed"))
-    return 1 if failures else 0
+    return run_sizes("desktop-input-check", DISPLAY, SHOTS, SIZES, run_size, failures)
 
 
 if __name__ == "__main__":

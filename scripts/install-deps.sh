@@ -12,6 +12,7 @@ PKGS=(
   ca-certificates librsvg2-bin ffmpeg sox espeak-ng vorbis-tools python3
   libx11-dev xvfb xauth xdotool dbus-daemon
   desktop-file-utils appstream dpkg-dev groff-base
+  chromium chromium-driver
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -150,7 +150,7 @@ void mountControl(ServiceContext& ctx, const Access& access, const std::vector<s
                         {"event", e.event},
                         {"time", e.time},
                         {"record", parseJson(e.record)}};
-            if (!e.eventId.empty()) row["event_id"] = e.eventId;
+            if (!e.logId.empty()) row["log_id"] = e.logId;
             rows.push_back(std::move(row));
         }
         answer(res, 200, {{"ok", true}, {"events", rows}});

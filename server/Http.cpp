@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -86,6 +87,39 @@ private:
     Clock::time_point deadline_;
 };
 
+// A request held in memory, and the answer collected.
+class MemoryStream : public httplib::Stream {
+public:
+    explicit MemoryStream(std::string_view in) : in_(in) {}
+    const std::string& out() const { return out_; }
+
+    bool is_readable() const override { return !in_.empty(); }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, size_t size) override {
+        size_t n = std::min(size, in_.size());
+        std::memcpy(ptr, in_.data(), n);
+        in_.remove_prefix(n);
+        return ssize_t(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        out_.append(ptr, size);
+        return ssize_t(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = "127.0.0.1";
+        port = 40000;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        ip = "127.0.0.1";
+        port = 8787;
+    }
+    socket_t socket() const override { return -1; }
+
+private:
+    std::string_view in_;
+    std::string out_;
+};
+
 }  // namespace
 
 int currentConnection() { return tCurrent; }
@@ -119,6 +153,13 @@ int HttpServer::bindLoopback(int port, std::string& error) {
         return -1;
     }
     return bound;
+}
+
+std::string HttpServer::serveRaw(std::string_view raw) {
+    MemoryStream stream(raw);
+    bool closed = false;
+    process_request(stream, true, closed, nullptr);
+    return stream.out();
 }
 
 bool HttpServer::process_and_close_socket(socket_t sock) {

@@ -13,6 +13,7 @@
 #include <httplib.h>
 
 #include <string>
+#include <string_view>
 
 namespace pps {
 
@@ -27,6 +28,9 @@ public:
 
     // Binds 127.0.0.1:port (0: a free port) and returns the port, or -1 with the reason in error.
     int bindLoopback(int port, std::string& error);
+    // Serves one request read from `raw` as if it had come from 127.0.0.1 on a connection, and
+    // returns what was written back: the fuzz targets drive every handler this way, no socket.
+    std::string serveRaw(std::string_view raw);
 
 private:
     bool process_and_close_socket(socket_t sock) override;

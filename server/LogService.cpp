@@ -4,8 +4,8 @@
 //
 // The body is read here rather than by the HTTP library, which would refuse a form body past a
 // few kilobytes: a log of many events is one form body up to the services' payload cap. Each
-// request is stored in one transaction, and an entry carrying a string "event_id" is stored once
-// (the same id and the same record), so a resend after a lost answer never counts it twice.
+// request is stored in one transaction, and an entry carrying a string "log_id" (an id its device
+// made for the event) is stored once with the same record, so a resend after a lost answer never counts it twice.
 #include <httplib.h>
 
 #include "server/Faults.h"
@@ -64,7 +64,7 @@ public:
             if (entry.is_object()) {
                 if (auto e = entry.find("event"); e != entry.end() && e->is_string()) row.event = *e;
                 if (auto t = entry.find("time"); t != entry.end() && t->is_string()) row.time = *t;
-                if (auto i = entry.find("event_id"); i != entry.end() && i->is_string()) row.eventId = *i;
+                if (auto i = entry.find("log_id"); i != entry.end() && i->is_string()) row.logId = *i;
             }
             row.record = entry.dump();
             events.push_back(std::move(row));

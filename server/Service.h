@@ -48,6 +48,8 @@ std::unique_ptr<Service> makeVersionService();
 std::unique_ptr<Service> makeEventService();
 std::unique_ptr<Service> makePagesService();
 std::unique_ptr<Service> makeContentService();
+// Every service, in the order of the page.
+std::vector<std::unique_ptr<Service>> makeAllServices();
 
 // The event records the version file carries now (chosen through the event service's control
 // endpoint), with picture addresses on `origin`.

@@ -60,14 +60,13 @@ Store::Store(const std::filesystem::path& folder) {
                   " body TEXT, note TEXT)") &&
               exec(
                   "CREATE TABLE IF NOT EXISTS event_log (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                  " received_id INTEGER REFERENCES received(id), event TEXT, time TEXT, record TEXT, event_id TEXT)") &&
-              addColumnIfMissing("event_log", "event_id", "TEXT") &&
-              // A resend repeats an entry exactly: its id and its whole record. The id alone is not
-              // enough, as reports about one event popup carry that popup's id in the same member.
-              exec("DROP INDEX IF EXISTS event_log_event_id") &&
+                  " received_id INTEGER REFERENCES received(id), event TEXT, time TEXT, record TEXT, log_id TEXT)") &&
+              addColumnIfMissing("event_log", "log_id", "TEXT") &&
+              // A resend after a lost answer repeats an entry exactly: its device-made log id and
+              // its whole record.
               exec(
-                  "CREATE UNIQUE INDEX IF NOT EXISTS event_log_resend ON event_log(event_id, record)"
-                  " WHERE event_id IS NOT NULL") &&
+                  "CREATE UNIQUE INDEX IF NOT EXISTS event_log_resend_log ON event_log(log_id, record)"
+                  " WHERE log_id IS NOT NULL") &&
               exec(
                   "CREATE TABLE IF NOT EXISTS named_value (ns TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,"
                   " PRIMARY KEY (ns, key))");
@@ -136,13 +135,13 @@ LogStored Store::addLog(const std::string& method, const std::string& path, cons
     for (const EventRow& e : events) {
         // Entries without an id bind NULL, which the unique index never compares.
         Statement s(
-            db_, "INSERT OR IGNORE INTO event_log (received_id, event, time, record, event_id) VALUES (?, ?, ?, ?, ?)");
+            db_, "INSERT OR IGNORE INTO event_log (received_id, event, time, record, log_id) VALUES (?, ?, ?, ?, ?)");
         if (!s) return fail();
         s.bind(1, id);
         s.bind(2, e.event);
         s.bind(3, e.time);
         s.bind(4, e.record);
-        if (!e.eventId.empty()) s.bind(5, e.eventId);
+        if (!e.logId.empty()) s.bind(5, e.logId);
         if (s.step() != SQLITE_DONE) return fail();
         if (sqlite3_changes(db_) > 0)
             ++out.added;
@@ -188,7 +187,7 @@ std::vector<EventRow> Store::events() const {
     std::lock_guard lock(mutex_);
     std::vector<EventRow> rows;
     if (!db_) return rows;
-    Statement s(db_, "SELECT id, received_id, event, time, record, event_id FROM event_log ORDER BY id ASC");
+    Statement s(db_, "SELECT id, received_id, event, time, record, log_id FROM event_log ORDER BY id ASC");
     if (!s) return rows;
     while (s.step() == SQLITE_ROW)
         rows.push_back({s.integer(0), s.integer(1), s.text(2), s.text(3), s.text(4), s.text(5)});

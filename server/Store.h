@@ -32,8 +32,8 @@ struct EventRow {
     int64_t receivedId = 0;
     std::string event;
     std::string time;
-    std::string record;   // the whole log entry as JSON text
-    std::string eventId;  // made on the device; "" when the entry carries none
+    std::string record;  // the whole log entry as JSON text
+    std::string logId;   // made on the device; "" when the entry carries none
 };
 
 // What one log request stored: its received row and how many of its events were new.

@@ -96,14 +96,7 @@ int main(int argc, char** argv) {
     }
     const pps::Access access(bound, pps::drawToken());
 
-    std::vector<std::unique_ptr<pps::Service>> services;
-    services.push_back(pps::makeLogService());
-    services.push_back(pps::makeStoreService());
-    services.push_back(pps::makeKitService());
-    services.push_back(pps::makeVersionService());
-    services.push_back(pps::makeEventService());
-    services.push_back(pps::makePagesService());
-    services.push_back(pps::makeContentService());
+    std::vector<std::unique_ptr<pps::Service>> services = pps::makeAllServices();
 
     pps::ServiceContext ctx{server, store, faults};
     for (auto& s : services) s->mount(ctx);

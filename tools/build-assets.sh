@@ -3,7 +3,8 @@
 #
 # Sources live in art/ (SVG pictures listed in art/manifest.json, sound descriptions in
 # art/sound/); the generators live in tools/. Incremental: an output is rebuilt only when the
-# hash of what went into it changed, so a run with nothing changed takes a second or two.
+# hash of what went into it changed, so a run with nothing changed takes a few seconds. Last, the
+# boards are checked (tools/assets/check_boards.py): a board that fails it fails the build.
 # Caches and the compiled generator go to "$1.work" beside the output, never inside it.
 set -euo pipefail
 OUT=${1:?usage: build-assets.sh OUTDIR}
@@ -30,4 +31,6 @@ wait "$snds" || status=1
 "$HERE/objectcut/build.sh" "$OUT" || status=1
 "$HERE/kit/build.sh" "$OUT" || status=1
 "$HERE/intro/build.sh" "$OUT" || status=1
+# What a child must see on every board: places and gaps that stand out, no stray specks of ink.
+[ $status -ne 0 ] || python3 "$HERE/assets/check_boards.py" "$OUT" -j "$JOBS" || status=1
 exit $status

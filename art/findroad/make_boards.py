@@ -25,6 +25,8 @@ EMBLEMS = [("star", "#ffd43b"), ("heart", "#ff6b6b"), ("flower", "#f783ac"), ("d
            ("moon", "#ffa94d"), ("diamond", "#9775fa"), ("circle", "#51cf66"), ("triangle", "#45cbb2"),
            ("square", "#ff8787"), ("cross", "#fab005"), ("ring", "#74c0fc"), ("leaf", "#69db7c")]
 
+# Each gap ("hole") stands out 3:1 from the scenery around it (tools/assets/check_boards.py checks
+# that): dark holes on the light maps, pale ones on the night sky of space.
 THEMES = {
     "ocean": {
         "n": "01", "tiles": 10, "phase": 4.4, "amp": 0.15,
@@ -44,7 +46,7 @@ THEMES = {
         "n": "03", "tiles": 12, "phase": 2.0, "amp": 0.1,
         "path": [(175, 600), (175, 200), (900, 200), (900, 590), (440, 590), (440, 395), (700, 395)],
         "cuts": [18, -12, 22, -20, 10, -16, 24, -8, 14, -22, 20, -12, 16],
-        "road": "#d0bfff", "edge": "#9775fa", "dash": "#ffe066", "hole": "#1b1d4a", "ghost": "#3c3f80",
+        "road": "#d0bfff", "edge": "#9775fa", "dash": "#ffe066", "hole": "#9d92e0", "ghost": "#5f52b8",
         "kit": (70, 640), "tod": (780, 470),
     },
 }

@@ -115,8 +115,10 @@ def animal(v):
         out += '<path d="M200 440 L1420 440 M200 470 L1420 470" stroke="#fff8e7" stroke-width="10"/>'
     if v == 1:  # savanna
         out += hills(430, "#ffe066", 30, 1) + ground(480, "#ffd43b")
-        out += ('<g %s><path d="M1120 480 L1130 330 L1150 330 L1160 480 Z" fill="#a47148"/>'
-                '<ellipse cx="1140" cy="320" rx="170" ry="40" fill="#94d82d"/></g>' % BL)
+        # The acacia stands at the left, its trunk in view: at the right the column hid the trunk
+        # and left its crown floating at the column's edge.
+        out += ('<g %s><path d="M110 480 L120 330 L140 330 L150 480 Z" fill="#a47148"/>'
+                '<ellipse cx="130" cy="322" rx="110" ry="34" fill="#94d82d"/></g>' % BL)
         out += grass_tufts([(100, 520), (500, 700), (980, 560), (300, 640)], "#f59f00")
     if v == 2:  # forest
         out += hills(440, "#8ce99a", 50, 0)

@@ -360,7 +360,9 @@ def snail():
 @sticker(230, 140)
 def caterpillar():
     segs = "".join('<circle cx="%g" cy="%g" r="30" fill="%s"/>' % (30 + i * 36, 96 - (16 if i % 2 else 0), "#69db7c" if i % 2 else "#8ce99a") for i in range(5))
-    legs = "".join('<path d="M%g 124 L%g 136" fill="none" stroke-width="5"/>' % (30 + i * 36, 30 + i * 36) for i in range(5))
+    # Each leg starts inside its own segment (raised ones too), so none floats below the body.
+    legs = "".join('<path d="M%g %g L%g 136" fill="none" stroke-width="5"/>'
+                   % (30 + i * 36, 110 - (16 if i % 2 else 0), 30 + i * 36) for i in range(5))
     return (legs + segs + '<path d="M196 40 L190 14 M214 42 L222 16" fill="none" stroke-width="4"/><circle cx="190" cy="12" r="5" fill="#ff6b6b"/><circle cx="222" cy="14" r="5" fill="#ff6b6b"/>'
             '<circle cx="204" cy="76" r="36" fill="#8ce99a"/>' + face(204, 72, 0.9, gap=12))
 

@@ -77,9 +77,7 @@ double processAgeMs() {
     return Time::realtimeSinceStartup() * 1000.0;
 }
 
-// True when OpenGL here would run on the CPU: no GPU render node, or software GL asked for. There
-// SDL's own software renderer draws our frames for less than half the CPU of software GL, without
-// its thirty-odd threads and some 90 MiB of memory.
+// A touch, a click or a key (not a window's own events).
 bool isInputEvent(Uint32 type) {
     switch (type) {
         case SDL_FINGERDOWN:
@@ -95,6 +93,9 @@ bool isInputEvent(Uint32 type) {
     }
 }
 
+// True when OpenGL here would run on the CPU: no GPU render node, or software GL asked for. There
+// SDL's own software renderer draws our frames for less than half the CPU of software GL, without
+// its thirty-odd threads and some 90 MiB of memory.
 bool glRunsOnCpu() {
     const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
     if (soft && *soft && std::strcmp(soft, "0") != 0) return true;
@@ -362,6 +363,7 @@ void Engine::step() {
         dt = std::clamp(dt, 0.0, 0.1);  // a stall (window drag, breakpoint) is not a jump in game time
     }
     Time::beginFrame(dt);
+    impl_->routines->beginFrame(Time::frameCount(), Time::time(), Time::unscaledTime());
     pumpWindowEvents();
     Input::beginFrame();
     runSystems(Phase::PreUpdate);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Work.h"
+#include "engine/core/internal/WorkPool.h"
 
 namespace eng {
 
@@ -22,6 +24,11 @@ struct RoutineState {
     bool stopRequested = false;
     bool finished = false;
 };
+
+RoutinePromise::~RoutinePromise() {
+    // Stopped while its work was queued or running: the work is not run, or its result is dropped.
+    if (work) work->abandoned.store(true, std::memory_order_release);
+}
 
 void RoutinePromise::publish(std::any value) {
     if (state) state->current = std::move(value);
@@ -85,6 +92,7 @@ using detail::WaitKind;
 struct RoutineScheduler::Impl {
     std::map<uint64_t, std::unique_ptr<RoutineState>> states;
     uint64_t nextId = 1;
+    detail::WorkPool pool;  // after the states: ends first, once every routine is stopped
 
     static void destroyChain(RoutineState& st) {
         auto h = st.leaf ? st.leaf : st.top;
@@ -120,6 +128,18 @@ struct RoutineScheduler::Impl {
 
 namespace {
 RoutineScheduler* gCurrent = nullptr;
+}
+
+void detail::awaitWork(RoutinePromise& p, std::shared_ptr<WorkJob> job) {
+    setWaitFrame(p);
+    p.waitKind = WaitKind::Work;
+    p.work = job;
+    if (p.state && p.state->scheduler) {
+        p.state->scheduler->impl_->pool.submit(std::move(job));
+    } else {
+        job->run();  // no scheduler to hand it to: the routine never resumes anyway
+        job->done.store(true, std::memory_order_release);
+    }
 }
 
 RoutineScheduler::RoutineScheduler() : impl_(new Impl) { gCurrent = this; }
@@ -180,10 +200,15 @@ std::any RoutineScheduler::current(RoutineHandle handle) const {
 
 size_t RoutineScheduler::runningCount() const { return impl_->states.size(); }
 
-void RoutineScheduler::tick(uint64_t frame, double scaledTime, double unscaledTime) {
+void RoutineScheduler::beginFrame(uint64_t frame, double scaledTime, double unscaledTime) {
     frame_ = frame;
     scaled_ = scaledTime;
     unscaled_ = unscaledTime;
+}
+
+void RoutineScheduler::tick(uint64_t frame, double scaledTime, double unscaledTime) {
+    beginFrame(frame, scaledTime, unscaledTime);
+    impl_->pool.collect();
     constexpr double kEps = 1e-6;  // sums of fixed frame times are not exact
     std::vector<uint64_t> ids;
     ids.reserve(impl_->states.size());
@@ -203,6 +228,7 @@ void RoutineScheduler::tick(uint64_t frame, double scaledTime, double unscaledTi
             case WaitKind::Until: ready = frame > p.waitFrame && p.predicate(); break;
             case WaitKind::While: ready = frame > p.waitFrame && !p.predicate(); break;
             case WaitKind::Child: ready = false; break;
+            case WaitKind::Work: ready = frame > p.waitFrame && p.work->done.load(std::memory_order_acquire); break;
         }
         if (ready) {
             p.waitKind = WaitKind::None;

@@ -22,6 +22,8 @@
 //   | wait::until(f) / while_(f)    | first routine phase from N+1 where f() holds / fails |
 //   | co_await child()              | child runs at once; the parent resumes the moment    |
 //   |                               | the child ends, in the same phase                   |
+//   | co_await wait::work(f)        | first routine phase from N+1 after f, run on a       |
+//   |                               | worker thread, returned (engine/core/Work.h)         |
 //
 // A routine is stopped (its frames destroyed, locals destructed) by stopRoutine, stopAllRoutines,
 // or when its component's object is deactivated or destroyed. Disabling the component alone
@@ -35,6 +37,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -44,9 +47,10 @@ class Component;
 
 namespace detail {
 
-enum class WaitKind { None, NextFrame, Seconds, RealSeconds, Until, While, Child };
+enum class WaitKind { None, NextFrame, Seconds, RealSeconds, Until, While, Child, Work };
 
 struct RoutinePromise;
+struct WorkJob;
 
 }  // namespace detail
 
@@ -65,6 +69,7 @@ struct RoutineState;
 
 struct RoutinePromise {
     RoutinePromise() noexcept {}
+    ~RoutinePromise();
     Routine get_return_object() noexcept { return Routine{std::coroutine_handle<RoutinePromise>::from_promise(*this)}; }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
@@ -88,6 +93,7 @@ struct RoutinePromise {
     double waitUntilTime = 0;
     uint64_t waitFrame = 0;
     std::function<bool()> predicate;
+    std::shared_ptr<WorkJob> work;  // what a wait::work waits for (engine/core/Work.h)
     std::coroutine_handle<RoutinePromise> parent{};
     std::coroutine_handle<RoutinePromise> child{};
     RoutineState* state = nullptr;
@@ -95,6 +101,7 @@ struct RoutinePromise {
 
 void setWaitFrame(RoutinePromise& p);
 void setWaitSeconds(RoutinePromise& p, double seconds, bool real);
+void awaitWork(RoutinePromise& p, std::shared_ptr<WorkJob> job);
 
 struct FrameAwaiter {
     bool await_ready() const noexcept { return false; }
@@ -163,6 +170,9 @@ public:
     std::any current(RoutineHandle handle) const;
     size_t runningCount() const;
 
+    // Start of a frame, before anything of it runs: waits begun from here on (in systems, start(),
+    // update()) count from this frame, so one frame is the next one wherever a routine starts.
+    void beginFrame(uint64_t frame, double scaledTime, double unscaledTime);
     // Routine phase of a frame: resumes every routine whose wait is over.
     void tick(uint64_t frame, double scaledTime, double unscaledTime);
     void stopAll();
@@ -184,6 +194,7 @@ private:
     double scaled_ = 0, unscaled_ = 0;
     friend void detail::setWaitFrame(detail::RoutinePromise&);
     friend void detail::setWaitSeconds(detail::RoutinePromise&, double, bool);
+    friend void detail::awaitWork(detail::RoutinePromise&, std::shared_ptr<detail::WorkJob>);
 };
 
 }  // namespace eng

@@ -24,6 +24,12 @@ SceneObject* SceneObject::create(const std::string& name, SceneObject* parent) {
     return w->createObject(name, parent);
 }
 
+SceneObject* SceneObject::createRect(const std::string& name, SceneObject* parent, const RectData& rect) {
+    SceneObject* o = create(name, parent);
+    if (o) o->rect() = rect;
+    return o;
+}
+
 void SceneObject::destroy(SceneObject* obj, float delaySeconds) {
     if (obj && obj->world_) obj->world_->destroy(obj, delaySeconds);
 }

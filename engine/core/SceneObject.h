@@ -31,6 +31,9 @@ public:
     // Creates an object in the world of the running engine, under parent (world placement kept at
     // the origin) or at the root. Active, no components.
     static SceneObject* create(const std::string& name, SceneObject* parent = nullptr);
+    // The same with a UI rectangle, for UI built in code:
+    //     SceneObject::createRect("fade", root, {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .sizeDelta = {0, 0}});
+    static SceneObject* createRect(const std::string& name, SceneObject* parent, const RectData& rect);
     // Destroys at the end of the frame, or after `delaySeconds` of scaled time. Null is ignored.
     static void destroy(SceneObject* obj, float delaySeconds = 0);
     static void destroy(Component* component);

@@ -120,7 +120,7 @@ enum class Hop { Done, Follow, Refused };
 // A body bound for a file: the bytes go there at once, so memory stays flat whatever its size.
 bool writeToBodyFile(WebJob& job, const char* data, size_t n) {
     if (job.bodyFd < 0) {
-        job.bodyFd = ::open(job.bodyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        job.bodyFd = ::open(job.bodyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (job.bodyFd < 0) return false;
     }
     while (n > 0) {

@@ -25,7 +25,8 @@ public:
     ~StillUnderVeil();
 
     // The list to show for `live`: `live` itself, or a list whose items under a steady veil are
-    // those shown when the veil settled. The result lives until the next call.
+    // those shown when the veil settled. The result lives until the next call, and no longer than
+    // `live` (it may be `live` itself).
     const DrawList& shown(const DrawList& live, int screenWidth, int screenHeight);
     void reset();
     bool holding() const { return holding_; }

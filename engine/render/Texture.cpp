@@ -405,7 +405,13 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     const bool besideCopy = std::any_of(parts_.begin(), parts_.end(), [&](const SizedPart& p) {
         return p.texture && SDL_RectEquals(&p.src, &src) && std::abs(p.w - w) <= 1 && std::abs(p.h - h) <= 1;
     });
-    if (!seenBefore && !besideCopy) return nullptr;  // not yet seen in two frames
+    // A picture seen for the first time (nothing of it on the renderer but copies made in this
+    // frame, a new scene's) is copied at once: it must be decoded to be drawn anyway, and its copy
+    // costs fewer bytes than its full size uploaded for one frame and let go the next.
+    const bool firstSight = !gpu_ && !half_ && transformed_.empty() &&
+                            std::all_of(parts_.begin(), parts_.end(),
+                                        [&](const SizedPart& p) { return !p.texture || p.askSince == frame; });
+    if (!seenBefore && !besideCopy && !firstSight) return nullptr;  // not yet seen in two frames
     // A whole picture is decoded for the copy only; a part keeps the pixels a while, for the other
     // parts of its nine-slice that follow.
     const bool whole = src.x == 0 && src.y == 0 && src.w == width() && src.h == height();

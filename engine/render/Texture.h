@@ -148,7 +148,7 @@ private:
         int w = 0, h = 0;
         SDL_Texture* texture = nullptr;  // of gpuOwner_; null while only asked for
         bool opaque = false;
-        uint64_t askSince = 0, lastAsk = 0;  // frames
+        uint64_t askSince = 0, lastAsk = 0;  // frames: first and last asked for
         std::shared_ptr<const CopyCells> cells;
     };
     std::vector<SizedPart> parts_;

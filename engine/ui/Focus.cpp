@@ -63,6 +63,8 @@ struct State {
     // False until the child moves or uses the focus on this scene: till then it follows the
     // screen's default (things appear as the scene comes in).
     bool settled = false;
+    std::optional<Dir> heldDir;  // the direction held down, repeating
+    double repeatAt = 0;
 };
 
 State& st() {
@@ -90,12 +92,14 @@ ScrollRect* scrollOf(SceneObject* o) {
 // pressed where the view shows the content nearest to it.
 bool pressable(SceneObject* o, Rect r, const Frame& f) {
     Vec2 c = flipY(r).center();
-    if (reaches(EventSystem::raycast(c), o)) return true;
+    Vec2 scr = Screen::size();
+    // Off screen, a control's own picture is all there is to hit: only a scroll view brings it in.
+    bool onScreen = c.x >= 0 && c.y >= 0 && c.x <= scr.x && c.y <= scr.y;
+    if (onScreen && reaches(EventSystem::raycast(c), o)) return true;
     ScrollRect* s = scrollOf(o);
     if (!s) return false;
     auto v = f.screenRectOf(s->viewport ? s->viewport : s->object());
     if (!v || v->w <= 0 || v->h <= 0) return false;
-    Vec2 scr = Screen::size();
     float x0 = std::max(v->x, 0.0f), x1 = std::min(v->x + v->w, scr.x);
     float y0 = std::max(v->y, 0.0f), y1 = std::min(v->y + v->h, scr.y);
     if (x1 - x0 < 2 || y1 - y0 < 2) return false;
@@ -115,7 +119,10 @@ SceneObject* rootCanvasOf(SceneObject* o) {
 // A focusable that is not checked like a control (a piece under its board's backdrop) is hidden
 // only by UI of another canvas drawn above it (a popup, a dialog's dim).
 bool uncovered(SceneObject* o, Rect r) {
-    UiHit h = EventSystem::raycastAbove(flipY(r).center(), o);
+    // Off screen (a piece scrolled away in a list), what covers the nearest point on screen counts.
+    Vec2 c = flipY(r).center(), scr = Screen::size();
+    c = {std::clamp(c.x, 1.0f, std::max(1.0f, scr.x - 1)), std::clamp(c.y, 1.0f, std::max(1.0f, scr.y - 1))};
+    UiHit h = EventSystem::raycastAbove(c, o);
     if (!h) return true;
     SceneObject* mine = rootCanvasOf(o);
     return mine && rootCanvasOf(h.object) == mine;
@@ -247,12 +254,40 @@ void reveal(SceneObject* o, Rect r) {
 bool keyDown(Key k) { return Input::getKeyDown(k); }
 bool padDown(PadButton b) { return Input::getPadButtonDown(b); }
 
+// A direction's key, d-pad button and stick lean.
+struct DirInputs {
+    Key key;
+    PadButton dpad, stick;
+};
+constexpr DirInputs kDirInputs[4] = {{Key::Left, PadButton::DpadLeft, PadButton::StickLeft},
+                                     {Key::Right, PadButton::DpadRight, PadButton::StickRight},
+                                     {Key::Up, PadButton::DpadUp, PadButton::StickUp},
+                                     {Key::Down, PadButton::DpadDown, PadButton::StickDown}};
+
+// A direction pressed this frame, or held long enough to repeat: after 0.45 s, every 0.12 s, as
+// a held arrow key types on.
 std::optional<Dir> directionPressed() {
-    if (keyDown(Key::Left) || padDown(PadButton::DpadLeft) || padDown(PadButton::StickLeft)) return Dir::Left;
-    if (keyDown(Key::Right) || padDown(PadButton::DpadRight) || padDown(PadButton::StickRight)) return Dir::Right;
-    if (keyDown(Key::Up) || padDown(PadButton::DpadUp) || padDown(PadButton::StickUp)) return Dir::Up;
-    if (keyDown(Key::Down) || padDown(PadButton::DpadDown) || padDown(PadButton::StickDown)) return Dir::Down;
-    return std::nullopt;
+    constexpr double kFirstRepeat = 0.45, kRepeat = 0.12;
+    std::optional<Dir>& held = st().heldDir;
+    double& repeatAt = st().repeatAt;
+    double now = Time::unscaledTime();
+    for (int d = 0; d < 4; ++d) {
+        const DirInputs& in = kDirInputs[d];
+        if (keyDown(in.key) || padDown(in.dpad) || padDown(in.stick)) {
+            held = static_cast<Dir>(d);
+            repeatAt = now + kFirstRepeat;
+            return held;
+        }
+    }
+    if (!held) return std::nullopt;
+    const DirInputs& in = kDirInputs[static_cast<int>(*held)];
+    if (!Input::getKey(in.key) && !Input::getPadButton(in.dpad) && !Input::getPadButton(in.stick)) {
+        held.reset();
+        return std::nullopt;
+    }
+    if (now < repeatAt) return std::nullopt;
+    repeatAt = now + kRepeat;
+    return held;
 }
 
 void useActivationInput() {
@@ -323,6 +358,12 @@ public:
         float c = 52 * scale;  // the drawn corner
         Rect r{s.shown.x - out - c * 0.25f, s.shown.y - out - c * 0.25f, s.shown.w + 2 * out + c * 0.5f,
                s.shown.h + 2 * out + c * 0.5f};
+        // Kept on screen whole: a control at an edge gets its ring along that edge.
+        Vec2 scr = Screen::size();
+        float x0 = std::max(r.x, 1.0f), y0 = std::max(r.y, 1.0f);
+        float x1 = std::min(r.x + r.w, scr.x - 1), y1 = std::min(r.y + r.h, scr.y - 1);
+        if (x1 - x0 < 8 || y1 - y0 < 8) return;
+        r = {x0, y0, x1 - x0, y1 - y0};
         c = std::min({c, r.w / 2, r.h / 2});
         Color col = Color::lerp({1, 0.84f, 0.2f, 1}, {1, 0.56f, 0.28f, 1}, 0.5f + 0.5f * phase);
         float xs[4] = {r.x, r.x + c, r.x + r.w - c, r.x + r.w};
@@ -332,7 +373,9 @@ public:
             for (int i = 0; i < 3; ++i) {
                 if (i == 1 && j == 1) continue;  // the middle is empty
                 // Corners in draw space: bottom-left, top-left, top-right, bottom-right (y down).
-                Vec2 q[4] = {{xs[i], ys[j + 1]}, {xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}};
+                // Each part reaches half a pixel into its neighbours, so no seam shows between them.
+                float l = xs[i] - 0.5f, t = ys[j] - 0.5f, rr = xs[i + 1] + 0.5f, b = ys[j + 1] + 0.5f;
+                Vec2 q[4] = {{l, b}, {l, t}, {rr, t}, {rr, b}};
                 Rect uv{us[i], us[j], us[i + 1] - us[i], us[j + 1] - us[j]};
                 list.addQuad(tex_, q, col, this, false, 0, uv);
             }
@@ -443,6 +486,7 @@ std::optional<Rect> Focus::focusedRect() {
 
 std::vector<SceneObject*> Focus::candidates() {
     std::vector<SceneObject*> out;
+    if (asleep()) return out;
     for (auto& c : gather()) out.push_back(c.obj);
     return out;
 }

@@ -13,7 +13,8 @@
 // is read.
 //
 // Keys (each read once, in the frame it went down):
-//   arrows, d-pad, left stick   the nearest candidate in that direction
+//   arrows, d-pad, left stick   the nearest candidate in that direction; held, it repeats after
+//                               0.45 s, every 0.12 s
 //   Tab / Shift+Tab             the next / previous candidate in Tab order (groups, then reading
 //                               order: rows top to bottom, left to right), wrapping round
 //   Enter, Space, controller A  activate: a Focusable's onActivate, otherwise a press and release
@@ -75,7 +76,7 @@ public:
     static bool visible();
     // Its screen rectangle (pixels, top-left origin, y down), when focused and drawn.
     static std::optional<Rect> focusedRect();
-    // The candidates now, in Tab order.
+    // The candidates now, in Tab order (none while the focus sleeps).
     static std::vector<SceneObject*> candidates();
     // Puts the focus on an object (shown) or clears it; a later frame drops an object that is no
     // candidate.

@@ -18,6 +18,7 @@
 #include "game/patcher/KVPatcherLocalFileManager.h"
 #include "game/patcher/KVPatcherModule.h"
 #include "game/services/KVLanguageManager.h"
+#include "game/services/KVNativePopupController.h"
 #include "game/services/Localization.h"
 #include "platform/Facilities.h"
 
@@ -161,6 +162,7 @@ eng::Routine KVContentsDownloader::pump() {
         current_ = requests_.front();
         requests_.pop_front();
         downloadLang = current_.lang;
+        requestFailure_ = Failure::None;
         if (!current_.id) {
             SettingDownloadInfo(KVPatchDataContainer::lstDLCInfo(), KVPatcherLocalFileManager::localFolderPath());
             eng::Routine all = CorTotallyDownloadProgress();
@@ -185,6 +187,7 @@ eng::Routine KVContentsDownloader::pump() {
         }
         *current_.ended = true;
         eng::Trace::record("download", {{"event", "ended"}, {"lang", current_.lang}});
+        if (requestFailure_ != Failure::None) offerRetry(current_, requestFailure_);
     }
     busy_ = false;
     progress_ = 0;
@@ -224,7 +227,8 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
     eng::Routine probe = KVPatcherModule::ProbeNetwork();
     co_await probe;
     if (!CheckDownloadEnv(contentsInfo)) {
-        finish(contentsInfo, "failed", strDownloadFaildReason);
+        fail(contentsInfo, KVPatcherModule::IsEnableInternet() ? Failure::Storage : Failure::NoNetwork,
+             strDownloadFaildReason);
         co_return;
     }
     downloadFileFormat = dlc::extensionOf(contentsInfo.downloadURL);
@@ -240,9 +244,9 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
     // The size bounds the download as it streams: a record that gives none, or more than any
     // pack may be, names no size to hold the server to.
     if (contentsInfo.fileSize == 0 || contentsInfo.fileSize > kMaxDownloadBytes) {
-        finish(contentsInfo, "failed",
-               contentsInfo.fileSize == 0 ? std::string("the list gives it no size")
-                                          : "larger than " + std::to_string(kMaxDownloadBytes) + " bytes");
+        fail(contentsInfo, Failure::Damaged,
+             contentsInfo.fileSize == 0 ? std::string("the list gives it no size")
+                                        : "larger than " + std::to_string(kMaxDownloadBytes) + " bytes");
         co_return;
     }
 
@@ -258,7 +262,7 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
     const std::string partial = dlc::partialName(contentName);
     if (std::string why; !dlc::prepareFolder(_downloadPath, why)) {
         eng::Log::error("[Error]Download error :" + why);
-        finish(contentsInfo, "failed", why);
+        fail(contentsInfo, Failure::Storage, why);
         co_yield "download_error";
         co_return;
     }
@@ -275,7 +279,12 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
                             (req->error().empty() ? "" : ": " + req->error());
         eng::Log::error("[Error]Download error :" + error);
         eng::Files::remove(std::filesystem::path(_downloadPath) / partial);
-        finish(contentsInfo, "failed", error);
+        // A body longer than its record is a damaged file; one that could not be written, a
+        // storage fault; anything else, a service out of reach.
+        Failure why = req->result() != eng::WebResult::DataError               ? Failure::Unreachable
+                      : req->error().find("cannot write") != std::string::npos ? Failure::Storage
+                                                                               : Failure::Damaged;
+        fail(contentsInfo, why, error);
         co_yield "download_error";
         co_return;
     }
@@ -307,7 +316,7 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
     relist();
     if (!job->result.empty()) {
         eng::Log::error("[Error]Download error :" + job->result);
-        finish(contentsInfo, "failed", job->result);
+        fail(contentsInfo, job->result.rfind("cannot", 0) == 0 ? Failure::Storage : Failure::Damaged, job->result);
         co_yield "download_error";
         co_return;
     }
@@ -336,6 +345,31 @@ void KVContentsDownloader::finish(const KVDLCInfo& info, const std::string& resu
     eng::Trace::record("download", std::move(data));
     if (result == "downloaded")
         eng::Log::info("[Download] content " + std::to_string(info.nID) + " " + info.contentsLanguage + " saved");
+}
+
+void KVContentsDownloader::fail(const KVDLCInfo& info, Failure why, const std::string& reason) {
+    if (requestFailure_ == Failure::None) requestFailure_ = why;
+    finish(info, "failed", reason);
+}
+
+void KVContentsDownloader::offerRetry(const Request& request, Failure why) {
+    static const char* const kTerms[] = {"", "network_not_connected", "external_storage_exceed_for_download",
+                                         "dlc_failed_damaged", "dlc_failed_unreachable"};
+    static const char* const kNames[] = {"", "no_network", "storage", "damaged", "unreachable"};
+    eng::Trace::record("download", {{"event", "retry_offered"},
+                                    {"lang", request.lang},
+                                    {"id", request.id ? nlohmann::json(*request.id) : nullptr},
+                                    {"why", kNames[static_cast<int>(why)]}});
+    KVNativePopupDesc d;
+    d.title = Localization::GetTermTranslation("dlc_failed");
+    d.msg = Localization::GetTermTranslation(kTerms[static_cast<int>(why)]);
+    d.btnOk = Localization::GetTermTranslation("dlc_retry");
+    d.btnCancel = Localization::GetTermTranslation("dlc_close");
+    d.okAction = [lang = request.lang, id = request.id] {
+        if (auto* d = Instance()) d->queue({lang, id, std::make_shared<bool>(false)});
+    };
+    d.cancelAction = [] {};
+    KVNativePopupController::ShowPopup(d);
 }
 
 bool KVContentsDownloader::CheckDownloadEnv(const KVDLCInfo& contentsInfo) {

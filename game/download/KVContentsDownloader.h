@@ -125,6 +125,11 @@ private:
     void relist();
     void finish(const KVDLCInfo& info, const std::string& result, const std::string& reason,
                 const std::string& file = "");
+    // Why a download failed, as the parent is told; the first failure of a request is kept.
+    enum class Failure { None, NoNetwork, Storage, Damaged, Unreachable };
+    void fail(const KVDLCInfo& info, Failure why, const std::string& reason);
+    // After a request with a failure: a dialog says why and offers to run the request again.
+    void offerRetry(const Request& request, Failure why);
     void reportProgress(float value);
 
     std::deque<Request> requests_;
@@ -140,6 +145,7 @@ private:
     float progress_ = 0;
     float tracedProgress_ = -1;
     int fileIndex_ = 0, fileCount_ = 0;
+    Failure requestFailure_ = Failure::None;
     static inline std::optional<std::pair<plat::SystemLanguage, std::optional<int>>> pendingStart_;
     static const bool staticsJoined_;
 };

@@ -1,13 +1,12 @@
 #include "game/eventpopup/EventPopupDraw.h"
 
 #include <algorithm>
-#include <chrono>
-#include <future>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Work.h"
 #include "engine/data/JpegSegments.h"
 #include "engine/input/Input.h"
 #include "engine/net/Picture.h"
@@ -38,19 +37,20 @@ std::optional<std::string> textMember(const json& o, const char* key) {
     return it->get<std::string>();
 }
 
-eng::SceneObject* rectChild(const char* name, eng::SceneObject* parent, eng::Vec2 anchorMin, eng::Vec2 anchorMax,
-                            eng::Vec2 pivot, eng::Vec2 pos, eng::Vec2 size) {
-    eng::SceneObject* o = eng::SceneObject::create(name, parent);
-    eng::RectData& r = o->rect();
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.pivot = pivot;
-    r.anchoredPosition = pos;
-    r.sizeDelta = size;
-    return o;
-}
-
 }  // namespace
+
+// Stands for its draw on the objects whose callbacks answer it (the picture canvas, the alert's
+// kept object): the draw destroys those objects when it goes, so a callback that finds this
+// component through its Weak finds a live draw.
+class EventPopupAnswer : public eng::Component {
+    ENG_COMPONENT(EventPopupAnswer)
+public:
+    EventPopupDraw* draw = nullptr;
+    static void give(const eng::Weak<EventPopupAnswer>& to, bool isOK) {
+        if (EventPopupAnswer* a = to.get(); a && a->draw) a->draw->answer(isOK);
+    }
+};
+ENG_REGISTER_COMPONENT(EventPopupAnswer);
 
 // On the picture canvas: keeps the popup modal while it shows (the game's touch framework held,
 // the back key taken as "close") and the picture inside the screen after a resize.
@@ -113,9 +113,18 @@ EventPopupDraw::EventPopupDraw(json dialogType, eng::Component* routineHost)
     : joEventPopupDialogType(std::move(dialogType)), host_(routineHost) {}
 
 EventPopupDraw::~EventPopupDraw() {
-    *alive_ = false;
     if (eng::Component* host = host_.get(); host && host->isRoutineRunning(download_)) host->stopRoutine(download_);
-    if (eng::SceneObject* c = eventPopupObj.get()) eng::SceneObject::destroy(c);
+    for (eng::SceneObject* o : {eventPopupObj.get(), alertObj_.get()}) {
+        if (!o) continue;
+        if (auto* a = o->getComponent<EventPopupAnswer>()) a->draw = nullptr;
+        eng::SceneObject::destroy(o);
+    }
+}
+
+eng::Weak<EventPopupAnswer> EventPopupDraw::answerTo(eng::SceneObject* obj) {
+    auto* a = obj->addComponent<EventPopupAnswer>();
+    a->draw = this;
+    return a;
 }
 
 bool EventPopupDraw::DrawPopup(const EventPopupAlertAction& action) {
@@ -139,15 +148,14 @@ bool EventPopupDraw::CreateAlertEventPopup(const EventPopupAlertAction& action) 
     const json& d = joEventPopupDialogType;
     std::optional<std::string> close = textMember(d, "close_btn");
     if (close && close->empty()) close.reset();
-    std::weak_ptr<bool> alive = alive_;
+    if (eng::SceneObject* old = alertObj_.get()) eng::SceneObject::destroy(old);
+    eng::SceneObject* holder = eng::SceneObject::create("EventPopupAlert");
+    holder->dontDestroyOnLoad();  // the dialog may be answered after a scene change
+    alertObj_ = holder;
+    eng::Weak<EventPopupAnswer> to = answerTo(holder);
     action(
         textMember(d, "title"), textMember(d, "message"), textMember(d, "ok_btn"), close,
-        [this, alive] {
-            if (auto a = alive.lock(); a && *a) OnOKBtn();
-        },
-        [this, alive] {
-            if (auto a = alive.lock(); a && *a) OnCloseBtn();
-        });
+        [to] { EventPopupAnswer::give(to, true); }, [to] { EventPopupAnswer::give(to, false); });
     eng::Trace::record("event_popup", {{"event", "shown"}, {"form", "alert"}});
     return true;
 }
@@ -236,10 +244,9 @@ eng::Routine EventPopupDraw::CreateImageEventPopup() {
     }
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(req->bytes());
     req.reset();
-    std::future<SDL_Surface*> decoding = std::async(std::launch::async, [bytes] { return eng::decodePicture(*bytes); });
-    std::future<SDL_Surface*>* f = &decoding;
-    co_await eng::wait::until([f] { return f->wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    std::shared_ptr<eng::Texture> texture = eng::Texture::fromSurface(decoding.get(), 1.0f);
+    auto decode = [bytes] { return eng::OwnedSurface(eng::decodePicture(*bytes)); };
+    eng::OwnedSurface surface = co_await eng::wait::work(decode);  // stopped meanwhile: freed unseen
+    std::shared_ptr<eng::Texture> texture = eng::Texture::fromSurface(surface.release(), 1.0f);
     if (!texture || texture->width() != size->first || texture->height() != size->second) {
         eng::Log::error("[EventPopup] picture " + *url +
                         ": An error occurred: Texture download failed or returned null.");
@@ -265,30 +272,24 @@ void EventPopupDraw::CreateImage(std::shared_ptr<eng::Texture> texture, const st
     eng::Vec2 screen = eng::Screen::size();
     scaler->matchWidthOrHeight = screen.x > screen.y ? 1.0f : 0.0f;
 
-    eng::SceneObject* fade = rectChild("fade", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    eng::SceneObject* fade = eng::SceneObject::createRect("fade", root, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
     fade->addComponent<eng::Image>()->color = {0, 0, 0, 0.4f};
 
-    eng::SceneObject* popup =
-        rectChild("popup", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {float(w), float(h)});
+    eng::SceneObject* popup = eng::SceneObject::createRect(
+        "popup", root, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {float(w), float(h)}});
     auto* picture = popup->addComponent<eng::Image>();
     picture->sprite = std::move(texture);
 
-    std::weak_ptr<bool> alive = alive_;
+    eng::Weak<EventPopupAnswer> to = answerTo(root);
     auto addArea = [&](const char* name, const std::vector<int>& rect, bool ok) {
         std::vector<int> r = ClampRect(rect, w, h);
-        eng::SceneObject* area =
-            rectChild(name, popup, {0, 1}, {0, 1}, {0, 1}, {float(r[0]), -float(r[1])}, {float(r[2]), float(r[3])});
+        eng::SceneObject* area = eng::SceneObject::createRect(
+            name, popup, {{0, 1}, {0, 1}, {0, 1}, {float(r[0]), -float(r[1])}, {float(r[2]), float(r[3])}});
         auto* img = area->addComponent<eng::Image>();
         img->color = {0, 0, 0, 0};
         auto* button = area->addComponent<eng::Button>();
         button->targetGraphic = img;
-        button->onClick.add([this, alive, ok] {
-            if (auto a = alive.lock(); !a || !*a) return;
-            if (ok)
-                OnOKBtn();
-            else
-                OnCloseBtn();
-        });
+        button->onClick.add([to, ok] { EventPopupAnswer::give(to, ok); });
     };
     addArea("ok", okRect, true);
     addArea("close", closeRect, false);
@@ -296,9 +297,7 @@ void EventPopupDraw::CreateImage(std::shared_ptr<eng::Texture> texture, const st
     auto* guard = root->addComponent<EventPopupCanvas>();
     guard->popup = popup;
     guard->pictureSize = {float(w), float(h)};
-    guard->onBack = [this, alive] {
-        if (auto a = alive.lock(); a && *a) OnCloseBtn();
-    };
+    guard->onBack = [to] { EventPopupAnswer::give(to, false); };
     eventPopupObj = root;
     eng::Trace::record("event_popup", {{"event", "shown"}, {"form", "image"}, {"width", w}, {"height", h}});
 }
@@ -314,6 +313,7 @@ void EventPopupDraw::answer(bool isOK) {
         c->setActive(false);
         eng::SceneObject::destroy(c, 0.5f);
     }
+    if (eng::SceneObject* a = alertObj_.get()) eng::SceneObject::destroy(a);
     eng::Trace::record("event_popup", {{"event", "answer"}, {"ok", isOK}});
     onClickPopup.invoke(isOK);
 }

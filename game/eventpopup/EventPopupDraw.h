@@ -12,12 +12,14 @@
 //
 // The picture popup is modal: the fade takes every touch that misses the two areas, the game's
 // touch framework is held while it shows, and the back key answers "close". The download runs on
-// the engine's network thread and the decoding on a worker thread; the main thread only polls
-// once a frame. A download that fails, is larger than kMaxPictureBytes, is not a PNG or JPEG of at
-// most kMaxPictureSide pixels a side or does not decode shows nothing (logged).
+// the engine's network thread and the decoding on the engine's workers (wait::work); the main
+// thread only polls once a frame. Destroying the draw mid-decode drops (frees) the picture. A download that fails, is
+// larger than kMaxPictureBytes, is not a PNG or JPEG of at most kMaxPictureSide pixels a side or does not decode shows
+// nothing (logged).
 //
 // An answer (OK true, close false) hides the canvas at once, destroys it 0.5 s later and runs the
-// onClickPopup chain. Only the first answer counts. Main thread only.
+// onClickPopup chain. Only the first answer counts; an answer that comes after the draw is gone
+// (a late alert button) does nothing. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +40,8 @@ class Texture;
 }  // namespace eng
 
 namespace Kestrova::Util {
+
+class EventPopupAnswer;
 
 // title, message, OK label, close label (none: the dialog's default), OK action, close action.
 using EventPopupAlertAction = std::function<void(const std::optional<std::string>&, const std::optional<std::string>&,
@@ -82,12 +86,15 @@ public:
 
 private:
     void answer(bool isOK);
+    // Where answers are sent: a component on `obj` that refers back to this draw.
+    eng::Weak<EventPopupAnswer> answerTo(eng::SceneObject* obj);
 
     eng::Weak<eng::Component> host_;
     eng::RoutineHandle download_{};
+    eng::Weak<eng::SceneObject> alertObj_;  // holds the alert's answer while its dialog shows
     bool answered_ = false;
     bool failed_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    friend class EventPopupAnswer;
 };
 
 }  // namespace Kestrova::Util

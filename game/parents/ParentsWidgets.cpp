@@ -18,15 +18,7 @@ constexpr const char* kSwitchOff = "Images/parents/switch_off";
 
 eng::SceneObject* box(eng::SceneObject* parent, const std::string& name, eng::Vec2 anchorMin, eng::Vec2 anchorMax,
                       eng::Vec2 pivot, eng::Vec2 position, eng::Vec2 size) {
-    eng::SceneObject* o = eng::SceneObject::create(name, parent);
-    if (!o) return nullptr;
-    eng::RectData& r = o->rect();
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.pivot = pivot;
-    r.anchoredPosition = position;
-    r.sizeDelta = size;
-    return o;
+    return eng::SceneObject::createRect(name, parent, {anchorMin, anchorMax, pivot, position, size});
 }
 
 eng::SceneObject* at(eng::SceneObject* parent, const std::string& name, eng::Vec2 where, eng::Vec2 position,

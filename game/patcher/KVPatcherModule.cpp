@@ -58,7 +58,10 @@ std::pair<std::string, int> hostAndPort(const std::string& url) {
 eng::Routine KVPatcherModule::ProbeNetwork() {
     lastProbe_ = false;
     if (forceOffline) co_return;
-    auto [host, port] = hostAndPort(EngineEditor::KVSettingAppInfomation::GetPatcherUrl());
+    // Plain variables, not a structured binding: the worker's lambda captures them.
+    const auto target = hostAndPort(EngineEditor::KVSettingAppInfomation::GetPatcherUrl());
+    std::string host = target.first;
+    const int port = target.second;
     if (!probeHost.empty()) host = probeHost;
     if (host.empty()) {
         eng::Log::warning("[Patcher] the version service's address names no host; offline");

@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/core/Weak.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -69,8 +70,6 @@ void BusinessIcon::awake() {
     if (parts.size() >= 3) _crmLink = allowedLink(parts[2]);
 }
 
-void BusinessIcon::onDestroy() { *alive_ = false; }
-
 void BusinessIcon::JumpBusinessLink() {
     Kestrova::Util::KVSoundManager::Instance()->PlaySound(moverClip, 1.0f);
     Kestrova::Util::AnalyticsParams params{{"target", _crmFirebaseLog}};
@@ -78,9 +77,8 @@ void BusinessIcon::JumpBusinessLink() {
     KVFirebaseManager::SendEventLog("crm_tap_kidslock", params);
     if (_crmLink.empty()) return;
     std::string link = _crmLink;
-    std::weak_ptr<bool> alive = alive_;
-    plat::AccountService::ParentalGate([alive, link](plat::GateResult r) {
-        auto a = alive.lock();
-        if (r.result && a && *a) plat::UrlOpener::open(link);
+    eng::Weak<BusinessIcon> self = this;  // the gate may answer after the icon is gone
+    plat::AccountService::ParentalGate([self, link](plat::GateResult r) {
+        if (r.result && self) plat::UrlOpener::open(link);
     });
 }

@@ -32,10 +32,6 @@ public:
 
     void reflect(eng::Fields& f) override;
     void awake() override;
-    void onDestroy() override;
 
     void JumpBusinessLink();
-
-private:
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/core/Weak.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
@@ -58,8 +59,6 @@ void MainScene::onDisable() {
     scaleClip.reset();
 }
 
-void MainScene::onDestroy() { *alive_ = false; }
-
 void MainScene::SetupPuzzlePosition() {
     eng::Vec3 d = oldContentsPos - contentsPos;
     bool equal = d.x * d.x + d.y * d.y + d.z * d.z < 9.99999944e-11f;
@@ -88,11 +87,10 @@ void MainScene::DoSubScene(const std::string& _sceneName) {
 void MainScene::InfoBtn() {
     Kestrova::Util::KVFirebaseManager::SendEventLog("info_tap");
     KVSoundManager::Instance()->PlaySound(moverClip, 1.0f);
-    std::weak_ptr<bool> alive = alive_;
+    eng::Weak<MainScene> self = this;  // a late gate answer after the menu went does nothing
     Clip mover = moverClip;
-    plat::AccountService::ParentalGate([alive, mover](plat::GateResult r) {
-        auto a = alive.lock();
-        if (!r.result || !a || !*a) return;
+    plat::AccountService::ParentalGate([self, mover](plat::GateResult r) {
+        if (!r.result || !self) return;
         KVSoundManager::Instance()->PlaySound(mover, 1.0f);
         if (auto t = KVResourceLoader::Load<eng::Template>(kInfoPopupTemplate)) t->instantiate();
     });

@@ -44,15 +44,10 @@ public:
     void awake() override;
     void start() override;
     void onDisable() override;
-    void onDestroy() override;
 
     void SetupPuzzlePosition();
     // The title picture in the contents language, at its native size.
     void SettingLanguage();
     void DoSubScene(const std::string& _sceneName);
     void InfoBtn();
-
-private:
-    // Cleared when the menu goes, so a late gate answer does nothing.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -15,8 +15,8 @@ namespace Kestrova::Dev {
 
 ENG_REGISTER_COMPONENT(KVPopupManager);
 
-std::vector<KVBasePopup*>& KVPopupManager::lstPopups() {
-    static std::vector<KVBasePopup*> list;
+std::vector<eng::Weak<KVBasePopup>>& KVPopupManager::lstPopups() {
+    static std::vector<eng::Weak<KVBasePopup>> list;
     return list;
 }
 
@@ -24,16 +24,22 @@ void KVPopupManager::AddPopup(KVBasePopup* popup) { lstPopups().push_back(popup)
 
 bool KVPopupManager::RemovePopup() {
     auto& list = lstPopups();
-    if (list.empty()) return false;
-    KVBasePopup* top = list.back();
-    list.pop_back();
-    top->ClosePopup();
-    // However the last popup closes (its own button or the back key), the game is touchable again.
-    if (list.empty()) Kestrova::Util::KVBaseFramework::isTouchBen = false;
-    return true;
+    while (!list.empty()) {
+        KVBasePopup* top = list.back().get();
+        list.pop_back();
+        if (!top) continue;  // gone without closing
+        top->ClosePopup();
+        // However the last popup closes (its own button or the back key), the game is touchable again.
+        if (list.empty()) Kestrova::Util::KVBaseFramework::isTouchBen = false;
+        return true;
+    }
+    return false;
 }
 
-void KVPopupManager::Forget(KVBasePopup* popup) { std::erase(lstPopups(), popup); }
+void KVPopupManager::Forget(KVBasePopup* popup) {
+    // By id: the popup is already marked destroyed, so its Weak no longer resolves.
+    std::erase_if(lstPopups(), [id = popup->id()](const eng::Weak<KVBasePopup>& w) { return w.id() == id; });
+}
 
 std::shared_ptr<eng::Template> KVPopupManager::LoadPopup(const std::string& popupType) {
     using Kestrova::Util::KVListDataManager;

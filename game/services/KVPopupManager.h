@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Weak.h"
 #include "game/touch/SingletonComponent.h"
 
 namespace eng {
@@ -50,7 +51,8 @@ class KVPopupManager : public Kestrova::Util::SingletonComponent<KVPopupManager>
 public:
     static constexpr const char* kFullTypeName = "Kestrova.Dev.KVPopupManager";
 
-    static std::vector<KVBasePopup*>& lstPopups();
+    // The open popups, bottom first, by id: one destroyed without closing is never touched.
+    static std::vector<eng::Weak<KVBasePopup>>& lstPopups();
     static void AddPopup(KVBasePopup* popup);
     // Closes the topmost popup; false when none is open.
     static bool RemovePopup();

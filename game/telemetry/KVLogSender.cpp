@@ -42,8 +42,7 @@ void release(const std::vector<KVEventLog>& events) {
 }
 
 nlohmann::ordered_json record(const KVEventLog& e) {
-    return {
-        {"name", e.name}, {"time", e.time}, {"data", e.data.is_object() ? e.data : EventData()}, {"event_id", e.id}};
+    return {{"name", e.name}, {"time", e.time}, {"data", e.data.is_object() ? e.data : EventData()}, {"log_id", e.id}};
 }
 
 // Drops the oldest events (by their time, the earlier position first among equals) down to the cap.
@@ -179,17 +178,12 @@ std::string KVLogSender::BuildBody(const std::vector<KVEventLog>& events) {
     nlohmann::ordered_json log = nlohmann::ordered_json::array();
     for (auto& e : events) {
         nlohmann::ordered_json entry = {{"event", e.name}, {"time", e.time}};
-        // "event_id" is the event's own id, which the server keeps once; an answer to an event
-        // popup names its popup by that member too, and sends it as "popup_event_id".
-        if (e.data.is_object()) {
-            for (auto& [k, v] : e.data.items()) {
-                if (k == "event_id")
-                    entry["popup_event_id"] = v;
-                else if (k != "event" && k != "time")
-                    entry[k] = v;
-            }
-        }
-        entry["event_id"] = e.id;
+        // The event's parameters as they are (an event popup's answer names its popup "event_id"),
+        // then "log_id", the event's own id, which a server keeps once.
+        if (e.data.is_object())
+            for (auto& [k, v] : e.data.items())
+                if (k != "event" && k != "time" && k != "log_id") entry[k] = v;
+        entry["log_id"] = e.id;
         log.push_back(std::move(entry));
     }
     root["log"] = std::move(log);
@@ -222,7 +216,7 @@ std::vector<KVEventLog> KVLogSender::ReadFailedLog() {
         EventData data;
         if (auto d = r.find("data"); d != r.end() && d->is_object()) data = *d;
         // A record kept before events had ids gets one now; the next write keeps it.
-        auto id = r.find("event_id");
+        auto id = r.find("log_id");
         events.emplace_back(name->get<std::string>(), time->get<std::string>(), std::move(data),
                             id != r.end() && id->is_string() && !id->get<std::string>().empty() ? id->get<std::string>()
                                                                                                 : KVEventLog::NewId());

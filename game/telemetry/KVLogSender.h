@@ -7,9 +7,10 @@
 //
 // A send counts as delivered only on an answer of status 200 that is not an HTML page (a captive
 // portal's page is not the log server). Every event carries an id made on this device, its log
-// entry's "event_id" (an event popup's answer, whose data names the popup by that member, sends
-// the popup's as "popup_event_id"), so a server that keeps each id once counts a resend once. Undelivered events wait
-// in "my_app_data/send_failed_event.json" and go out after the new events of the next send:
+// entry's "log_id" (beside the event's own parameters, such as an event popup answer's
+// "event_id"), so a server that keeps each id once counts a resend once.
+// Undelivered events wait in "my_app_data/send_failed_event.json" and go out after the new events
+// of the next send:
 //
 // - A send writes its new events to the file before its request leaves, and takes events out only
 //   when the server has taken them: a game killed at any moment keeps every event not yet taken.
@@ -22,6 +23,8 @@
 //   most kMaxStoredEvents events, the oldest dropped first.
 // - A log server address that is not on this machine is always sent over https.
 // - With the settings' MuteEventLog nothing is sent and nothing stored.
+// - While the consent gate keeps the event log shut (ConsentGate: the consent screen could not be
+//   shown), the events only wait in the file; the first send after the consent carries them.
 #include <filesystem>
 #include <string>
 #include <vector>

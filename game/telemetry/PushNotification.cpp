@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Weak.h"
 #include "engine/data/Preferences.h"
+#include "engine/scene/SceneManager.h"
 #include "game/app/KVNativeManager.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/services/DateTimeUtils.h"
@@ -74,13 +75,20 @@ void PushNotificationManager::SettingBaseLocalNotification() {
     }
 }
 
+void PushAgreeDialog::reflect(eng::Fields& f) {
+    Component::reflect(f);
+    f.field("askAtMainMenu", askAtMainMenu);
+}
+
 void PushAgreeDialog::start() {
     if (!m_pushManager) m_pushManager = std::make_unique<PushNotificationManager>();
+    if (askAtMainMenu) object()->dontDestroyOnLoad();
     startRoutine(CorCheckPushNotificationPermission());
 }
 
 eng::Routine PushAgreeDialog::CorCheckPushNotificationPermission() {
     co_await m_pushManager->CorCheckPushNotificationPermission();
+    if (askAtMainMenu) co_await eng::wait::until([] { return eng::SceneManager::activeSceneName() == "MainScene"; });
     ShowPushAgreeDialog();
 }
 

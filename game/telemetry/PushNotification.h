@@ -65,7 +65,11 @@ class PushAgreeDialog : public eng::Component {
 public:
     static constexpr const char* PushAgreeKey = "isPushAgree";
     std::unique_ptr<PushNotificationManager> m_pushManager;
+    // Set by the title's scene data: the object stays across scenes and asks once the start has
+    // reached the main menu, after the start's other questions (consent, permission notice).
+    bool askAtMainMenu = false;
 
+    void reflect(eng::Fields& f) override;
     void start() override;
 
 private:

@@ -42,7 +42,7 @@ TEST(ConsentE2ETest, AConsentThatCannotBeShownIsNeverTakenAsGiven) {
     testsupport::TempDir data;
     testsupport::TempDir overlay;
     overlay.write("PolicyScene/Prefabs/PolicyCanvas.json", "{ \"object\": broken");
-    const std::string assets = overlay.path().string() + ":" + PP_SOURCE_DIR + "/assets:" + PP_GEN_ASSETS_DIR;
+    const std::string assets = overlay.path().string() + ":" + PP_SOURCE_ASSETS_DIR + ":" + PP_GEN_ASSETS_DIR;
     {
         auto game = startGame(data, services.origin(), assets);
         ASSERT_TRUE(game);
@@ -76,5 +76,49 @@ TEST(ConsentE2ETest, AConsentThatCannotBeShownIsNeverTakenAsGiven) {
     ASSERT_EQ(game->request({{"cmd", "click"}, {"path", "PolicyCanvas/root/ok_btn"}})["ok"], true);
     EXPECT_TRUE(testsupport::stepUntil(*game, [&] { return !consentNeeding(services).empty(); }))
         << "what waited for the consent goes once it is given";
+    game->request({{"cmd", "quit"}});
+}
+
+// On a Korean device each start asks for the marketing consent once it has reached the main menu
+// (after its consent and permission notice), until it is answered; the answer is stored and the
+// four reminders follow it.
+TEST(ConsentE2ETest, AKoreanDeviceIsAskedForTheMarketingConsentAtTheMenuUntilItAnswers) {
+    testsupport::ScopedLocale korean("ko_KR.UTF-8");
+    testsupport::ServicesProcess services;
+    ASSERT_TRUE(services.running());
+    testsupport::TempDir data;
+    data.write("prefs.json", testsupport::kAnsweredPrefs);
+    auto dialog = [](AutomationClient& game) { return game.request({{"cmd", "dialog"}}); };
+    // Each start: the question waits for the menu.
+    auto startAndWaitForQuestion = [&](bool asked) {
+        auto game = AutomationClient::spawnGame(
+            {.dataDir = data.path().string(), .firstScene = "TitleScene", .servicesUrl = services.origin()});
+        if (!game) return game;
+        EXPECT_TRUE(testsupport::stepUntil(
+            *game, [&] { return sceneOf(*game) == "MainScene"; }, 30));
+        game->request({{"cmd", "step"}, {"frames", 10}});
+        EXPECT_EQ(dialog(*game)["open"], asked ? 1 : 0);
+        if (asked) {
+            EXPECT_EQ(dialog(*game)["title"], "마케팅 정보 수신 동의");
+        }
+        return game;
+    };
+    for (bool answer : {false, true}) {
+        auto game = startAndWaitForQuestion(true);
+        ASSERT_TRUE(game);
+        if (answer) {
+            ASSERT_TRUE(game->request({{"cmd", "dialog"}, {"press", "ok"}})["ok"]);
+        }
+        game->request({{"cmd", "step"}, {"frames", 5}});
+        game->request({{"cmd", "quit"}});
+        ASSERT_TRUE(game->waitForExit(std::chrono::seconds(10)).has_value());
+    }
+    json prefs = json::parse(eng::Files::readText(data.path() / "prefs.json").value_or("{}"), nullptr, false);
+    EXPECT_EQ(prefs["int"].value("isPushAgree", -1), 1);
+    json schedule =
+        json::parse(eng::Files::readText(data.path() / "local_notifications.json").value_or("{}"), nullptr, false);
+    EXPECT_EQ(schedule.is_object() ? schedule["pending"].size() : 0u, 4u) << "the reminders follow the answer";
+    auto game = startAndWaitForQuestion(false);
+    ASSERT_TRUE(game);
     game->request({{"cmd", "quit"}});
 }

@@ -190,9 +190,9 @@ TEST_F(EventPopupE2ETest, AnAlertShowsOnceOnTheFirstEntryAndItsOkOpensTheLinkAnd
     auto answers = named(events, "patcher_event"), jumps = named(events, "patcher_event_ok");
     ASSERT_EQ(answers.size(), 1u);
     ASSERT_EQ(jumps.size(), 1u);
-    EXPECT_EQ(answers[0]["popup_event_id"], "1001");
+    EXPECT_EQ(answers[0]["event_id"], "1001");
     EXPECT_EQ(answers[0]["button"], "ok");
-    EXPECT_EQ(jumps[0]["popup_event_id"], "1001");
+    EXPECT_EQ(jumps[0]["event_id"], "1001");
     EXPECT_EQ(jumps[0]["type"], "url");
     EXPECT_EQ(opened(), (std::vector<std::string>{services.origin() + "/store?store=google&id=event"}));
     EXPECT_EQ(entry("1001")["expose_value"], 0);
@@ -257,7 +257,7 @@ TEST_F(EventPopupE2ETest, MalformedRecordsAreSkippedAndADamagedHistoryIsSetAside
     ASSERT_TRUE(plat::SystemDialog::pressTop(false));
     auto events = popupEvents(1);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0]["popup_event_id"], "6006") << "the one sound record after five broken ones";
+    EXPECT_EQ(events[0]["event_id"], "6006") << "the one sound record after five broken ones";
     EXPECT_EQ(entry("6006")["expose_value"], 0);
     expectMenuWorks();
 }
@@ -393,7 +393,7 @@ TEST(EventPopupGameTest, TheStartedGameShowsTheListedAlertOnItsFirstMenuAndRepor
             if (e["event"] == "patcher_event") reported = e["record"];
     }
     ASSERT_FALSE(reported.is_null());
-    EXPECT_EQ(reported["popup_event_id"], "1001");
+    EXPECT_EQ(reported["event_id"], "1001");
     EXPECT_EQ(reported["button"], "close");
     auto history = json::parse(eng::Files::readText(data.path() / "my_app_data/event_history.json").value_or("{}"));
     EXPECT_EQ(history["event_history"][0]["expose_value"], 0);

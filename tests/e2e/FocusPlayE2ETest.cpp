@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -144,6 +145,8 @@ struct Case {
     const char* menu;
     const char* puzzle;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.puzzle; }
+
 const Case kPuzzles[] = {{"SubZigsawPuzzleScene", "GameScene"},
                          {"SubGetDirectionPuzzleScene", "GetDirectionPuzzleScene"},
                          {"SubHideNSeekScene", "HideNSeekScene"},

@@ -25,22 +25,8 @@ const std::string kPopup = "PopupLoginInfo_landscape";
 const std::string kPanel = kPopup + "/Panel";
 
 // The environment the spawned game reads its device language from, English for the test.
-struct EnglishEnvironment {
-    std::map<std::string, std::optional<std::string>> saved;
-    EnglishEnvironment() {
-        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* v = std::getenv(var);
-            saved[var] = v ? std::optional<std::string>(v) : std::nullopt;
-            ::setenv(var, "en_US.UTF-8", 1);
-        }
-    }
-    ~EnglishEnvironment() {
-        for (auto& [var, value] : saved)
-            if (value)
-                ::setenv(var.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(var.c_str());
-    }
+struct EnglishEnvironment : testsupport::ScopedLocale {
+    EnglishEnvironment() : ScopedLocale("en_US.UTF-8") {}
 };
 
 // Number words of the gate's question in English and Spanish (the two languages this test uses).
@@ -186,17 +172,11 @@ TEST(InfoPopupE2ETest, AChosenLanguageLastsIntoTheNextStart) {
     testsupport::ServicesProcess services;
     ASSERT_TRUE(services.running());
     testsupport::TempDir data;
-    data.write("prefs.json", R"({"version": 1, "int": {"isFirstOpenApp": 1, "policy_agree": 1, "permissionNotice": 1},
-        "float": {}, "string": {"isFirstOpenAppTime": "20200101000000"}})");
+    data.write("prefs.json", testsupport::kAnsweredPrefs);
     EnglishEnvironment english;
     auto start = [&](const char* scene) {
-        std::string error;
-        auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                            {"--headless", "--automation", "0", "--first-scene", scene, "--seed", "1",
-                                             "--data-dir", data.path().string(), "--services-url", services.origin()},
-                                            &error);
-        EXPECT_TRUE(game) << error;
-        return game;
+        return AutomationClient::spawnGame(
+            {.dataDir = data.path().string(), .firstScene = scene, .servicesUrl = services.origin()});
     };
     auto storedLanguage = [&] {
         json prefs = json::parse(eng::Files::readText(data.path() / "prefs.json").value_or("{}"), nullptr, false);

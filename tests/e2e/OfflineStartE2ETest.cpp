@@ -15,10 +15,6 @@ using testsupport::stepUntil;
 
 namespace {
 
-// A player who installed the game long ago and answered the first questions.
-const char* kAnsweredPrefs = R"({"version": 1, "int": {"isFirstOpenApp": 1, "policy_agree": 1, "permissionNotice": 1},
-    "float": {}, "string": {"isFirstOpenAppTime": "20200101000000"}})";
-
 std::unique_ptr<AutomationClient> startGame(const testsupport::TempDir& data, const std::string& origin,
                                             std::vector<std::string> extra = {}) {
     return AutomationClient::spawnGame({.dataDir = data.path().string(),
@@ -88,7 +84,7 @@ TEST(OfflineStartE2ETest, ALaterStartWithTheServicesStoppedUsesWhatTheLastStartS
     ASSERT_TRUE(services.running());
     ASSERT_EQ(services.post("/_control/eventpopup", {{"case", "alert"}})["ok"], true);
     testsupport::TempDir data;
-    data.write("prefs.json", kAnsweredPrefs);
+    data.write("prefs.json", testsupport::kAnsweredPrefs);
     auto folder = data.path() / "my_app_data";
     {
         // Online: the version file and the content list are fetched and stored; the game is left

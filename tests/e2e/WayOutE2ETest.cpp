@@ -16,9 +16,6 @@ using testsupport::AutomationClient;
 
 namespace {
 
-const char* kAnsweredPrefs = R"({"version": 1, "int": {"isFirstOpenApp": 1, "policy_agree": 1, "permissionNotice": 1},
-    "float": {}, "string": {"isFirstOpenAppTime": "20200101000000"}})";
-
 std::unique_ptr<AutomationClient> startGame(const testsupport::TempDir& data, const std::string& origin) {
     return AutomationClient::spawnGame(
         {.dataDir = data.path().string(), .firstScene = "TitleScene", .servicesUrl = origin});
@@ -31,10 +28,20 @@ void pressBack(AutomationClient& game) {
     game.request({{"cmd", "step"}, {"frames", 3}});
 }
 
+// The ids of the events waiting in the data folder's unsent file.
+std::set<std::string> waitingIds(const testsupport::TempDir& data) {
+    std::set<std::string> ids;
+    auto text = eng::Files::readText(data.path() / "my_app_data" / "send_failed_event.json");
+    json stored = json::parse(text.value_or("{}"), nullptr, false);
+    if (stored.is_object())
+        for (auto& e : stored["failed_event"]) ids.insert(e["log_id"].get<std::string>());
+    return ids;
+}
+
 // Every event the services stored, by its device id.
 std::multiset<std::string> storedIds(const testsupport::ServicesProcess& services) {
     std::multiset<std::string> ids;
-    for (auto& e : services.events()) ids.insert(e["record"]["event_id"].get<std::string>());
+    for (auto& e : services.events()) ids.insert(e["record"]["log_id"].get<std::string>());
     return ids;
 }
 
@@ -44,7 +51,7 @@ TEST(WayOutE2ETest, TheTimePlayedIsKeptWhenTheBackKeyQuitsAndReportedAtTheNextSt
     testsupport::ServicesProcess services;
     ASSERT_TRUE(services.running());
     testsupport::TempDir data;
-    data.write("prefs.json", kAnsweredPrefs);
+    data.write("prefs.json", testsupport::kAnsweredPrefs);
     {
         auto game = startGame(data, services.origin());
         ASSERT_TRUE(game);
@@ -78,7 +85,7 @@ TEST(WayOutE2ETest, AGameKilledWhileItsSendsAreOutLosesNoEventAndTheNextStartSen
     testsupport::ServicesProcess services;
     ASSERT_TRUE(services.running());
     testsupport::TempDir data;
-    data.write("prefs.json", kAnsweredPrefs);
+    data.write("prefs.json", testsupport::kAnsweredPrefs);
     std::set<std::string> made;
     {
         ASSERT_TRUE(services.setFault("/q.php", "stall"));
@@ -86,10 +93,7 @@ TEST(WayOutE2ETest, AGameKilledWhileItsSendsAreOutLosesNoEventAndTheNextStartSen
         ASSERT_TRUE(game);
         game->request({{"cmd", "step"}, {"frames", 30}});
         // The start's events are out, unanswered: the game dies without a word.
-        auto text = eng::Files::readText(data.path() / "my_app_data" / "send_failed_event.json");
-        json stored = json::parse(text.value_or("{}"), nullptr, false);
-        ASSERT_TRUE(stored.is_object()) << text.value_or("(no file)");
-        for (auto& e : stored["failed_event"]) made.insert(e["event_id"].get<std::string>());
+        made = waitingIds(data);
         ::kill(game->pid(), SIGKILL);
         ASSERT_TRUE(game->waitForExit(std::chrono::seconds(10)).has_value());
     }
@@ -104,5 +108,40 @@ TEST(WayOutE2ETest, AGameKilledWhileItsSendsAreOutLosesNoEventAndTheNextStartSen
     auto ids = storedIds(services);
     for (auto& id : made) EXPECT_EQ(ids.count(id), 1u) << id;
     for (auto& id : ids) EXPECT_EQ(ids.count(id), 1u) << "sent twice: " << id;
+    game->request({{"cmd", "quit"}});
+}
+
+// Killed again and again at different moments of its start, with the services answering: every
+// event that was not yet taken waits on the device, and in the end each one is stored once.
+TEST(WayOutE2ETest, KilledAtAnyMomentOfItsStartTheGameLosesAndDoublesNothing) {
+    testsupport::ServicesProcess services;
+    ASSERT_TRUE(services.running());
+    testsupport::TempDir data;
+    data.write("prefs.json", testsupport::kAnsweredPrefs);
+    for (int frames : {0, 1, 2, 3, 5, 8, 13, 21, 34}) {
+        SCOPED_TRACE(frames);
+        auto game = startGame(data, services.origin());
+        ASSERT_TRUE(game);
+        if (frames > 0) game->request({{"cmd", "step"}, {"frames", frames}});
+        ::kill(game->pid(), SIGKILL);
+        ASSERT_TRUE(game->waitForExit(std::chrono::seconds(10)).has_value());
+    }
+    std::set<std::string> waiting = waitingIds(data);
+    auto game = startGame(data, services.origin());
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(testsupport::stepUntil(*game, [&] {
+        auto ids = storedIds(services);
+        for (auto& id : waiting)
+            if (!ids.count(id)) return false;
+        return waitingIds(data).empty();
+    })) << "every waiting event arrives";
+    auto ids = storedIds(services);
+    for (auto& id : ids) EXPECT_EQ(ids.count(id), 1u) << "stored twice: " << id;
+    // Two start_app events of every start that ran a frame (a game killed before its first frame
+    // may not have made them yet), none lost, the last start's included.
+    size_t starts = 0;
+    for (auto& e : services.events()) starts += e["event"] == "start_app";
+    EXPECT_GE(starts, 2u * 9u);
+    EXPECT_LE(starts, 2u * 10u);
     game->request({{"cmd", "quit"}});
 }

@@ -62,6 +62,13 @@ public:
         co_await wait::while_([this] { return flag; });
         mark("while-done");
     }
+
+    bool startInUpdate = false;
+    void update() override {
+        if (!startInUpdate) return;
+        startInUpdate = false;
+        startRoutine(waits());
+    }
 };
 ENG_REGISTER_COMPONENT(Runner);
 
@@ -89,6 +96,15 @@ TEST_F(RoutineTest, FrameTable) {
     h.step(2);  // frames 5, 6
     std::vector<std::string> want = {"0:start",       "1:frame",     "3:seconds",    "5:until",
                                      "5:child-start", "6:child-end", "6:after-child"};
+    EXPECT_EQ(r->log, want);
+}
+
+// Waits count from the frame a routine starts in, also when it starts in update(), before that
+// frame's routine phase: one frame is the next frame.
+TEST_F(RoutineTest, StartedInUpdateWaitsFromItsOwnFrame) {
+    r->startInUpdate = true;
+    h.step(5);  // started in frame 1's update; waits for the flag from frame 4 on
+    std::vector<std::string> want = {"1:start", "2:frame", "4:seconds"};
     EXPECT_EQ(r->log, want);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "engine/core/Log.h"
+#include "tests/support/HeadlessEngine.h"
 
 namespace fs = std::filesystem;
 using eng::DataFolder;
@@ -144,6 +145,19 @@ TEST_F(FilesTest, DataIsForItsUserAlone) {
     EXPECT_EQ(modeOf(folder / "my_app_data"), 0700);
     EXPECT_EQ(modeOf(folder / "my_app_data" / "install.json"), 0600);
     EXPECT_EQ(modeOf(outside), 0644);
+}
+
+TEST_F(FilesTest, EngineStartMendsAnOpenDataFolder) {
+    fs::path folder = dir / "old";
+    ASSERT_TRUE(Files::writeAtomic(folder / "prefs.json", "{}"));
+    ::chmod(folder.c_str(), 0755);
+    ::chmod((folder / "prefs.json").c_str(), 0644);
+    {
+        testsupport::HeadlessEngine engine(testsupport::HeadlessOptions{.dataDir = folder});
+        EXPECT_EQ(modeOf(folder), 0700);
+        EXPECT_EQ(modeOf(folder / "prefs.json"), 0600);
+    }
+    DataFolder::setPath({});
 }
 
 TEST_F(FilesTest, DataFolderIsCreatedOnFirstUse) {

@@ -40,12 +40,7 @@ struct UiFocusTest : ::testing::Test {
         for (int i = 0; i < 6; ++i) button(names[i], {-300.0f + 300.0f * (i % 3), 150.0f - 200.0f * (i / 3)});
         h.step();
     }
-    void press(Key k) {
-        Input::injectKey(k, true);
-        h.step();
-        Input::injectKey(k, false);
-        h.step();
-    }
+    void press(Key k) { h.pressKey(k); }
     void pad(PadButton b) {
         Input::injectPadButton(b, true);
         h.step();
@@ -79,6 +74,27 @@ TEST_F(UiFocusTest, FirstKeyOnlyShowsTheFocusThenArrowsMoveToTheNearestInThatDir
     press(Key::Return);
     press(Key::Space);
     EXPECT_EQ(clicked, "A A ");
+}
+
+TEST_F(UiFocusTest, AHeldArrowRepeatsAfterAPauseAndStopsWhenLetGo) {
+    // A row of six: holding Right walks it as a held key types on.
+    for (int i = 0; i < 6; ++i) button("R" + std::to_string(i), {-500.0f + 200.0f * i, 0});
+    h.step();
+    press(Key::Left);  // shows the ring
+    for (int i = 0; i < 3; ++i) press(Key::Left);
+    ASSERT_EQ(focused(), "R0");
+    Input::injectKey(Key::Right, true);
+    h.step();
+    EXPECT_EQ(focused(), "R1");
+    h.step(24);  // 0.4 s: no repeat yet
+    EXPECT_EQ(focused(), "R1");
+    h.step(4);  // 0.47 s
+    EXPECT_EQ(focused(), "R2");
+    h.step(8);  // every 0.12 s after
+    EXPECT_EQ(focused(), "R3");
+    Input::injectKey(Key::Right, false);
+    h.step(60);
+    EXPECT_EQ(focused(), "R3");
 }
 
 TEST_F(UiFocusTest, TabStepsInReadingOrderAndShiftTabBackWrappingRound) {

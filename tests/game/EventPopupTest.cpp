@@ -5,9 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "engine/core/Trace.h"
+#include "engine/core/Work.h"
 #include "engine/core/World.h"
+#include "engine/core/internal/WorkPool.h"
 #include "engine/data/Files.h"
 #include "engine/data/Preferences.h"
 #include "engine/input/Input.h"
@@ -24,6 +32,7 @@
 #include "platform/UrlOpener.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/Taps.h"
+#include "tests/support/TestHttpServer.h"
 
 using namespace Kestrova::Util;
 using nlohmann::json;
@@ -580,4 +589,99 @@ TEST_F(EventPopupTest, ThePicturePopupPlacesItsAreasAndIsModal) {
     EXPECT_FALSE(KVBaseFramework::isTouchBen);
     tap(ok->center());
     EXPECT_EQ(answers, 1) << "one answer only";
+}
+
+TEST_F(EventPopupTest, AlertAnswersReachALiveDrawOnceAndAreDroppedAfterItIsGone) {
+    std::function<void()> ok, close;
+    EventPopupAlertAction keep = [&](const auto&, const auto&, const auto&, const auto&, std::function<void()> o,
+                                     std::function<void()> c) {
+        ok = std::move(o);
+        close = std::move(c);
+    };
+    const json alert{{"type", "alert"}, {"title", "t"}};
+    int answers = 0;
+    {
+        EventPopupDraw draw(alert, nullptr);
+        draw.onClickPopup.add([&](bool) { ++answers; });
+        ASSERT_TRUE(draw.DrawPopup(keep));
+        h.step();
+        close();
+        ok();
+        EXPECT_EQ(answers, 1) << "the first answer counts";
+        ASSERT_TRUE(draw.DrawPopup(keep));
+    }
+    h.step();
+    ok();  // the draw is gone: nothing happens, nothing is touched
+    close();
+    EXPECT_EQ(answers, 1);
+}
+
+namespace {
+// Runs the picture download and keeps the engine's workers busy until `open`.
+class BusyHost : public eng::Component {
+    ENG_COMPONENT(BusyHost)
+public:
+    std::atomic<bool>* open = nullptr;
+    std::atomic<int>* busy = nullptr;
+    eng::Routine hold() {
+        std::atomic<bool>* o = open;
+        std::atomic<int>* b = busy;
+        auto f = [o, b] {
+            ++*b;
+            while (!*o) std::this_thread::yield();
+        };
+        co_await eng::wait::work(f);
+    }
+};
+ENG_REGISTER_COMPONENT(BusyHost);
+}  // namespace
+
+// The picture arrives and waits for a worker to decode it; the draw goes meanwhile. Nothing is
+// shown, the routine is gone and the decode never runs (the sanitized build checks nothing leaks).
+TEST_F(EventPopupTest, ADrawGoneWhileItsPictureWaitsToDecodeShowsNothing) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_RGBA32);
+    std::filesystem::path file = h.data().path() / "party.png";
+    ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0);
+    SDL_FreeSurface(s);
+    std::ifstream in(file, std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    testsupport::TestHttpServer server;
+    testsupport::TestHttpServer::Reply reply;
+    reply.body = png;
+    reply.contentType = "image/png";
+    server.reply("/party.png", reply);
+
+    std::atomic<bool> open{false};
+    std::atomic<int> busy{0};
+    auto* host = eng::SceneObject::create("Host")->addComponent<BusyHost>();
+    host->open = &open;
+    host->busy = &busy;
+    for (int i = 0; i < eng::detail::WorkPool::kThreads; ++i) host->startRoutine(host->hold());
+    for (int i = 0; i < 100000 && busy < eng::detail::WorkPool::kThreads; ++i) std::this_thread::yield();
+
+    json dialog{{"type", "image"},
+                {"image", {{"url", server.url("/party.png")}}},
+                {"ok_rect", {0, 0, 10, 10}},
+                {"close_rect", {20, 20, 10, 10}}};
+    auto draw = std::make_unique<EventPopupDraw>(dialog, host);
+    ASSERT_TRUE(draw->DrawPopup(nullptr));
+    for (int i = 0; i < 2000 && server.receivedCount() == 0; ++i) {
+        h.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (int i = 0; i < 20; ++i) {  // the answer reaches the routine, which waits for a worker
+        h.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    size_t withDecode = h.engine().routines().runningCount();
+    draw.reset();
+    EXPECT_EQ(h.engine().routines().runningCount(), withDecode - 1) << "the download routine stopped";
+    open = true;
+    for (int i = 0; i < 2000 && h.engine().routines().runningCount() > 0; ++i) {
+        h.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    h.step(3);
+    EXPECT_EQ(h.engine().world().find("PopupCanvas"), nullptr);
+    EXPECT_EQ(h.engine().routines().runningCount(), 0u);
 }

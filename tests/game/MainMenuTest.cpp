@@ -12,6 +12,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/render/DrawList.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/scenes/ContentOldPosController.h"
@@ -390,6 +391,15 @@ TEST_F(MainMenuTest, TheBackKeyClosesAnOpenGateAndOnlyThenAsksToQuit) {
     EXPECT_FALSE(h.engine().quitRequested());
 }
 
+// The main menu as a fresh run opens it (no strip position kept from before), `frames` in.
+static bool openFreshMenu(testsupport::HeadlessEngine& h, int frames) {
+    MainScene::contentsPos = MainScene::oldContentsPos = {0, 0, 0};
+    ContentOldPosController::oldPos().clear();
+    if (!eng::SceneManager::loadNow("MainScene")) return false;
+    h.step(frames);
+    return true;
+}
+
 // Flung to either end, the strip comes to rest with its first or last button in the middle of
 // the screen (in focus), whatever the screen's shape.
 TEST(MainMenuScreens, TheEndsOfTheStripRestInTheMiddleOnWideAndNarrowScreens) {
@@ -398,10 +408,7 @@ TEST(MainMenuScreens, TheEndsOfTheStripRestInTheMiddleOnWideAndNarrowScreens) {
     for (auto [w, hgt] : sizes) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
         testsupport::HeadlessEngine h{{.width = w, .height = hgt, .builtInAssets = true}};
-        MainScene::contentsPos = MainScene::oldContentsPos = {0, 0, 0};
-        ContentOldPosController::oldPos().clear();
-        ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
-        h.step(2);
+        ASSERT_TRUE(openFreshMenu(h, 2));
         eng::World& world = h.engine().world();
         auto* scroll = world.find("Canvas/Scroll View")->getComponent<eng::ScrollRect>();
         for (auto [fling, button, focused] :
@@ -458,5 +465,47 @@ TEST(MainMenuScreens, TheGatesCloseButtonKeepsClearOfTheCornerButtons) {
                          r->y >= close->y + close->h;
             EXPECT_TRUE(apart) << corner;
         }
+    }
+}
+
+// A fresh menu at 4:3, 16:9 and 19.5:9, as a parent sees it: the title stands clear of the strip
+// (its sparkles too, frame after frame), a card is cut by each side so the strip plainly goes on,
+// and the parade picture shows its whole height, bunting to hills.
+TEST(MainMenuScreens, EveryShapeShowsTheStripGoingOnWithNothingOverTheTitle) {
+    const std::pair<int, int> shapes[] = {{1024, 768}, {1280, 720}, {1560, 720}};
+    for (auto [w, hgt] : shapes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+        testsupport::HeadlessEngine h{{.width = w, .height = hgt, .builtInAssets = true}};
+        ASSERT_TRUE(openFreshMenu(h, 30));
+        eng::World& world = h.engine().world();
+        eng::SceneObject* content = world.find(kContent);
+        eng::SceneObject* background = world.find("Canvas/Background");
+        auto title = h.engine().screenRectOf(world.find("Canvas/Title"));
+        ASSERT_TRUE(content && background && title);
+
+        for (int frame = 0; frame < 120; frame += 10) {
+            h.step(10);
+            for (auto& it : h.engine().lastDrawList().items()) {
+                eng::SceneObject* o = it.owner ? it.owner->object() : nullptr;
+                if (!o || it.color.a < 0.05f || !o->isChildOf(content)) continue;
+                eng::Rect r = eng::boundsOf(it.quad, 4);
+                EXPECT_GE(r.y, title->y + title->h) << o->path() << " reaches into the title";
+            }
+        }
+        bool cutLeft = false, cutRight = false;
+        for (int i = 0; i < content->childCount(); ++i) {
+            auto r = h.engine().screenRectOf(content->child(i));
+            if (!r) continue;
+            cutLeft = cutLeft || (r->x < 0 && r->x + r->w > 0.15f * r->w);
+            cutRight = cutRight || (r->x < w - 0.15f * r->w && r->x + r->w > w);
+        }
+        EXPECT_TRUE(cutLeft) << "a card partly in view at the left";
+        EXPECT_TRUE(cutRight) << "a card partly in view at the right";
+
+        for (auto& it : h.engine().lastDrawList().items())
+            if (it.owner && it.owner->object() == background) {
+                EXPECT_NEAR(it.uv[1].y, 0, 1e-3) << "the picture's top, its bunting, is in view";
+                EXPECT_NEAR(it.uv[0].y, 1, 1e-3) << "and its bottom, the hills";
+            }
     }
 }

@@ -368,7 +368,7 @@ TEST_F(RoadTest, ACorrectDropStaysCannotBePickedAndTheThirdEndsTheGame) {
 
 TEST_F(RoadTest, ATilePickedUpAtTheEndOfItsFlyInStaysUnderTheFinger) {
     open("1", 1);
-    h.step(kWobbleFrames + 13);  // draggable, the fly-in still running
+    h.step(kWobbleFrames + 14);  // draggable, the fly-in still running
     auto* t = chosen(0);
     ASSERT_TRUE(t->isSelected);
     ASSERT_TRUE(t->IsMoving());

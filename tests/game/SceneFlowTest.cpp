@@ -120,6 +120,20 @@ TEST_F(SceneFlowTest, BackWithAPopupOpenClosesItAndGoesToTheMainMenu) {
     EXPECT_EQ(eng::SceneManager::activeSceneName(), "MainScene");
 }
 
+// A popup destroyed without closing leaves the stack; the back key then closes the one below it.
+TEST_F(SceneFlowTest, APopupDestroyedWithoutClosingLeavesTheStack) {
+    using Kestrova::Dev::KVPopupManager;
+    auto* below = eng::SceneObject::create("Below")->addComponent<TestPopup>();
+    auto* top = eng::SceneObject::create("Top")->addComponent<TestPopup>();
+    ASSERT_EQ(KVPopupManager::lstPopups().size(), 2u);
+    eng::SceneObject::destroy(top->object());
+    h.step();
+    ASSERT_EQ(KVPopupManager::lstPopups().size(), 1u);
+    EXPECT_TRUE(KVPopupManager::RemovePopup());
+    EXPECT_FALSE(below->object()->activeSelf());
+    EXPECT_FALSE(KVPopupManager::RemovePopup()) << "nothing left to close";
+}
+
 // Both ways of closing (a popup's own close signal, the back key's RemovePopup) lower the ban once
 // the stack is empty, and neither lowers it while a popup is still open.
 TEST_F(SceneFlowTest, TheBanLiftsWhenThePopupStackEmptiesHoweverItCloses) {

@@ -9,12 +9,14 @@
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Focus.h"
 #include "game/app/KVAndroidApplication.h"
 #include "game/permission/KVPermission.h"
 #include "game/scenes/KVSceneController.h"
 #include "game/services/KVNativePopupController.h"
 #include "game/services/Localization.h"
 #include "game/services/SimplePopup.h"
+#include "platform/ParentalGate.h"
 #include "platform/SystemDialog.h"
 #include "platform/Toast.h"
 #include "platform/internal/DesktopServices.h"
@@ -240,4 +242,73 @@ TEST_F(DialogTest, SimpleMessageBoxRunsOneActionThenHidesAndShowsOnlyItsNewButto
     box->ShowPopup();
     h.step(40);
     EXPECT_EQ(panel->childCount(), 2) << "the earlier buttons are gone";
+}
+
+namespace {
+// The path of what the keyboard's focus is on ("-": nothing).
+std::string focusedPath() {
+    eng::SceneObject* f = eng::Focus::focused();
+    return f ? f->path() : "-";
+}
+}  // namespace
+
+// The dialogs with the keyboard's focus above the main menu: only their buttons can be reached
+// while one is open, Enter answers the focused one, and the focus comes back to the menu when the
+// dialog goes. The parental gate, an adult task, is never stepped.
+TEST_F(DialogTest, OnlyTheDialogsButtonsAreReachedAndEnterAnswersTheFocusedOne) {
+    h.pressKey(eng::Key::Right, 2);
+    ASSERT_EQ(focusedPath().rfind("Canvas/", 0), 0u) << "the ring on the menu first: " << focusedPath();
+    int ok = 0, cancel = 0;
+    KVNativePopupController::ShowPopupCustom(
+        "Quit?", std::string("Leave the game?"), std::string("Yes"), std::string("No"), [&] { ++ok; },
+        [&] { ++cancel; });
+    h.step(3);
+    for (auto* o : eng::Focus::candidates())
+        EXPECT_EQ(o->path().rfind("SystemDialog/Panel/Buttons/", 0), 0u) << o->path() << " is below the dim";
+    EXPECT_EQ(eng::Focus::candidates().size(), 2u);
+    // OK is the right-hand button, Cancel left of it.
+    h.pressKey(eng::Key::Right, 2);
+    EXPECT_EQ(focusedPath(), "SystemDialog/Panel/Buttons/OK");
+    h.pressKey(eng::Key::Left, 2);
+    EXPECT_EQ(focusedPath(), "SystemDialog/Panel/Buttons/Cancel");
+    h.pressKey(eng::Key::Return, 2);
+    EXPECT_EQ(cancel, 1);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(plat::SystemDialog::openCount(), 0);
+    h.step(2);
+    EXPECT_EQ(focusedPath().rfind("Canvas/", 0), 0u) << "back on the menu: " << focusedPath();
+}
+
+TEST_F(DialogTest, TheParentalGateIsNeverSteppedAndIsAnsweredWithTheDigits) {
+    eng::Focus::setSwitchPlay({true, 1.0f, 1});
+    h.step(2);
+    ASSERT_TRUE(eng::Focus::visible());
+    bool passed = false;
+    plat::ParentalGate::open([&](bool p) { passed = p; });
+    h.step(2);
+    EXPECT_FALSE(eng::Focus::visible()) << "no ring on an adult's task";
+    EXPECT_TRUE(eng::Focus::candidates().empty());
+    h.step(600);  // ten step times: nothing is stepped or chosen
+    h.pressKey(eng::Key::Space, 2);
+    EXPECT_TRUE(plat::ParentalGate::isOpen());
+    EXPECT_EQ(plat::ParentalGate::typedText(), "");
+    // "Type six times four": the answer in digits, then Enter, as before.
+    static const char* words[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    int a = -1, b = -1;
+    for (int n = 0; n < 10; ++n) {
+        std::string q = plat::ParentalGate::questionText();
+        size_t at = q.find(std::string(" ") + words[n]);
+        if (at == std::string::npos) continue;
+        (a < 0 ? a : b) = n;
+        if (q.find(std::string(" ") + words[n], at + 1) != std::string::npos) b = n;  // "three times three"
+    }
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    for (char c : std::to_string(a * b))
+        h.pressKey(static_cast<eng::Key>(static_cast<int>(eng::Key::Digit0) + (c - '0')));
+    h.pressKey(eng::Key::Return, 2);
+    EXPECT_FALSE(plat::ParentalGate::isOpen());
+    EXPECT_TRUE(passed);
+    h.step(2);
+    EXPECT_TRUE(eng::Focus::visible()) << "switch play goes on once the gate is answered";
 }

@@ -19,6 +19,7 @@
 #include "game/patcher/KVPatcherModule.h"
 #include "game/services/Localization.h"
 #include "platform/RecordingFacilities.h"
+#include "platform/SystemDialog.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/ServicesProcess.h"
 
@@ -359,5 +360,38 @@ TEST_F(DownloadTest, TheListedSizeBoundsTheDownloadAsItStreams) {
         EXPECT_EQ(last().result, "failed");
         EXPECT_EQ(packRequests() - before, size == 0 ? 0u : 1u);
         EXPECT_TRUE(filesIn(folder()).empty());
+    }
+}
+
+// A failed download says why, in the parent's language, and its "try again" runs the request anew.
+TEST_F(DownloadTest, AFailedDownloadSaysWhyAndOffersToTryAgain) {
+    patch();
+    struct Case {
+        const char* fault;  // of the content service; "offline": no network
+        const char* term;
+    } cases[] = {
+        {"wrong_checksum", "dlc_failed_damaged"},
+        {"404", "dlc_failed_unreachable"},
+        {"offline", "network_not_connected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        bool offline = std::string(c.fault) == "offline";
+        content({{"fault", offline ? "none" : c.fault}});
+        KVPatcherModule::forceOffline = offline;
+        download(SystemLanguage::English, 101);
+        ASSERT_EQ(last().result, "failed");
+        ASSERT_EQ(plat::SystemDialog::openCount(), 1);
+        EXPECT_EQ(plat::SystemDialog::topTitle(), Localization::GetTermTranslation("dlc_failed"));
+        EXPECT_EQ(plat::SystemDialog::topMessage(), Localization::GetTermTranslation(c.term));
+
+        KVPatcherModule::forceOffline = false;
+        content({{"fault", "none"}});
+        ASSERT_TRUE(plat::SystemDialog::pressTop(true));  // try again
+        ASSERT_TRUE(pftest::pumpUntil(
+            *h, [&] { return !d()->isBusy() && last().result != "failed"; }, 20));
+        EXPECT_EQ(last().result, "downloaded");
+        EXPECT_EQ(plat::SystemDialog::openCount(), 0);
+        for (auto& f : filesIn(folder())) eng::Files::remove(folder() / f);
     }
 }

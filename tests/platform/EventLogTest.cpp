@@ -99,7 +99,7 @@ TEST_F(EventLogTest, FirstLaunchSendsTwoStartsAndUbidAndSchedulesFourReminders) 
         EXPECT_EQ(body["cms_id"], EngineEditor::KVSettingAppInfomation::GetAppId());
         EXPECT_EQ(body["id"].get<std::string>().size(), 32u);
         ASSERT_EQ(body["log"].size(), 1u);
-        EXPECT_EQ(keys(body["log"][0]), (std::vector<std::string>{"event", "time", "event_id"}));
+        EXPECT_EQ(keys(body["log"][0]), (std::vector<std::string>{"event", "time", "log_id"}));
         names.insert(body["log"][0]["event"]);
         std::tm t{};
         EXPECT_TRUE(DateTimeUtils::ParseExact(body["log"][0]["time"], "yyyy-MM-dd HH:mm:ss", t));
@@ -165,7 +165,7 @@ TEST_F(EventLogTest, OfflineLaunchKeepsBothEventsAndTheNextLaunchSendsTheNewOneF
     std::vector<std::string> names;
     for (auto& r : stored["failed_event"]) {
         names.push_back(r["name"]);
-        EXPECT_EQ(keys(r), (std::vector<std::string>{"name", "time", "data", "event_id"}));
+        EXPECT_EQ(keys(r), (std::vector<std::string>{"name", "time", "data", "log_id"}));
     }
     EXPECT_EQ(std::multiset<std::string>(names.begin(), names.end()),
               (std::multiset<std::string>{"start_app", "start_app", "ubid"}))
@@ -234,7 +234,7 @@ TEST_F(EventLogTest, BodyOfAnEventWithDataListsItsMembersAfterEventAndTime) {
     ordered_json body = bodyJson(KVLogSender::BuildBody({KVEventLog("patcher_update", EventData{{"button", "ok"}})}));
     EXPECT_EQ(keys(body).back(), "log");
     ASSERT_EQ(body["log"].size(), 1u);
-    EXPECT_EQ(keys(body["log"][0]), (std::vector<std::string>{"event", "time", "button", "event_id"}));
+    EXPECT_EQ(keys(body["log"][0]), (std::vector<std::string>{"event", "time", "button", "log_id"}));
     EXPECT_EQ(body["log"][0]["button"], "ok");
 }
 
@@ -285,16 +285,6 @@ TEST_F(EventLogTest, AStoppedSendKeepsItsEventsOnDisk) {
     ASSERT_TRUE(services.setFault("/q.php", "none"));
 }
 
-TEST_F(EventLogTest, AnEnormousAnswerIsNotTakenForDelivery) {
-    // 8 MiB where "OK" belongs: the answer is cut off at the sender's cap and the events are kept.
-    ASSERT_TRUE(services.setFault("/q.php", "huge"));
-    uint64_t mark = eng::Trace::lastMark();
-    launch("en_US.UTF-8", services.origin());
-    ASSERT_TRUE(sendsDone(mark, 3));
-    for (auto& send : pftest::traced("eventlog_send", mark)) EXPECT_FALSE(send["delivered"].get<bool>());
-    EXPECT_NE(storedFile().find("start_app"), std::string::npos) << storedFile();
-}
-
 // A kill at any moment: the events of a send are on disk, with their ids, while it is out, and the
 // next launch delivers each of them once with the same ids.
 TEST_F(EventLogTest, EventsAreOnDiskWithTheirIdsWhileTheirSendIsOut) {
@@ -322,7 +312,7 @@ TEST_F(EventLogTest, EventsAreOnDiskWithTheirIdsWhileTheirSendIsOut) {
     eng::Preferences::shared().setInt("isFirstOpenApp", 1);
     ASSERT_TRUE(sendsDone(mark, 2));
     std::multiset<std::string> arrived;
-    for (auto& e : services.events()) arrived.insert(e["record"]["event_id"].get<std::string>());
+    for (auto& e : services.events()) arrived.insert(e["record"]["log_id"].get<std::string>());
     for (auto& id : ids) EXPECT_EQ(arrived.count(id), 1u) << id;
     EXPECT_EQ(arrived.size(), 5u);
     EXPECT_FALSE(eng::Files::exists(KVLogSender::failedFile()));
@@ -342,7 +332,7 @@ TEST_F(EventLogTest, AResendCarriesTheIdsOfTheFirstTry) {
     KVApplication::Instance()->startRoutine(KVLogSender::SendEventLog("tts", EventData{{"stime", 3}}));
     ASSERT_TRUE(sendsDone(mark, 1));
     std::set<std::string> stored;
-    for (auto& e : services.events()) stored.insert(e["record"]["event_id"].get<std::string>());
+    for (auto& e : services.events()) stored.insert(e["record"]["log_id"].get<std::string>());
     for (auto& id : first) EXPECT_EQ(stored.count(id), 1u) << id;
 }
 
@@ -357,7 +347,7 @@ TEST_F(EventLogTest, AFullBacklogReachesTheServicesOnceEachInOrder) {
     std::set<std::string> ids;
     std::vector<int> order;
     for (auto& e : services.events()) {
-        ids.insert(e["record"]["event_id"].get<std::string>());
+        ids.insert(e["record"]["log_id"].get<std::string>());
         if (e["event"].get<std::string>().rfind("old", 0) == 0) order.push_back(e["record"]["stime"].get<int>());
     }
     EXPECT_EQ(ids.size(), KVLogSender::kMaxStoredEvents);
@@ -418,5 +408,39 @@ TEST_F(EventLogTest, WithoutAConsentShownTheEventsWaitOnDiskUntilItIsGiven) {
     EXPECT_TRUE(pftest::pumpUntil(*h, [&] { return !eng::Files::exists(KVLogSender::failedFile()); }));
     json events = services.events();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0]["record"]["event_id"], waiting[0].id);
+    EXPECT_EQ(events[0]["record"]["log_id"], waiting[0].id);
+}
+
+// A send whose answer was lost after the services stored it goes again in full; the services keep
+// each event id once, so nothing counts twice.
+TEST_F(EventLogTest, AResendAfterALostAnswerCountsOnceAtTheServices) {
+    uint64_t mark = eng::Trace::lastMark();
+    launch("en_US.UTF-8", services.origin());
+    ASSERT_TRUE(sendsDone(mark, 3));
+    ASSERT_TRUE(pftest::pumpUntil(*h, [&] { return !eng::Files::exists(KVLogSender::failedFile()); }));
+    json first = services.events();
+    ASSERT_EQ(first.size(), 3u);
+    // The file as it stood while those sends were out: the game never heard the answer.
+    ordered_json lost = {{"failed_event", ordered_json::array()}};
+    for (auto& e : first)
+        lost["failed_event"].push_back(
+            {{"name", e["event"]}, {"time", e["time"]}, {"data", nullptr}, {"log_id", e["record"]["log_id"]}});
+    ASSERT_TRUE(eng::Files::writeAtomic(KVLogSender::failedFile(), lost.dump(2)));
+    mark = eng::Trace::lastMark();
+    KVApplication::Instance()->startRoutine(KVLogSender::SendEventLog("tts", EventData{{"stime", 5}}));
+    ASSERT_TRUE(sendsDone(mark, 1));
+    EXPECT_TRUE(pftest::traced("eventlog_send", mark).back()["delivered"].get<bool>());
+    json events = services.events();
+    EXPECT_EQ(events.size(), 4u) << "the three resent once, the new one added";
+    EXPECT_FALSE(eng::Files::exists(KVLogSender::failedFile()));
+}
+
+TEST_F(EventLogTest, AnEnormousAnswerIsNotTakenForDelivery) {
+    // 8 MiB where "OK" belongs: the answer is cut off at the sender's cap and the events are kept.
+    ASSERT_TRUE(services.setFault("/q.php", "huge"));
+    uint64_t mark = eng::Trace::lastMark();
+    launch("en_US.UTF-8", services.origin());
+    ASSERT_TRUE(sendsDone(mark, 3));
+    for (auto& send : pftest::traced("eventlog_send", mark)) EXPECT_FALSE(send["delivered"].get<bool>());
+    EXPECT_NE(storedFile().find("start_app"), std::string::npos) << storedFile();
 }

@@ -103,7 +103,7 @@ std::string logBody(const std::vector<std::pair<std::string, std::string>>& entr
     nlohmann::json log = nlohmann::json::array();
     for (auto& [event, id] : entries) {
         nlohmann::json e = {{"event", event}, {"time", "2027-01-04 10:00:00"}};
-        if (!id.empty()) e["event_id"] = id;
+        if (!id.empty()) e["log_id"] = id;
         log.push_back(e);
     }
     return "data=" + nlohmann::json{{"cms_id", "1"}, {"log", log}}.dump();
@@ -134,7 +134,7 @@ TEST_F(ServicesTest, EventIdIsStoredOnce) {
     };
     EXPECT_EQ(post(logBody({{"a", "dev-1"}, {"b", "dev-2"}, {"plain", ""}})), 200);
     // The resend of a request whose answer was lost, plus one new event repeated inside it, and an
-    // entry with a known id but other content (reports about one popup share its id): kept.
+    // entry with a known id but other content (only a resend repeats an entry exactly): kept.
     EXPECT_EQ(
         post(logBody({{"a", "dev-1"}, {"b", "dev-2"}, {"plain", ""}, {"c", "dev-3"}, {"c", "dev-3"}, {"d", "dev-1"}})),
         200);
@@ -142,8 +142,8 @@ TEST_F(ServicesTest, EventIdIsStoredOnce) {
     std::vector<std::string> names;
     for (auto& e : events) names.push_back(e["event"]);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "plain", "plain", "c", "d"}));
-    EXPECT_EQ(events[0]["event_id"], "dev-1");
-    EXPECT_FALSE(events[2].contains("event_id"));
+    EXPECT_EQ(events[0]["log_id"], "dev-1");
+    EXPECT_FALSE(events[2].contains("log_id"));
     EXPECT_NE(services.received()[0]["note"].get<std::string>().find("3 already stored"), std::string::npos);
 }
 

@@ -308,6 +308,26 @@ std::vector<nlohmann::json> traceSince(AutomationClient& game, uint64_t& mark) {
     return r["events"].get<std::vector<nlohmann::json>>();
 }
 
+ScopedLocale::ScopedLocale(const char* locale) {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        saved_[var] = v ? std::optional<std::string>(v) : std::nullopt;
+        ::setenv(var, locale, 1);
+    }
+}
+
+ScopedLocale::~ScopedLocale() {
+    for (auto& [var, value] : saved_)
+        if (value)
+            ::setenv(var.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(var.c_str());
+}
+
+const char* const kAnsweredPrefs =
+    R"({"version": 1, "int": {"isFirstOpenApp": 1, "policy_agree": 1, "permissionNotice": 1},
+    "float": {}, "string": {"isFirstOpenAppTime": "20200101000000"}})";
+
 bool stepUntil(AutomationClient& game, const std::function<bool()>& done, double seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {

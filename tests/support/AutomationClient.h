@@ -111,6 +111,22 @@ std::map<std::string, nlohmann::json> treeOf(AutomationClient& game);
 nlohmann::json centre(const nlohmann::json& rect);
 // The trace events since `mark`; moves `mark` on past them.
 std::vector<nlohmann::json> traceSince(AutomationClient& game, uint64_t& mark);
+// The locale a game spawned in this scope reads its device language from (LC_ALL, LC_MESSAGES and
+// LANG set to `locale`); the old values come back at the end of the scope.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* locale);
+    ~ScopedLocale();
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// The preferences of a player who installed the game long ago and answered the first questions
+// (for a data folder's "prefs.json").
+extern const char* const kAnsweredPrefs;
 // Steps the game a few frames at a time on real time (the network and the start-up checks run
 // beside the frames) until `done` holds or `seconds` have passed; returns done().
 bool stepUntil(AutomationClient& game, const std::function<bool()>& done, double seconds = 20);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/app/Engine.h"
+#include "engine/input/Input.h"
 
 namespace testsupport {
 
@@ -37,6 +38,13 @@ public:
     const TempDir& resources() const { return resources_; }
     const TempDir& data() const { return data_; }
     void step(int frames = 1) { engine_->stepFrames(frames); }
+    // A key pressed in one frame and released in the next, then `framesAfter` - 1 more frames.
+    void pressKey(eng::Key k, int framesAfter = 1) {
+        eng::Input::injectKey(k, true);
+        step();
+        eng::Input::injectKey(k, false);
+        step(framesAfter);
+    }
 
 private:
     TempDir resources_;

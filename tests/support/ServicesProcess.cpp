@@ -67,19 +67,15 @@ ServicesProcess::ServicesProcess(const std::filesystem::path& dataDir) {
 
 ServicesProcess::~ServicesProcess() { stop(); }
 
-void ServicesProcess::kill9() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-}
+void ServicesProcess::kill9() { end(SIGKILL); }
 
 std::string ServicesProcess::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-void ServicesProcess::stop() {
+void ServicesProcess::stop() { end(SIGTERM); }
+
+void ServicesProcess::end(int signal) {
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
+    kill(pid_, signal);
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;

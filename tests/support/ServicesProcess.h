@@ -43,6 +43,7 @@ public:
     void kill9();
 
 private:
+    void end(int signal);
     TempDir data_;
     int pid_ = -1;
     int port_ = -1;

@@ -60,7 +60,7 @@ LOGO = (430, 10, 420, 112)    # the board title, top centre
 LOGO_SIZE = (400, 100)
 TargetInner = 0.8             # share of a place's width and height that takes its piece
 SILHOUETTE_FILL = "#24305e"
-SILHOUETTE_OPACITY = 0.2
+SILHOUETTE_OPACITY = 0.55    # stands out 3:1 from the scene's backdrop (tools/assets/check_boards.py)
 SVG_NS = "http://www.w3.org/2000/svg"
 ET.register_namespace("", SVG_NS)
 
