@@ -19,6 +19,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
+#include "game/games/common/Pieces.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/hidenseek/HideNSeekGameManager.h"
 #include "game/games/hidenseek/HideNSeekPuzzle.h"
@@ -518,6 +520,87 @@ TEST_F(PlayAidsTest, HelpingHandWidensAStickersPlaceAfterThreeMissesUpToTheWhole
     carry(s, screenOfRect(po, {w * 0.85f, 0}));
     EXPECT_TRUE(s->isCorrect);
     EXPECT_TRUE(glowsUnder(po->parent()).empty());
+}
+
+// Every puzzle on the kit, opened as a child finds it, until its pieces can be picked.
+struct OpenPuzzle {
+    const char* name;
+    void (*open)(PlayAidsTest&);
+};
+const OpenPuzzle kPuzzles[] = {
+    {"jigsaw", [](PlayAidsTest& t) { t.openJigsaw(0, 4); }},
+    {"road-finding", [](PlayAidsTest& t) { t.openRoad("2"); }},
+    {"hide-and-seek",
+     [](PlayAidsTest&) {
+         GameData::hideNSeekPuzzleIdx = 1;
+         ASSERT_TRUE(eng::SceneManager::loadNow("HideNSeekScene"));
+     }},
+    {"object puzzle",
+     [](PlayAidsTest&) {
+         GameData::ObjectPuzzleIdx = "0";
+         ASSERT_TRUE(eng::SceneManager::loadNow("ObjectPuzzleScene"));
+     }},
+    {"sticker", [](PlayAidsTest& t) { t.openSticker(0); }},
+};
+
+// A stuck child is shown where a piece goes, in every puzzle through the one layer: nothing before
+// the game's idle time, then one mark on screen at the right place of a piece that can be picked;
+// a touch takes it away, a finger held down keeps it away, and the wait starts again once the
+// finger is up. With the choice off nothing is ever marked.
+TEST_F(PlayAidsTest, HelpingHandMarksWhereAPieceGoesAfterTheIdleTimeInEveryPuzzle) {
+    const Vec2 screen = eng::Screen::size();
+    const Vec2 aside{screen.x / 2, screen.y * 0.05f};  // clear of every piece and place
+    for (const OpenPuzzle& puzzle : kPuzzles)
+        for (bool helping : {true, false}) {
+            SCOPED_TRACE(std::string(puzzle.name) + (helping ? ", helping" : ", off"));
+            ParentSettings::setHelpingHand(helping);
+            puzzle.open(*this);
+            if (HasFatalFailure()) return;
+            for (int f = 0; f < 600 && kit::Pickable().empty(); ++f) h.step();
+            ASSERT_FALSE(kit::Pickable().empty()) << "pieces to pick";
+            kit::Game* game = kit::CurrentGame();
+            ASSERT_NE(game, nullptr);
+            const float idle = game->HelpAfterIdle();
+            const auto stepSeconds = [&](float s) { h.step(static_cast<int>(s * 60)); };
+            if (!helping) {
+                stepSeconds(idle * 2);
+                EXPECT_TRUE(kit::HelpMarks::Marked().empty());
+                continue;
+            }
+            stepSeconds(idle - 1);
+            EXPECT_TRUE(kit::HelpMarks::Marked().empty()) << "not before the idle time";
+            stepSeconds(1.5f);
+            auto marked = kit::HelpMarks::Marked();
+            ASSERT_EQ(marked.size(), 1u);
+            kit::Piece* piece = marked[0];
+            EXPECT_TRUE(piece->CanPick());
+            kit::Place* place = kit::RightPlace(*piece);
+            ASSERT_NE(place, nullptr);
+            SceneObject* glow = kit::HelpMarks::MarkOf(*piece);
+            ASSERT_NE(glow, nullptr);
+            EXPECT_EQ(glow->name(), "PlayAidGlow");
+            // Drawn where the piece goes: its centre on screen is the place's point for the piece.
+            auto r = h.engine().screenRectOf(glow);
+            ASSERT_TRUE(r);
+            // As large as what the piece covers there, not a dot: at least half the piece's size as
+            // it waits (pieces wait at their own size or smaller).
+            auto shown = h.engine().screenRectOf(piece->Interactive()->object());
+            ASSERT_TRUE(shown);
+            EXPECT_GT(r->w * r->h, 0.5f * shown->w * shown->h);
+            const Vec2 at = screenOf(place->PointFor(*piece));
+            EXPECT_NEAR(r->x + r->w / 2, at.x, 2);
+            EXPECT_NEAR(screen.y - (r->y + r->h / 2), at.y, 2);
+
+            touch(eng::TouchPhase::Began, aside, 2);
+            EXPECT_TRUE(kit::HelpMarks::Marked().empty()) << "gone at the touch";
+            stepSeconds(idle + 1);
+            EXPECT_TRUE(kit::HelpMarks::Marked().empty()) << "a finger held down is no idle child";
+            touch(eng::TouchPhase::Ended, aside, 2);
+            stepSeconds(idle - 1);
+            EXPECT_TRUE(kit::HelpMarks::Marked().empty()) << "the wait starts again";
+            stepSeconds(1.5f);
+            EXPECT_EQ(kit::HelpMarks::Marked().size(), 1u);
+        }
 }
 
 // ---- calm motion ----

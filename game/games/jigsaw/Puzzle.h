@@ -73,13 +73,12 @@ public:
     bool BelongsTo(const kit::Place& place) const override;
     eng::Vec3 RestPoint() const override;
     bool IsPlaced() const override { return isCorrect; }
+    const kit::HelpingHand* Hand() const override { return &hand_; }
 
 private:
-    eng::SceneObject* home_ = nullptr;       // the layout the piece belongs to
-    eng::Vec3 homeLocal_{};                  // its place in the layout's local units
-    kit::HelpingHand hand_;                  // its misses, from where the current touch lifted it
-    eng::Weak<eng::SceneObject> placeGlow_;  // the helping hand's glow on its place
-    kit::RestPose rest_{};                   // its slot in the list, taken at the pick
+    eng::SceneObject* home_ = nullptr;  // the layout the piece belongs to
+    eng::Vec3 homeLocal_{};             // its place in the layout's local units
+    kit::HelpingHand hand_;             // its misses, from where the current touch lifted it
+    kit::RestPose rest_{};              // its slot in the list, taken at the pick
     bool held_ = false;
-    void updatePlaceGlow();
 };

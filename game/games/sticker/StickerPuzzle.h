@@ -67,6 +67,7 @@ public:
     bool BelongsTo(const kit::Place& place) const override;
     eng::Vec3 RestPoint() const override;
     bool IsPlaced() const override { return isCorrect; }
+    const kit::HelpingHand* Hand() const override { return &hand_; }
     // The place it was put on, once placed.
     eng::SceneObject* PlacedOn() const { return placedOn_.get(); }
 
