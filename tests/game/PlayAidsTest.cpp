@@ -546,14 +546,17 @@ const OpenPuzzle kPuzzles[] = {
 // A stuck child is shown where a piece goes, in every puzzle through the one layer: nothing before
 // the game's idle time, then one mark on screen at the right place of a piece that can be picked;
 // a touch takes it away, a finger held down keeps it away, and the wait starts again once the
-// finger is up. With the choice off nothing is ever marked.
+// finger is up. Its glow breathes, or holds still with calm motion. With the choice off nothing is
+// ever marked.
 TEST_F(PlayAidsTest, HelpingHandMarksWhereAPieceGoesAfterTheIdleTimeInEveryPuzzle) {
     const Vec2 screen = eng::Screen::size();
     const Vec2 aside{screen.x / 2, screen.y * 0.05f};  // clear of every piece and place
     for (const OpenPuzzle& puzzle : kPuzzles)
-        for (bool helping : {true, false}) {
-            SCOPED_TRACE(std::string(puzzle.name) + (helping ? ", helping" : ", off"));
+        for (int mode = 0; mode < 3; ++mode) {
+            const bool helping = mode < 2, calm = mode == 1;
+            SCOPED_TRACE(std::string(puzzle.name) + (!helping ? ", off" : calm ? ", calm" : ", helping"));
             ParentSettings::setHelpingHand(helping);
+            ParentSettings::setCalmMotion(calm);
             puzzle.open(*this);
             if (HasFatalFailure()) return;
             for (int f = 0; f < 600 && kit::Pickable().empty(); ++f) h.step();
@@ -579,6 +582,11 @@ TEST_F(PlayAidsTest, HelpingHandMarksWhereAPieceGoesAfterTheIdleTimeInEveryPuzzl
             SceneObject* glow = kit::HelpMarks::MarkOf(*piece);
             ASSERT_NE(glow, nullptr);
             EXPECT_EQ(glow->name(), "PlayAidGlow");
+            auto* img = glow->getComponent<eng::Image>();
+            ASSERT_NE(img, nullptr);
+            const float alpha = img->color.a;
+            h.step(20);
+            EXPECT_EQ(img->color.a == alpha, calm) << "breathing, or still with calm motion";
             // Drawn where the piece goes: its centre on screen is the place's point for the piece.
             auto r = h.engine().screenRectOf(glow);
             ASSERT_TRUE(r);

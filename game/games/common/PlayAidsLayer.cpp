@@ -43,7 +43,8 @@ struct Mark {
 };
 
 struct HelpState {
-    eng::Frame* frame = nullptr;  // the engine the watch runs in
+    eng::Frame* frame = nullptr;     // the engine the watch runs in
+    eng::Weak<eng::Component> game;  // the game the idle time was counted in
     float idle = 0;
     std::vector<Mark> marks;
 };
@@ -124,6 +125,12 @@ void watch() {
         if (const HelpingHand* hand = p->Hand(); hand && hand->Helps() && !p->IsPlaced()) wanted.push_back(p);
     const std::vector<Piece*> pickable = game->Locked() ? std::vector<Piece*>{} : Pickable();
     const bool acts = childActs();
+    // A new game (a new scene) starts its own wait.
+    eng::Component* current = dynamic_cast<eng::Component*>(game);
+    if (st.game.get() != current) {
+        st.game = current;
+        st.idle = 0;
+    }
     st.idle = acts || pickable.empty() ? 0 : st.idle + eng::Time::deltaTime();
     if (st.idle >= game->HelpAfterIdle())
         if (Piece* p = stuckPiece(pickable); p && std::ranges::find(wanted, p) == wanted.end()) wanted.push_back(p);
