@@ -19,11 +19,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/games/common/Pieces.h"
 
 namespace kit {
-
-class Game;
-class Piece;
 
 // The helping hand of one piece: counts the drops carried away from where the piece was picked
 // that did not place it (this game), and says how much its catch grows.
@@ -47,6 +45,18 @@ public:
 private:
     eng::Vec3 pickedAt_{};
     int misses_ = 0;
+};
+
+// A piece that counts its misses (the jigsaw's pieces, the stickers): it reports them in Hand(), so
+// its place is marked from the third, and grows its own catch by hand_.Reach().
+class MissCountingPiece : public Piece {
+public:
+    const HelpingHand* Hand() const override { return &hand_; }
+    // Drops carried away that did not place the piece, this game.
+    int Misses() const { return hand_.Misses(); }
+
+protected:
+    HelpingHand hand_;  // its misses, from where the current touch lifted it
 };
 
 // The helping hand's marks, one mechanism for every puzzle on the kit, written against its pieces
