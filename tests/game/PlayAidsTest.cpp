@@ -526,15 +526,20 @@ TEST_F(PlayAidsTest, HelpingHandWidensAStickersPlaceAfterThreeMissesUpToTheWhole
 struct OpenPuzzle {
     const char* name;
     void (*open)(PlayAidsTest&);
+    // A miss goes a little way off sideways rather than over the board (a hider touching its
+    // board while held is found).
+    bool missBeside = false;
 };
 const OpenPuzzle kPuzzles[] = {
     {"jigsaw", [](PlayAidsTest& t) { t.openJigsaw(0, 4); }},
     {"road-finding", [](PlayAidsTest& t) { t.openRoad("2"); }},
     {"hide-and-seek",
-     [](PlayAidsTest&) {
+     [](PlayAidsTest& t) {
          GameData::hideNSeekPuzzleIdx = 1;
          ASSERT_TRUE(eng::SceneManager::loadNow("HideNSeekScene"));
-     }},
+         t.h.step(2);  // the first hiding place chosen
+     },
+     true},
     {"object puzzle",
      [](PlayAidsTest&) {
          GameData::ObjectPuzzleIdx = "0";
@@ -550,7 +555,7 @@ const OpenPuzzle kPuzzles[] = {
 // ever marked.
 TEST_F(PlayAidsTest, HelpingHandMarksWhereAPieceGoesAfterTheIdleTimeInEveryPuzzle) {
     const Vec2 screen = eng::Screen::size();
-    const Vec2 aside{screen.x / 2, screen.y * 0.05f};  // clear of every piece and place
+    const Vec2 aside{screen.x / 2, screen.y * 0.05f};  // a touch on no piece (screen points: y up)
     for (const OpenPuzzle& puzzle : kPuzzles)
         for (int mode = 0; mode < 3; ++mode) {
             const bool helping = mode < 2, calm = mode == 1;
@@ -609,6 +614,40 @@ TEST_F(PlayAidsTest, HelpingHandMarksWhereAPieceGoesAfterTheIdleTimeInEveryPuzzl
             stepSeconds(1.5f);
             EXPECT_EQ(kit::HelpMarks::Marked().size(), 1u);
         }
+}
+
+// Three drops carried away that did not place a piece mark its place in every puzzle, while the
+// child keeps playing (no idle time), until the piece is placed (a hider: found).
+TEST_F(PlayAidsTest, HelpingHandMarksAPiecesPlaceFromItsThirdMissInEveryPuzzle) {
+    ParentSettings::setHelpingHand(true);
+    const Vec2 top{eng::Screen::size().x / 2, eng::Screen::size().y * 0.92f};  // screen points: y up
+    for (const OpenPuzzle& puzzle : kPuzzles) {
+        SCOPED_TRACE(puzzle.name);
+        puzzle.open(*this);
+        if (HasFatalFailure()) return;
+        for (int f = 0; f < 600 && kit::Pickable().empty(); ++f) h.step();
+        kit::Piece* piece = nullptr;
+        for (kit::Piece* p : kit::Pickable())
+            if (!piece && kit::RightPlace(*p)) piece = p;
+        ASSERT_NE(piece, nullptr);
+        const eng::Weak<eng::Component> alive = kit::ComponentOf(*piece);
+        for (int miss = 1; miss <= 3; ++miss) {
+            EXPECT_EQ(kit::HelpMarks::MarkOf(*piece), nullptr) << "not before the third miss";
+            // Carried off to the top of the screen (or aside), then time to get back home.
+            const Vec2 from = screenOf(piece->Interactive()->object()->position());
+            const Vec2 beside{from.x + (from.x < eng::Screen::size().x / 2 ? -90.0f : 90.0f), from.y};
+            drag(from, puzzle.missBeside ? beside : top, 12, 90);
+            ASSERT_TRUE(alive && piece->CanPick());
+        }
+        ASSERT_NE(kit::HelpMarks::MarkOf(*piece), nullptr) << "marked from the third miss";
+        EXPECT_LT(kit::HelpMarks::IdleSeconds(), 2.0f) << "no idle child";
+        kit::Place* place = kit::RightPlace(*piece);
+        ASSERT_NE(place, nullptr);
+        drag(screenOf(piece->Interactive()->object()->position()), screenOf(place->PointFor(*piece)), 6, 3);
+        // Placed, or (a hider) found, which starts its count over.
+        EXPECT_TRUE(!alive || piece->IsPlaced() || piece->Hand()->Misses() == 0);
+        EXPECT_TRUE(kit::HelpMarks::Marked().empty()) << "gone once placed";
+    }
 }
 
 // ---- calm motion ----

@@ -47,8 +47,9 @@ private:
     int misses_ = 0;
 };
 
-// A piece that counts its misses (the jigsaw's pieces, the stickers): it reports them in Hand(), so
-// its place is marked from the third, and grows its own catch by hand_.Reach().
+// A piece that counts its misses (every puzzle's pieces): Picked at its pick, Missed at a drop
+// carried away that did not place it. It reports them in Hand(), so its place is marked from the
+// third; the jigsaw's pieces and the stickers also grow their catch by hand_.Reach().
 class MissCountingPiece : public Piece {
 public:
     const HelpingHand* Hand() const override { return &hand_; }
@@ -58,6 +59,8 @@ public:
 protected:
     HelpingHand hand_;  // its misses, from where the current touch lifted it
 };
+// How far (world units) a drop must be carried from its pick to be a miss: a put-back is none.
+inline constexpr float kMissAway = 0.7f;
 
 // The helping hand's marks, one mechanism for every puzzle on the kit, written against its pieces
 // and places alone. With the switch on, each frame:

@@ -128,7 +128,7 @@ void StickerPuzzle::DoCorrect(eng::Collider2D* other) {
 
 void StickerPuzzle::helpAfterMiss() {
     // A miss is a drop carried out of the column (a put-back in place is none).
-    hand_.Missed(object()->position(), 0.7f);
+    hand_.Missed(object()->position(), kit::kMissAway);
     if (!hand_.Helps()) return;
     if (auto* place = dynamic_cast<StickerTargetPuzzle*>(kit::RightPlace(*this)))
         place->SetCatchShare(0.5f * hand_.Reach());
