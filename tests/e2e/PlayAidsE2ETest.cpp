@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,16 +35,21 @@ struct EnvPrefs {
     std::string saved;
 };
 
+// The built game on the first sticker board, with the data folder's stored choices.
+std::unique_ptr<AutomationClient> openStickerBoard(const testsupport::TempDir& data, std::string& error) {
+    return AutomationClient::spawn(AutomationClient::gameBinary(),
+                                   {"--headless", "--automation", "0", "--first-scene", "StickerPuzzleScene", "--seed",
+                                    "1", "--offline", "--data-dir", data.path().string()},
+                                   &error);
+}
+
 }  // namespace
 
 TEST(PlayAidsE2ETest, LeftHandAndTapToPlaceFromTheStoredChoicesOnAStickerBoard) {
     EnvPrefs prefs("parents_left_hand=1,parents_tap_to_place=1");
     testsupport::TempDir data;
     std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                        {"--headless", "--automation", "0", "--first-scene", "StickerPuzzleScene",
-                                         "--seed", "1", "--offline", "--data-dir", data.path().string()},
-                                        &error);
+    auto game = openStickerBoard(data, error);
     ASSERT_TRUE(game) << error;
     ASSERT_EQ(game->request({{"cmd", "step"}, {"frames", 4}})["ok"], true);
     uint64_t mark = 0;
@@ -88,10 +94,7 @@ TEST(PlayAidsE2ETest, HelpingHandMarksAStickersPlaceWhenTheChildIsStuckAndGoesAt
     EnvPrefs prefs("parents_helping_hand=1");
     testsupport::TempDir data;
     std::string error;
-    auto game = AutomationClient::spawn(AutomationClient::gameBinary(),
-                                        {"--headless", "--automation", "0", "--first-scene", "StickerPuzzleScene",
-                                         "--seed", "1", "--offline", "--data-dir", data.path().string()},
-                                        &error);
+    auto game = openStickerBoard(data, error);
     ASSERT_TRUE(game) << error;
     const auto glows = [&] {
         std::vector<json> out;
