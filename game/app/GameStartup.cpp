@@ -8,6 +8,7 @@
 #include "game/app/KVApplication.h"
 #include "game/download/KVContentsDownloader.h"
 #include "game/games/common/FocusPlay.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/parents/ParentsCommands.h"
 #include "game/patcher/KVPatcherModule.h"
 #include "game/patcher/KVProjectAppSettings.h"
@@ -106,6 +107,7 @@ void startUp(const LaunchOptions& options) {
     Kestrova::Util::KVSceneController::Instance();
     Kestrova::Parents::startParents();
     kit::FocusPlay::Install();
+    kit::HelpMarks::Install();
 }
 
 void afterFirstScene() {

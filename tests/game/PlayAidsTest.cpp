@@ -19,6 +19,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
+#include "game/games/common/Pieces.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/hidenseek/HideNSeekGameManager.h"
 #include "game/games/hidenseek/HideNSeekPuzzle.h"
@@ -518,6 +520,134 @@ TEST_F(PlayAidsTest, HelpingHandWidensAStickersPlaceAfterThreeMissesUpToTheWhole
     carry(s, screenOfRect(po, {w * 0.85f, 0}));
     EXPECT_TRUE(s->isCorrect);
     EXPECT_TRUE(glowsUnder(po->parent()).empty());
+}
+
+// Every puzzle on the kit, opened as a child finds it, until its pieces can be picked.
+struct OpenPuzzle {
+    const char* name;
+    void (*open)(PlayAidsTest&);
+    // A miss goes a little way off sideways rather than over the board (a hider touching its
+    // board while held is found).
+    bool missBeside = false;
+};
+const OpenPuzzle kPuzzles[] = {
+    {"jigsaw", [](PlayAidsTest& t) { t.openJigsaw(0, 4); }},
+    {"road-finding", [](PlayAidsTest& t) { t.openRoad("2"); }},
+    {"hide-and-seek",
+     [](PlayAidsTest& t) {
+         GameData::hideNSeekPuzzleIdx = 1;
+         ASSERT_TRUE(eng::SceneManager::loadNow("HideNSeekScene"));
+         t.h.step(2);  // the first hiding place chosen
+     },
+     true},
+    {"object puzzle",
+     [](PlayAidsTest&) {
+         GameData::ObjectPuzzleIdx = "0";
+         ASSERT_TRUE(eng::SceneManager::loadNow("ObjectPuzzleScene"));
+     }},
+    {"sticker", [](PlayAidsTest& t) { t.openSticker(0); }},
+};
+
+// A stuck child is shown where a piece goes, in every puzzle through the one layer: nothing before
+// the game's idle time, then one mark on screen at the right place of a piece that can be picked;
+// a touch takes it away, a finger held down keeps it away, and the wait starts again once the
+// finger is up. Its glow breathes, or holds still with calm motion. With the choice off nothing is
+// ever marked.
+TEST_F(PlayAidsTest, HelpingHandMarksWhereAPieceGoesAfterTheIdleTimeInEveryPuzzle) {
+    const Vec2 screen = eng::Screen::size();
+    const Vec2 aside{screen.x / 2, screen.y * 0.05f};  // a touch on no piece (screen points: y up)
+    for (const OpenPuzzle& puzzle : kPuzzles)
+        for (int mode = 0; mode < 3; ++mode) {
+            const bool helping = mode < 2, calm = mode == 1;
+            SCOPED_TRACE(std::string(puzzle.name) + (!helping ? ", off" : calm ? ", calm" : ", helping"));
+            ParentSettings::setHelpingHand(helping);
+            ParentSettings::setCalmMotion(calm);
+            puzzle.open(*this);
+            if (HasFatalFailure()) return;
+            for (int f = 0; f < 600 && kit::Pickable().empty(); ++f) h.step();
+            ASSERT_FALSE(kit::Pickable().empty()) << "pieces to pick";
+            kit::Game* game = kit::CurrentGame();
+            ASSERT_NE(game, nullptr);
+            const float idle = game->HelpAfterIdle();
+            const auto stepSeconds = [&](float s) { h.step(static_cast<int>(s * 60)); };
+            if (!helping) {
+                stepSeconds(idle * 2);
+                EXPECT_TRUE(kit::HelpMarks::Marked().empty());
+                continue;
+            }
+            stepSeconds(idle - 1);
+            EXPECT_TRUE(kit::HelpMarks::Marked().empty()) << "not before the idle time";
+            stepSeconds(1.5f);
+            auto marked = kit::HelpMarks::Marked();
+            ASSERT_EQ(marked.size(), 1u);
+            kit::Piece* piece = marked[0];
+            EXPECT_TRUE(piece->CanPick());
+            kit::Place* place = kit::RightPlace(*piece);
+            ASSERT_NE(place, nullptr);
+            SceneObject* glow = kit::HelpMarks::MarkOf(*piece);
+            ASSERT_NE(glow, nullptr);
+            EXPECT_EQ(glow->name(), "PlayAidGlow");
+            auto* img = glow->getComponent<eng::Image>();
+            ASSERT_NE(img, nullptr);
+            const float alpha = img->color.a;
+            h.step(20);
+            EXPECT_EQ(img->color.a == alpha, calm) << "breathing, or still with calm motion";
+            // Drawn where the piece goes: its centre on screen is the place's point for the piece.
+            auto r = h.engine().screenRectOf(glow);
+            ASSERT_TRUE(r);
+            // As large as what the piece covers there, not a dot: at least half the piece's size as
+            // it waits (pieces wait at their own size or smaller).
+            auto shown = h.engine().screenRectOf(piece->Interactive()->object());
+            ASSERT_TRUE(shown);
+            EXPECT_GT(r->w * r->h, 0.5f * shown->w * shown->h);
+            const Vec2 at = screenOf(place->PointFor(*piece));
+            EXPECT_NEAR(r->x + r->w / 2, at.x, 2);
+            EXPECT_NEAR(screen.y - (r->y + r->h / 2), at.y, 2);
+
+            touch(eng::TouchPhase::Began, aside, 2);
+            EXPECT_TRUE(kit::HelpMarks::Marked().empty()) << "gone at the touch";
+            stepSeconds(idle + 1);
+            EXPECT_TRUE(kit::HelpMarks::Marked().empty()) << "a finger held down is no idle child";
+            touch(eng::TouchPhase::Ended, aside, 2);
+            stepSeconds(idle - 1);
+            EXPECT_TRUE(kit::HelpMarks::Marked().empty()) << "the wait starts again";
+            stepSeconds(1.5f);
+            EXPECT_EQ(kit::HelpMarks::Marked().size(), 1u);
+        }
+}
+
+// Three drops carried away that did not place a piece mark its place in every puzzle, while the
+// child keeps playing (no idle time), until the piece is placed (a hider: found).
+TEST_F(PlayAidsTest, HelpingHandMarksAPiecesPlaceFromItsThirdMissInEveryPuzzle) {
+    ParentSettings::setHelpingHand(true);
+    const Vec2 top{eng::Screen::size().x / 2, eng::Screen::size().y * 0.92f};  // screen points: y up
+    for (const OpenPuzzle& puzzle : kPuzzles) {
+        SCOPED_TRACE(puzzle.name);
+        puzzle.open(*this);
+        if (HasFatalFailure()) return;
+        for (int f = 0; f < 600 && kit::Pickable().empty(); ++f) h.step();
+        kit::Piece* piece = nullptr;
+        for (kit::Piece* p : kit::Pickable())
+            if (!piece && kit::RightPlace(*p)) piece = p;
+        ASSERT_NE(piece, nullptr);
+        const eng::Weak<eng::Component> alive = kit::ComponentOf(*piece);
+        for (int miss = 1; miss <= 3; ++miss) {
+            EXPECT_EQ(kit::HelpMarks::MarkOf(*piece), nullptr) << "not before the third miss";
+            // Carried off to the top of the screen (or aside), then time to get back home.
+            const Vec2 from = screenOf(piece->Interactive()->object()->position());
+            const Vec2 beside{from.x + (from.x < eng::Screen::size().x / 2 ? -90.0f : 90.0f), from.y};
+            drag(from, puzzle.missBeside ? beside : top, 12, 90);
+            ASSERT_TRUE(alive && piece->CanPick());
+        }
+        ASSERT_NE(kit::HelpMarks::MarkOf(*piece), nullptr) << "marked from the third miss";
+        EXPECT_LT(kit::HelpMarks::IdleSeconds(), 2.0f) << "no idle child";
+        kit::Place* place = kit::RightPlace(*piece);
+        ASSERT_NE(place, nullptr);
+        drag(screenOf(piece->Interactive()->object()->position()), screenOf(place->PointFor(*piece)), 6, 3);
+        // Placed, or (a hider) found, which starts its count over.
+        EXPECT_TRUE(!alive || piece->IsPlaced() || piece->Hand()->Misses() == 0);
+        EXPECT_TRUE(kit::HelpMarks::Marked().empty()) << "gone once placed";
+    }
 }
 
 // ---- calm motion ----

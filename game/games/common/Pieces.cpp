@@ -46,6 +46,14 @@ eng::Vec3 Place::PointFor(const Piece&) const {
     return o->position();
 }
 
+eng::Vec2 Place::SizeFor(const Piece& piece) const {
+    eng::SceneObject* o = PlaceObject();
+    eng::Vec2 s = o ? o->rectSize() : eng::Vec2{};
+    if (s.x > 0 && s.y > 0) return s;
+    const Kestrova::Util::KVBaseInteractive* i = piece.Interactive();
+    return i ? i->object()->rectSize() : eng::Vec2{};
+}
+
 Game* CurrentGame() {
     // Pieces ask on every move of a drag: the game found last is kept while it lives (a scene has
     // one, and a new scene's comes only after the old one went).

@@ -36,6 +36,7 @@ class KVBaseInteractive;
 namespace kit {
 
 class Piece;
+class HelpingHand;
 
 class Place {
 public:
@@ -47,6 +48,14 @@ public:
     // place's trigger area, or its object's position without one. A board with a spot per piece
     // (the jigsaw) answers that piece's spot.
     virtual eng::Vec3 PointFor(const Piece& piece) const;
+    // The size of what `piece` covers once put on this place, in the units of the place object's
+    // parent: by default the place's own rectangle, or the piece's without one. A board with a spot
+    // per piece answers the piece's size.
+    virtual eng::Vec2 SizeFor(const Piece& piece) const;
+    // The object the helping hand's mark of this place is drawn just behind, among its siblings:
+    // the place itself by default; a place inside a group of alternatives (the jigsaw's layouts)
+    // answers the group, so the mark stays out of it.
+    virtual eng::SceneObject* MarkBehind() const { return PlaceObject(); }
 
     virtual ~Place() = default;
 };
@@ -66,6 +75,9 @@ public:
     virtual eng::Vec3 RestPoint() const = 0;
     // True once the piece is in its place for good.
     virtual bool IsPlaced() const = 0;
+    // The piece's count of misses for the helping hand (kit/PlayAidsLayer.h), or null for a piece
+    // that counts none: its place is then marked only when the child is stuck.
+    virtual const HelpingHand* Hand() const { return nullptr; }
 
     virtual ~Piece() = default;
 };
@@ -98,6 +110,9 @@ public:
     // Lays the game out for a left hand (its list and buttons on the other side); called by the
     // play-aids layer (kit::BoardBuilt) when that aid is on. A game without a side list does nothing.
     virtual void MirrorForLeftHand() {}
+    // How long the child may do nothing (no touch, key or held piece) before the helping hand
+    // marks where a piece goes, in seconds. A game with its own pace answers its own.
+    virtual float HelpAfterIdle() const { return 8.0f; }
 };
 // The game of the current world, or null (a piece without a game plays alone).
 Game* CurrentGame();

@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/games/common/Frame.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/games/common/PuzzleEnding.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/hidenseek/HideNSeekBoard.h"
@@ -124,6 +125,7 @@ void HideNSeekGameManager::PuzzleSetting() {
     if (!hideNSeekBoard) eng::Log::warning("HideNSeekScene: no board with a HideNSeekBoard");
     if (hideNSeekBoard && hideNSeekBoard->GetParticleChangeObj()) particleObj = hideNSeekBoard->GetParticleChangeObj();
     puzzleObjs = w->findObjectsOfType<HideNSeekPuzzle>();
+    kit::BoardBuilt(*this);
     GameSetting();
 }
 

@@ -54,6 +54,7 @@ void HideNSeekPuzzle::TouchBegenEvent() {
     if (touchBen) return;
     ShowGlow(true);
     judge_.Begin();
+    hand_.Picked(object()->position());
     if (kit::Game* g = kit::CurrentGame()) g->PiecePicked(*this);
     Trigger("stop");
     isTouch = true;
@@ -100,6 +101,7 @@ void HideNSeekPuzzle::CheckBoard(eng::Collider2D* other) {
 }
 
 void HideNSeekPuzzle::DoCorrect() {
+    hand_.Reset();  // found: the next hiding place counts its own misses
     object()->setLocalPosition(oldPos);
     Trigger("right");
     if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, kit::Verdict::Right);
@@ -107,6 +109,7 @@ void HideNSeekPuzzle::DoCorrect() {
 
 void HideNSeekPuzzle::DoWrong() {
     isCorrect = false;
+    hand_.Missed(object()->position(), kit::kMissAway);
     if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, kit::Verdict::Wrong);
     startRoutine(corWrongMove(kWrongMoveTime));
 }

@@ -20,13 +20,14 @@
 #include "engine/core/Component.h"
 #include "game/games/common/Drop.h"
 #include "game/games/common/Pieces.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/touch/KVBaseInteractive.h"
 
 namespace eng {
 class Collider2D;
 }
 
-class HideNSeekPuzzle : public Kestrova::Util::KVBaseInteractive, public kit::Piece {
+class HideNSeekPuzzle : public Kestrova::Util::KVBaseInteractive, public kit::MissCountingPiece {
     ENG_COMPONENT(HideNSeekPuzzle)
 public:
     static constexpr float kWrongMoveTime = 1.0f;  // seconds of the glide home after a wrong drop

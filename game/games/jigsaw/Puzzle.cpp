@@ -57,40 +57,12 @@ void Puzzle::onEnable() {
         img->sprite = puzzlePicture;
 }
 
-void Puzzle::update() {
-    CorrectPosNow();
-    if (placeGlow_ || hand_.Helps()) updatePlaceGlow();
-}
+void Puzzle::update() { CorrectPosNow(); }
 
 float Puzzle::SnapDistance() const {
     const kit::Game* g = kit::CurrentGame();
     const float usual = g ? g->SnapDistance() : 0.7f;
     return usual * hand_.Reach();
-}
-
-void Puzzle::updatePlaceGlow() {
-    const kit::Game* g = kit::CurrentGame();
-    eng::SceneObject* board = g ? g->CarryLayer() : nullptr;
-    const bool wanted = board && hand_.Helps() && !isCorrect && kit::ShapeLive(boxCol);
-    eng::SceneObject* glow = placeGlow_.get();
-    if (!wanted) {
-        if (glow) eng::SceneObject::destroy(glow);
-        placeGlow_.reset();
-        return;
-    }
-    if (!glow) {
-        // A free glow on the board, drawn above the faint picture and below the pieces: just before
-        // the layouts' group when that lies on the board.
-        glow = kit::Glow(nullptr, board);
-        if (!glow) return;
-        placeGlow_ = glow;
-        eng::SceneObject* layouts = home_ ? home_->parent() : nullptr;
-        if (layouts && layouts->parent() == board) glow->setSiblingIndex(layouts->siblingIndex());
-    }
-    const eng::Vec2 size = object()->rectSize();
-    glow->setRectSize({size.x * 1.3f, size.y * 1.3f});
-    glow->setPosition(CorrectPosNow());
-    glow->setRotation(0);
 }
 
 void Puzzle::SetRotatePuzzle(float angle) {

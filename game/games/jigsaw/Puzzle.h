@@ -27,7 +27,7 @@ class BoxCollider2D;
 class Texture;
 }  // namespace eng
 
-class Puzzle : public Kestrova::Util::KVBaseInteractive, public kit::Piece {
+class Puzzle : public Kestrova::Util::KVBaseInteractive, public kit::MissCountingPiece {
     ENG_COMPONENT(Puzzle)
 public:
     float scaleSpeed = 6;   // per second, relative: the pick animation's growth rate (must be > 0)
@@ -62,8 +62,6 @@ public:
     eng::Vec3 CorrectPosNow() const;
 
     bool CanTapPlace() const override { return !isCorrect; }
-    // Drops carried away from the list that did not place the piece, this game (the helping hand).
-    int Misses() const { return hand_.Misses(); }
     // The snap distance for this piece now: the game's, grown by the helping hand.
     float SnapDistance() const;
 
@@ -75,11 +73,8 @@ public:
     bool IsPlaced() const override { return isCorrect; }
 
 private:
-    eng::SceneObject* home_ = nullptr;       // the layout the piece belongs to
-    eng::Vec3 homeLocal_{};                  // its place in the layout's local units
-    kit::HelpingHand hand_;                  // its misses, from where the current touch lifted it
-    eng::Weak<eng::SceneObject> placeGlow_;  // the helping hand's glow on its place
-    kit::RestPose rest_{};                   // its slot in the list, taken at the pick
+    eng::SceneObject* home_ = nullptr;  // the layout the piece belongs to
+    eng::Vec3 homeLocal_{};             // its place in the layout's local units
+    kit::RestPose rest_{};              // its slot in the list, taken at the pick
     bool held_ = false;
-    void updatePlaceGlow();
 };

@@ -14,6 +14,11 @@ eng::Vec3 PuzzleLayout::PointFor(const kit::Piece& piece) const {
     return p ? p->CorrectPosNow() : Place::PointFor(piece);
 }
 
+eng::Vec2 PuzzleLayout::SizeFor(const kit::Piece& piece) const {
+    const auto* i = piece.Interactive();
+    return i ? i->object()->rectSize() : Place::SizeFor(piece);
+}
+
 void PuzzleLayout::reflect(eng::Fields& f) {
     Component::reflect(f);
     f.field("data", data);

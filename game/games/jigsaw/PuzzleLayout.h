@@ -29,6 +29,9 @@ public:
     eng::SceneObject* PlaceObject() const override { return object(); }
     bool PlaceOpen() const override { return object()->activeInHierarchy(); }
     eng::Vec3 PointFor(const kit::Piece& piece) const override;
+    eng::Vec2 SizeFor(const kit::Piece& piece) const override;
+    // Behind the group of layouts, on the board: over the faint picture, under the pieces.
+    eng::SceneObject* MarkBehind() const override { return object()->parent() ? object()->parent() : object(); }
 
 private:
     int laidOut_ = 0;

@@ -89,6 +89,7 @@ void ObjectPuzzle::TouchBegenEvent() {
     if (isCorrect) return;
     isTouched = true;
     judge_.Begin();
+    hand_.Picked(object()->position());
     if (kit::Game* g = kit::CurrentGame()) g->PiecePicked(*this);
     if (scaleRoutine_) stopRoutine(scaleRoutine_);
     scaleRoutine_ = startRoutine(corTouchScale(1.0f));
@@ -132,6 +133,7 @@ eng::Routine ObjectPuzzle::corTouchEndedEvent() {
         stopRoutine(scaleRoutine_);
         scaleRoutine_ = {};
     }
+    if (!tap) hand_.Missed(object()->position(), kit::kMissAway);
     kit::JumpHome(object(), Rest());
     if (kit::Game* g = kit::CurrentGame()) g->PieceDropped(*this, tap ? kit::Verdict::Tap : kit::Verdict::Wrong);
 }

@@ -19,6 +19,7 @@
 #include "engine/core/Component.h"
 #include "game/games/common/Drop.h"
 #include "game/games/common/Pieces.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/touch/KVBaseInteractive.h"
 
 namespace eng {
@@ -26,7 +27,7 @@ class BoxCollider2D;
 class Image;
 }  // namespace eng
 
-class ObjectPuzzle : public Kestrova::Util::KVBaseInteractive, public kit::Piece {
+class ObjectPuzzle : public Kestrova::Util::KVBaseInteractive, public kit::MissCountingPiece {
     ENG_COMPONENT(ObjectPuzzle)
 public:
     static constexpr float kScatterScale = 0.7f;

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
 #include "game/games/common/Frame.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/games/common/PuzzleEnding.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/objectpuzzle/ObjectPuzzle.h"
@@ -73,6 +74,7 @@ void ObjectPuzzleManager::start() {
     KVFirebaseManager::SetScreenView("ObjectPuzzleGame");
     PuzzleInit();
     ManagerSetting();
+    kit::BoardBuilt(*this);
 }
 
 void ObjectPuzzleManager::onDestroy() {

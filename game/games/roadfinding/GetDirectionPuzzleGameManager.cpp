@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/games/common/Frame.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/games/common/PuzzleEnding.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/roadfinding/FindingRoad.h"
@@ -96,6 +97,7 @@ void GetDirectionPuzzleGameManager::start() {
     if (!animPPO) eng::Log::warning("GetDirectionPuzzleGameManager: no animated character tagged PPO on the board");
     animgrandFather = animatorTagged("GrandFather");
     if (!animgrandFather) eng::Log::info("Anim Father 없음");
+    kit::BoardBuilt(*this);
 }
 
 void GetDirectionPuzzleGameManager::onDestroy() {

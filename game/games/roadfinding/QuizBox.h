@@ -16,6 +16,8 @@ public:
     // kit::Place: open while no chosen tile has been placed here.
     eng::SceneObject* PlaceObject() const override { return object(); }
     bool PlaceOpen() const override { return idx >= 0 && !filled_; }
+    // The gap is as large as its tile laid in it (the box itself is only a small trigger area).
+    eng::Vec2 SizeFor(const kit::Piece& piece) const override;
     void Fill() { filled_ = true; }
 
 private:

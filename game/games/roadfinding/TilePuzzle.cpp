@@ -63,6 +63,7 @@ void TilePuzzle::TouchBegenEvent() {
     StopMoving();
     SetDrawOrder(true);
     judge_.Begin();
+    hand_.Picked(object()->position());
     KVBaseInteractive::TouchBegenEvent();
     if (kit::Game* g = kit::CurrentGame()) g->PiecePicked(*this);
     object()->setLocalScale({correctScale, correctScale, correctScale});
@@ -85,6 +86,7 @@ void TilePuzzle::TouchEndedEvent() {
         object()->setLocalScale({correctScale, correctScale, correctScale});
         if (boxCol) boxCol->setEnabled(false);
     } else {
+        if (verdict == kit::Verdict::Wrong) hand_.Missed(object()->position(), kit::kMissAway);
         flyBackRoutine_ = startRoutine(
             kit::GoHome(object(), {.position = oldPos, .scale = oldScale}, kit::HomeMotion::Fly, FlyBack::kSeconds));
     }

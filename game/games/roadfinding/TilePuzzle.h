@@ -17,6 +17,7 @@
 #include "engine/core/Component.h"
 #include "game/games/common/Drop.h"
 #include "game/games/common/Pieces.h"
+#include "game/games/common/PlayAidsLayer.h"
 #include "game/touch/KVBaseInteractive.h"
 
 namespace eng {
@@ -24,7 +25,7 @@ class BoxCollider2D;
 class Image;
 }  // namespace eng
 
-class TilePuzzle : public Kestrova::Util::KVBaseInteractive, public kit::Piece {
+class TilePuzzle : public Kestrova::Util::KVBaseInteractive, public kit::MissCountingPiece {
     ENG_COMPONENT(TilePuzzle)
 public:
     static constexpr float kWaitingScale = 40;

@@ -117,10 +117,7 @@ void StickerPuzzle::onTriggerStay2D(eng::Collider2D* other) {
 
 void StickerPuzzle::DoCorrect(eng::Collider2D* other) {
     kit::SetAlpha(other->object(), 1);
-    if (auto* place = other->object()->getComponent<StickerTargetPuzzle>()) {
-        place->SetGlow(false);
-        place->Fill();
-    }
+    if (auto* place = other->object()->getComponent<StickerTargetPuzzle>()) place->Fill();
     isCorrect = true;
     placedOn_ = other->object();
     stopPickAnim();
@@ -131,12 +128,10 @@ void StickerPuzzle::DoCorrect(eng::Collider2D* other) {
 
 void StickerPuzzle::helpAfterMiss() {
     // A miss is a drop carried out of the column (a put-back in place is none).
-    hand_.Missed(object()->position(), 0.7f);
+    hand_.Missed(object()->position(), kit::kMissAway);
     if (!hand_.Helps()) return;
-    if (auto* place = dynamic_cast<StickerTargetPuzzle*>(kit::RightPlace(*this))) {
+    if (auto* place = dynamic_cast<StickerTargetPuzzle*>(kit::RightPlace(*this)))
         place->SetCatchShare(0.5f * hand_.Reach());
-        place->SetGlow(true);
-    }
 }
 
 void StickerPuzzle::stopPickAnim() {

@@ -28,7 +28,7 @@ class BoxCollider2D;
 }
 class StickerTargetPuzzle;
 
-class StickerPuzzle : public Kestrova::Util::KVBaseInteractive, public kit::Piece {
+class StickerPuzzle : public Kestrova::Util::KVBaseInteractive, public kit::MissCountingPiece {
     ENG_COMPONENT(StickerPuzzle)
 public:
     float scaleSpeed = 8;  // per second, relative: the pick-up animation's growth rate
@@ -54,8 +54,6 @@ public:
     void onTriggerStay2D(eng::Collider2D* other) override;
 
     bool CanTapPlace() const override { return !isCorrect; }
-    // Drops carried away from the column that did not stick, this board (the helping hand).
-    int Misses() const { return hand_.Misses(); }
 
     eng::Routine corPuzzlePickAnim();
     eng::Routine corTouchEndedEvent();
@@ -74,7 +72,6 @@ private:
     void stopPickAnim();
     // The helping hand: after enough misses its place catches more and glows.
     void helpAfterMiss();
-    kit::HelpingHand hand_;
     kit::DropJudge judge_{kit::DropRule::OverlapsAfterRelease};
     kit::RestPose rest_{};  // its slot in the list, taken at the pick
     eng::Weak<eng::SceneObject> placedOn_;

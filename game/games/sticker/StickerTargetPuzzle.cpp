@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/physics/BoxCollider2D.h"
-#include "game/games/common/PlayAidsLayer.h"
 
 ENG_REGISTER_COMPONENT(StickerTargetPuzzle);
 
@@ -31,14 +30,4 @@ void StickerTargetPuzzle::SetCatchShare(float share) {
     if (!boxCol) return;
     eng::Vec2 s = object()->rectSize();
     boxCol->size = {s.x * share_, s.y * share_};
-}
-
-void StickerTargetPuzzle::SetGlow(bool on) {
-    if (on == static_cast<bool>(glow_)) return;
-    if (on) {
-        glow_ = kit::Glow(object());
-    } else {
-        eng::SceneObject::destroy(glow_.get());
-        glow_.reset();
-    }
 }

@@ -26,8 +26,6 @@ public:
     // while the helping hand helps with this place (at most twice, the whole place).
     void SetCatchShare(float share);
     float CatchShare() const { return share_; }
-    // The helping hand's soft glow around the place, on or off.
-    void SetGlow(bool on);
 
     // kit::Place
     eng::SceneObject* PlaceObject() const override { return object(); }
@@ -37,5 +35,4 @@ public:
 private:
     float share_ = 0.5f;
     bool filled_ = false;
-    eng::Weak<eng::SceneObject> glow_;
 };
