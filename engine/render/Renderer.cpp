@@ -162,13 +162,15 @@ void Renderer::clearAndDrawIn(const DrawList& list, const Rect& area, Color c, b
 }
 
 namespace {
+// An upright, unflipped quad: drawn by the copy and fill paths, not as geometry.
+bool isAxisAligned(const DrawItem& it) {
+    return it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x && it.quad[1].y == it.quad[2].y &&
+           it.quad[0].y == it.quad[3].y && it.quad[0].x < it.quad[3].x && it.quad[1].y < it.quad[0].y;
+}
 // The pixels an item's fast copy covers and its source pixels, as drawItemsIn computes them; false
 // when the item takes another path (flat colour, rotated or flipped geometry).
 bool fastCopyRects(const DrawItem& it, SDL_Rect& src, SDL_Rect& dst) {
-    if (!it.texture) return false;
-    bool axisAligned = it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x && it.quad[1].y == it.quad[2].y &&
-                       it.quad[0].y == it.quad[3].y && it.quad[0].x < it.quad[3].x && it.quad[1].y < it.quad[0].y;
-    if (!axisAligned) return false;
+    if (!it.texture || !isAxisAligned(it)) return false;
     int x0 = static_cast<int>(std::round(it.quad[1].x)), y0 = static_cast<int>(std::round(it.quad[1].y));
     int x1 = static_cast<int>(std::round(it.quad[3].x)), y1 = static_cast<int>(std::round(it.quad[0].y));
     int tw = it.texture->width(), th = it.texture->height();
@@ -271,6 +273,210 @@ SDL_Rect clipPixels(const Rect& clip) {
 }
 }  // namespace
 
+// The steps of planCopies(), from the top item down: each item sees what the items above it hide.
+class Renderer::CopyPlanner {
+public:
+    static constexpr int kCell = CopyCells::kCell;
+    CopyPlanner(Renderer& r, const SDL_Rect& limit, int cols) : r_(r), limit_(limit), cols_(cols) {}
+
+    void planItem(const DrawItem& it, ItemPlan& plan) {
+        const bool fullAlpha = Color::toByte(it.color.a) == 255;
+        SDL_Rect src, dst;
+        if (!it.texture) {
+            if (boundsOf(it.quad, 4).w > 0 && planFill(it, plan, fullAlpha)) return;
+        } else if (fastCopyRects(it, src, dst)) {
+            planSizedCopy(it, plan, src, dst, fullAlpha);
+            return;
+        }
+        planGeometry(it, plan, fullAlpha);
+    }
+
+private:
+    // True when every cell `r` (non-empty, inside the target) reaches is hidden by the items above.
+    bool hidden(const SDL_Rect& r) const {
+        if (r.x < coveredBox_.x || r.y < coveredBox_.y || r.x + r.w > coveredBox_.x + coveredBox_.w ||
+            r.y + r.h > coveredBox_.y + coveredBox_.h)
+            return false;
+        for (int y = r.y / kCell; y <= (r.y + r.h - 1) / kCell; ++y)
+            for (int x = r.x / kCell; x <= (r.x + r.w - 1) / kCell; ++x)
+                if (!r_.covered_[static_cast<size_t>(y * cols_ + x)]) return false;
+        return true;
+    }
+    // The part of `r` the item can touch: inside the planned bound and its own clip; false when none.
+    bool shown(const DrawItem& it, const SDL_Rect& r, SDL_Rect& out) const {
+        if (!SDL_IntersectRect(&r, &limit_, &out)) return false;
+        if (!it.hasClip) return true;
+        const SDL_Rect c = clipPixels(it.clip), in = out;
+        return SDL_IntersectRect(&in, &c, &out) == SDL_TRUE;
+    }
+    // Marks the target cells that lie wholly inside `r` and whose pixels solid(x, y) says are all
+    // opaque (x, y: the cell's top-left pixel).
+    template <class Solid>
+    void cover(const SDL_Rect& r, Solid&& solid) {
+        for (int y = (r.y + kCell - 1) / kCell; (y + 1) * kCell <= r.y + r.h; ++y)
+            for (int x = (r.x + kCell - 1) / kCell; (x + 1) * kCell <= r.x + r.w; ++x)
+                if (solid(x * kCell, y * kCell)) {
+                    r_.covered_[static_cast<size_t>(y * cols_ + x)] = 1;
+                    const SDL_Rect cell{x * kCell, y * kCell, kCell, kCell}, box = coveredBox_;
+                    if (box.w == 0)
+                        coveredBox_ = cell;
+                    else
+                        SDL_UnionRect(&box, &cell, &coveredBox_);
+                }
+    }
+
+    // A flat fill, snapped as drawn. False when it is drawn as geometry (not axis-aligned, or
+    // empty once snapped) and planned so.
+    bool planFill(const DrawItem& it, ItemPlan& plan, bool fullAlpha) {
+        SDL_Rect dst{static_cast<int>(std::round(it.quad[1].x)), static_cast<int>(std::round(it.quad[1].y)), 0, 0};
+        dst.w = static_cast<int>(std::round(it.quad[3].x)) - dst.x;
+        dst.h = static_cast<int>(std::round(it.quad[0].y)) - dst.y;
+        if (!isAxisAligned(it) || dst.w <= 0 || dst.h <= 0) return false;
+        SDL_Rect vis;
+        if (!shown(it, dst, vis)) return true;
+        if (hidden(vis)) {
+            plan.mode = ItemPlan::kHidden;
+            return true;
+        }
+        if (fullAlpha) cover(vis, [](int, int) { return true; });
+        return true;
+    }
+
+    // A picture copied straight: from its copy at the drawn size where there is one.
+    void planSizedCopy(const DrawItem& it, ItemPlan& plan, const SDL_Rect& src, const SDL_Rect& dst, bool fullAlpha) {
+        SDL_Rect vis;
+        if (!shown(it, dst, vis)) return;
+        auto cells = it.texture->sizedCopyCells(src, dst.w, dst.h);
+        if (!cells || cells->width() != dst.w || cells->height() != dst.h) {
+            if (hidden(vis)) plan.mode = ItemPlan::kHidden;
+            return;
+        }
+        planRuns(plan, std::move(cells), dst, vis, fullAlpha);
+    }
+
+    // Rotated pictures and geometry: from a copy rasterized once where there is one, else left out
+    // only when what they may touch (their bounds with the pixels a copy rasterized once may land
+    // off) is hidden.
+    void planGeometry(const DrawItem& it, ItemPlan& plan, bool fullAlpha) {
+        SDL_Rect vis;
+        if (it.texture) {
+            SDL_Rect at;
+            if (auto cells = it.texture->transformedCopyCells(it.quad, it.uv, at)) {
+                if (cells->width() == at.w && cells->height() == at.h && shown(it, at, vis))
+                    planRuns(plan, std::move(cells), at, vis, fullAlpha);
+                return;
+            }
+        }
+        const Rect b = boundsOf(it.quad, 4);
+        const SDL_Rect r{static_cast<int>(std::floor(b.x)) - 3, static_cast<int>(std::floor(b.y)) - 3,
+                         static_cast<int>(std::ceil(b.w)) + 7, static_cast<int>(std::ceil(b.h)) + 7};
+        if (shown(it, r, vis) && hidden(vis)) plan.mode = ItemPlan::kHidden;
+    }
+
+    // Draws a copy (its cells placed at dst, shown inside vis) in runs where that pays, then marks
+    // what it hides.
+    void planRuns(ItemPlan& plan, std::shared_ptr<const CopyCells> cells, const SDL_Rect& dst, const SDL_Rect& vis,
+                  bool fullAlpha) {
+        const CopyCells& c = *cells;
+        plan.mode = ItemPlan::kRuns;
+        plan.first = static_cast<uint32_t>(r_.runs_.size());
+        cutRuns(c, dst, vis, fullAlpha);
+        plan.count = static_cast<uint32_t>(r_.runs_.size()) - plan.first;
+        if (!runsPayOff(plan, vis)) {
+            r_.runs_.resize(plan.first);
+            plan.count = 0;
+            plan.mode = ItemPlan::kWhole;
+        }
+        if (plan.mode == ItemPlan::kRuns) plan.cells = std::move(cells);
+        if (fullAlpha) coverSolidCells(c, dst, vis);
+    }
+
+    // What one cell of a copy is to the plan: clear where it is clear or hidden, see-through where
+    // the item is drawn translucent.
+    uint8_t cellKind(const CopyCells& c, int cx, int cy, const SDL_Rect& dst, const SDL_Rect& vis,
+                     bool fullAlpha) const {
+        uint8_t k = c.at(cx, cy);
+        const SDL_Rect cell{dst.x + cx * kCell, dst.y + cy * kCell, std::min(kCell, c.width() - cx * kCell),
+                            std::min(kCell, c.height() - cy * kCell)};
+        if (k != CopyCells::kClear) {
+            const int px0 = std::max(cell.x, vis.x), py0 = std::max(cell.y, vis.y);
+            const int px1 = std::min(cell.x + cell.w, vis.x + vis.w);
+            const int py1 = std::min(cell.y + cell.h, vis.y + vis.h);
+            if (px1 <= px0 || py1 <= py0 || hidden(SDL_Rect{px0, py0, px1 - px0, py1 - py0})) k = CopyCells::kClear;
+        }
+        if (k == CopyCells::kSolid && !fullAlpha) k = CopyCells::kPartial;
+        return k;
+    }
+
+    // Cuts the copy into runs appended to runs_: its cells left out where clear or hidden, merged
+    // along rows and then down columns of the same span.
+    void cutRuns(const CopyCells& c, const SDL_Rect& dst, const SDL_Rect& vis, bool fullAlpha) {
+        open_.clear();
+        rowKinds_.resize(static_cast<size_t>(c.cols()));
+        for (int cy = 0; cy < c.rows(); ++cy) {
+            for (int cx = 0; cx < c.cols(); ++cx)
+                rowKinds_[static_cast<size_t>(cx)] = cellKind(c, cx, cy, dst, vis, fullAlpha);
+            nextOpen_.clear();
+            for (int cx = 0; cx < c.cols();) {
+                const uint8_t k = rowKinds_[static_cast<size_t>(cx)];
+                const int from = cx;
+                while (cx < c.cols() && rowKinds_[static_cast<size_t>(cx)] == k) ++cx;
+                if (k == CopyCells::kClear) continue;
+                const SDL_Rect r{from * kCell, cy * kCell, std::min(cx * kCell, c.width()) - from * kCell,
+                                 std::min(kCell, c.height() - cy * kCell)};
+                addRun(r, k == CopyCells::kSolid);
+            }
+            open_.swap(nextOpen_);
+        }
+    }
+
+    // Grows the run of the row above of the same span and kind down by `r`, or starts a new one.
+    void addRun(const SDL_Rect& r, bool solid) {
+        for (uint32_t j : open_) {
+            CopyRun& above = r_.runs_[j];
+            if (above.src.x == r.x && above.src.w == r.w && above.solid == solid && above.src.y + above.src.h == r.y) {
+                above.src.h += r.h;
+                nextOpen_.push_back(j);
+                return;
+            }
+        }
+        nextOpen_.push_back(static_cast<uint32_t>(r_.runs_.size()));
+        r_.runs_.push_back({r, solid});
+    }
+
+    // Runs are worth it only when the pixels left out or copied plainly pay for the extra copies,
+    // by a quarter at least: a copy's set-up is counted as blending 300 pixels, a plain copy of a
+    // pixel as a third of blending it (tuned on the repaint benchmarks).
+    bool runsPayOff(const ItemPlan& plan, const SDL_Rect& vis) const {
+        constexpr int64_t kRunCost = 300;
+        int64_t blended = 0, plain = 0;
+        for (uint32_t k = plan.first; k < plan.first + plan.count; ++k)
+            (r_.runs_[k].solid ? plain : blended) += int64_t(r_.runs_[k].src.w) * r_.runs_[k].src.h;
+        const int64_t whole = int64_t(vis.w) * vis.h;
+        const int64_t cost = blended + plain / 3 + kRunCost * plan.count;
+        return !(plan.count > 1 && 4 * cost >= 3 * whole);
+    }
+
+    // Marks the target cells the copy's opaque cells hide wholly.
+    void coverSolidCells(const CopyCells& c, const SDL_Rect& dst, const SDL_Rect& vis) {
+        cover(vis, [&](int x, int y) {
+            const int c0 = (x - dst.x) / kCell, c1 = (x + kCell - 1 - dst.x) / kCell;
+            const int r0 = (y - dst.y) / kCell, r1 = (y + kCell - 1 - dst.y) / kCell;
+            for (int row = r0; row <= r1; ++row)
+                for (int col = c0; col <= c1; ++col)
+                    if (c.at(col, row) != CopyCells::kSolid) return false;
+            return true;
+        });
+    }
+
+    Renderer& r_;
+    const SDL_Rect limit_;
+    const int cols_;
+    SDL_Rect coveredBox_{0, 0, 0, 0};  // holds every covered cell (pixels)
+    std::vector<uint8_t> rowKinds_;
+    std::vector<uint32_t> open_, nextOpen_;  // runs ending on the row above: to be grown downwards
+};
+
 void Renderer::planCopies(const DrawList& list, const SDL_Rect* bound) {
     constexpr int kCell = CopyCells::kCell;
     const auto& items = list.items();
@@ -283,172 +489,9 @@ void Renderer::planCopies(const DrawList& list, const SDL_Rect* bound) {
     // Only what lies inside `bound` is drawn with this plan: nothing is planned outside it.
     SDL_Rect limit = target;
     if (bound && !SDL_IntersectRect(bound, &target, &limit)) return;
-    SDL_Rect coveredBox{0, 0, 0, 0};        // holds every covered cell (pixels)
-    auto hidden = [&](const SDL_Rect& r) {  // r: non-empty, inside the target
-        if (r.x < coveredBox.x || r.y < coveredBox.y || r.x + r.w > coveredBox.x + coveredBox.w ||
-            r.y + r.h > coveredBox.y + coveredBox.h)
-            return false;
-        for (int y = r.y / kCell; y <= (r.y + r.h - 1) / kCell; ++y)
-            for (int x = r.x / kCell; x <= (r.x + r.w - 1) / kCell; ++x)
-                if (!covered_[static_cast<size_t>(y * cols + x)]) return false;
-        return true;
-    };
-    // The part of `r` the item can touch: inside the target and its own clip; false when none.
-    auto shown = [&](const DrawItem& it, const SDL_Rect& r, SDL_Rect& out) {
-        if (!SDL_IntersectRect(&r, &limit, &out)) return false;
-        if (!it.hasClip) return true;
-        const SDL_Rect c = clipPixels(it.clip), in = out;
-        return SDL_IntersectRect(&in, &c, &out) == SDL_TRUE;
-    };
-    // Marks the target cells that lie wholly inside `r` and whose pixels solid(x, y, w, h) says
-    // are all opaque.
-    auto cover = [&](const SDL_Rect& r, auto&& solid) {
-        for (int y = (r.y + kCell - 1) / kCell; (y + 1) * kCell <= r.y + r.h; ++y)
-            for (int x = (r.x + kCell - 1) / kCell; (x + 1) * kCell <= r.x + r.w; ++x)
-                if (solid(x * kCell, y * kCell)) {
-                    covered_[static_cast<size_t>(y * cols + x)] = 1;
-                    const SDL_Rect cell{x * kCell, y * kCell, kCell, kCell}, box = coveredBox;
-                    if (box.w == 0)
-                        coveredBox = cell;
-                    else
-                        SDL_UnionRect(&box, &cell, &coveredBox);
-                }
-    };
-    std::vector<uint8_t> rowKinds;
-    std::vector<uint32_t> open, nextOpen;  // runs ending on the row above: to be grown downwards
-    // Cuts a copy (its cells placed at dst, shown inside vis) into runs: its cells left out where
-    // clear or hidden, merged along rows and then down columns of the same span; then marks what
-    // it hides.
-    auto planRuns = [&](ItemPlan& plan, std::shared_ptr<const CopyCells> cells, const SDL_Rect& dst,
-                        const SDL_Rect& vis, bool fullAlpha) {
-        const CopyCells& c = *cells;
-        plan.mode = ItemPlan::kRuns;
-        plan.first = static_cast<uint32_t>(runs_.size());
-        open.clear();
-        rowKinds.resize(static_cast<size_t>(c.cols()));
-        for (int cy = 0; cy < c.rows(); ++cy) {
-            for (int cx = 0; cx < c.cols(); ++cx) {
-                uint8_t k = c.at(cx, cy);
-                SDL_Rect cell{dst.x + cx * kCell, dst.y + cy * kCell, std::min(kCell, c.width() - cx * kCell),
-                              std::min(kCell, c.height() - cy * kCell)};
-                if (k != CopyCells::kClear) {
-                    const int px0 = std::max(cell.x, vis.x), py0 = std::max(cell.y, vis.y);
-                    const int px1 = std::min(cell.x + cell.w, vis.x + vis.w);
-                    const int py1 = std::min(cell.y + cell.h, vis.y + vis.h);
-                    if (px1 <= px0 || py1 <= py0 || hidden(SDL_Rect{px0, py0, px1 - px0, py1 - py0}))
-                        k = CopyCells::kClear;
-                }
-                if (k == CopyCells::kSolid && !fullAlpha) k = CopyCells::kPartial;
-                rowKinds[static_cast<size_t>(cx)] = k;
-            }
-            nextOpen.clear();
-            for (int cx = 0; cx < c.cols();) {
-                const uint8_t k = rowKinds[static_cast<size_t>(cx)];
-                const int from = cx;
-                while (cx < c.cols() && rowKinds[static_cast<size_t>(cx)] == k) ++cx;
-                if (k == CopyCells::kClear) continue;
-                const SDL_Rect r{from * kCell, cy * kCell, std::min(cx * kCell, c.width()) - from * kCell,
-                                 std::min(kCell, c.height() - cy * kCell)};
-                const bool solid = k == CopyCells::kSolid;
-                bool grown = false;
-                for (uint32_t j : open) {
-                    CopyRun& above = runs_[j];
-                    if (above.src.x == r.x && above.src.w == r.w && above.solid == solid &&
-                        above.src.y + above.src.h == r.y) {
-                        above.src.h += r.h;
-                        nextOpen.push_back(j);
-                        grown = true;
-                        break;
-                    }
-                }
-                if (!grown) {
-                    nextOpen.push_back(static_cast<uint32_t>(runs_.size()));
-                    runs_.push_back({r, solid});
-                }
-            }
-            open.swap(nextOpen);
-        }
-        plan.count = static_cast<uint32_t>(runs_.size()) - plan.first;
-        {
-            // Worth it only when the pixels left out or copied plainly pay for the extra
-            // copies, by a quarter at least: a copy's set-up is counted as blending 300
-            // pixels, a plain copy of a pixel as a third of blending it (tuned on the repaint
-            // benchmarks).
-            constexpr int64_t kRunCost = 300;
-            int64_t blended = 0, plain = 0;
-            for (uint32_t k = plan.first; k < plan.first + plan.count; ++k)
-                (runs_[k].solid ? plain : blended) += int64_t(runs_[k].src.w) * runs_[k].src.h;
-            const int64_t whole = int64_t(vis.w) * vis.h;
-            const int64_t cost = blended + plain / 3 + kRunCost * plan.count;
-            if (plan.count > 1 && 4 * cost >= 3 * whole) {
-                runs_.resize(plan.first);
-                plan.count = 0;
-                plan.mode = ItemPlan::kWhole;
-            }
-        }
-        if (plan.mode == ItemPlan::kRuns) plan.cells = std::move(cells);
-        if (fullAlpha) {
-            cover(vis, [&](int x, int y) {
-                const int c0 = (x - dst.x) / kCell, c1 = (x + kCell - 1 - dst.x) / kCell;
-                const int r0 = (y - dst.y) / kCell, r1 = (y + kCell - 1 - dst.y) / kCell;
-                for (int row = r0; row <= r1; ++row)
-                    for (int col = c0; col <= c1; ++col)
-                        if (c.at(col, row) != CopyCells::kSolid) return false;
-                return true;
-            });
-        }
-    };
-    // From the top item down: each item sees what the items above it hide.
-    for (size_t i = items.size(); i-- > 0;) {
-        const DrawItem& it = items[i];
-        if (it.color.a <= 0.001f) continue;
-        ItemPlan& plan = plans_[i];
-        const bool fullAlpha = Color::toByte(it.color.a) == 255;
-        SDL_Rect src, dst, vis;
-        if (fastCopyRects(it, src, dst) || (!it.texture && boundsOf(it.quad, 4).w > 0)) {
-            if (!it.texture) {  // a flat fill, snapped as drawn
-                dst = {static_cast<int>(std::round(it.quad[1].x)), static_cast<int>(std::round(it.quad[1].y)), 0, 0};
-                dst.w = static_cast<int>(std::round(it.quad[3].x)) - dst.x;
-                dst.h = static_cast<int>(std::round(it.quad[0].y)) - dst.y;
-                const bool axisAligned = it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x &&
-                                         it.quad[1].y == it.quad[2].y && it.quad[0].y == it.quad[3].y &&
-                                         it.quad[0].x < it.quad[3].x && it.quad[1].y < it.quad[0].y;
-                if (!axisAligned || dst.w <= 0 || dst.h <= 0) goto geometry;
-                if (!shown(it, dst, vis)) continue;
-                if (hidden(vis)) {
-                    plan.mode = ItemPlan::kHidden;
-                    continue;
-                }
-                if (fullAlpha) cover(vis, [](int, int) { return true; });
-                continue;
-            }
-            if (!shown(it, dst, vis)) continue;
-            auto cells = it.texture->sizedCopyCells(src, dst.w, dst.h);
-            if (!cells || cells->width() != dst.w || cells->height() != dst.h) {
-                if (hidden(vis)) plan.mode = ItemPlan::kHidden;
-                continue;
-            }
-            planRuns(plan, std::move(cells), dst, vis, fullAlpha);
-            continue;
-        }
-    geometry:
-        // Rotated pictures and geometry: left out only when what they may touch (their bounds
-        // with the pixels a copy rasterized once may land off) is hidden.
-        if (it.texture) {  // a copy rasterized once, where it goes
-            SDL_Rect at;
-            if (auto cells = it.texture->transformedCopyCells(it.quad, it.uv, at)) {
-                if (cells->width() == at.w && cells->height() == at.h && shown(it, at, vis))
-                    planRuns(plan, std::move(cells), at, vis, fullAlpha);
-                continue;
-            }
-        }
-        {
-            const Rect b = boundsOf(it.quad, 4);
-            const SDL_Rect r{static_cast<int>(std::floor(b.x)) - 3, static_cast<int>(std::floor(b.y)) - 3,
-                             static_cast<int>(std::ceil(b.w)) + 7, static_cast<int>(std::ceil(b.h)) + 7};
-            if (shown(it, r, vis) && hidden(vis)) plan.mode = ItemPlan::kHidden;
-        }
-    }
+    CopyPlanner planner(*this, limit, cols);
+    for (size_t i = items.size(); i-- > 0;)
+        if (items[i].color.a > 0.001f) planner.planItem(items[i], plans_[i]);
 }
 
 void Renderer::drawRuns(SDL_Texture* copy, const ItemPlan& plan, int x, int y, SDL_Color col) {
@@ -529,10 +572,7 @@ void Renderer::drawItemsIn(const DrawList& list, const SDL_Rect* area, bool plan
                       Color::toByte(it.color.a)};
         SDL_Texture* tex = nullptr;
         // Axis-aligned, unflipped quads take the fast copy path (the software renderer pays for geometry).
-        bool axisAligned = it.quad[0].x == it.quad[1].x && it.quad[2].x == it.quad[3].x &&
-                           it.quad[1].y == it.quad[2].y && it.quad[0].y == it.quad[3].y &&
-                           it.quad[0].x < it.quad[3].x && it.quad[1].y < it.quad[0].y;
-        if (axisAligned) {
+        if (isAxisAligned(it)) {
             // Edges snapped to whole pixels the same way for every quad, so adjacent pieces (nine-slice
             // parts, tiles) neither overlap nor leave a one-pixel gap (fastCopyRects does the same).
             float x0 = std::round(it.quad[1].x), y0 = std::round(it.quad[1].y);

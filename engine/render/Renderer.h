@@ -71,6 +71,7 @@ private:
     // Planned for what lies inside `bound` (null: the whole target); items are drawn with the plan
     // only inside it.
     void planCopies(const DrawList& list, const SDL_Rect* bound = nullptr);
+    class CopyPlanner;  // the steps of planCopies()
     struct CopyRun {
         SDL_Rect src;  // pixels of the copy, drawn 1:1
         bool solid;    // opaque at full opacity: copied without blending
