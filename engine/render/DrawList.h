@@ -9,8 +9,7 @@
 // So inside one canvas, items of equal sorting order keep hierarchy order, and an item given a
 // higher sorting order (a held piece) is drawn above the rest of its canvas, and picked first.
 // The last frame's list is kept for UI hit tests (what the child sees is what is touched).
-#include <SDL.h>
-
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>

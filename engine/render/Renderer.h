@@ -1,20 +1,21 @@
 #pragma once
-// Rasterizes a DrawList with an SDL renderer: a window's renderer, or a software renderer on a
-// surface in headless mode. Main thread only.
+// Draws a DrawList through a drawing backend (RenderBackend): today SDL's renderer
+// (engine/render/sdl/), on a window or, in headless mode, a software renderer on a surface. An
+// empty Renderer (default-made or moved from) draws nothing. Main thread only.
 #include <SDL.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/RenderBackend.h"
 
 namespace eng {
 
-class CopyCells;
+class SdlRenderer;
 
 class Renderer {
 public:
@@ -26,68 +27,62 @@ public:
     // sizedCopies: draw as a window renderer on the CPU does (benchmarks); headless frames and
     // captures scale every picture as drawn.
     static Renderer headless(int width, int height, bool sizedCopies = false);
-    Renderer() = default;
+    Renderer();
     Renderer(Renderer&& o) noexcept;
     Renderer& operator=(Renderer&& o) noexcept;
     ~Renderer();
 
-    SDL_Renderer* sdl() const { return renderer_; }
-    int width() const;
-    int height() const;
+    // The backend drawing; null for an empty Renderer.
+    RenderBackend* backend() const { return backend_.get(); }
+    // The SDL renderer when the backend is SDL's; else null.
+    SDL_Renderer* sdl() const;
+    int width() const { return backend_ ? backend_->width() : 0; }
+    int height() const { return backend_ ? backend_->height() : 0; }
     // Headless only: changes the target size.
-    void resize(int width, int height);
+    void resize(int width, int height) {
+        if (backend_) backend_->resize(width, height);
+    }
 
-    void clear(Color background);
-    void drawItems(const DrawList& list);
+    void clear(Color background) {
+        if (backend_) backend_->clear(background);
+    }
+    void drawItems(const DrawList& list) {
+        if (backend_) backend_->drawItems(list);
+    }
     // Draws only inside `area` (draw pixels, whole pixels): clears it to the background, then draws
     // the items that reach into it, clipped to it. What lies outside is left as it is, so this
     // needs a target that keeps its pixels between frames (see keepsPixels()).
-    void redrawArea(const DrawList& list, const Rect& area, Color background);
+    void redrawArea(const DrawList& list, const Rect& area, Color background) {
+        if (backend_) backend_->redrawArea(list, area, background);
+    }
     // The same for several areas of one frame: the list's plan of copies (which depends on the
     // list alone, not on an area) is made once for all of them instead of once per area.
-    void redrawAreas(const DrawList& list, const std::vector<Rect>& areas, Color background);
+    void redrawAreas(const DrawList& list, const std::vector<Rect>& areas, Color background) {
+        if (backend_) backend_->redrawAreas(list, areas, background);
+    }
     // True when what was drawn stays in the target after present() (SDL's software renderer on a
     // window, and headless), so a frame may draw only what changed.
-    bool keepsPixels() const;
+    bool keepsPixels() const { return backend_ && backend_->keepsPixels(); }
     // Grows areas to be given to redrawArea() so each holds whole every picture copy it reaches
     // that SDL would sample differently when clipped (a scale that is not a whole number).
-    void widenForExactCopies(const DrawList& list, std::vector<Rect>& areas) const;
-    void present();
+    void widenForExactCopies(const DrawList& list, std::vector<Rect>& areas) const {
+        if (backend_) backend_->widenForExactCopies(list, areas);
+    }
+    void present() {
+        if (backend_) backend_->present();
+    }
     // Saves what was last drawn (headless: the surface; window: read back) as PNG.
-    bool capture(const std::filesystem::path& file);
+    bool capture(const std::filesystem::path& file) { return backend_ && backend_->capture(file); }
     // Headless only: the target pixels (RGBA32).
-    SDL_Surface* surface() const { return surface_; }
+    SDL_Surface* surface() const;
 
     static bool isAlive(SDL_Renderer* r, uint64_t generation);
     static uint64_t generationOf(SDL_Renderer* r);
 
 private:
-    void release();
-    // planned: planCopies(list) was called for this list since it last changed.
-    void drawItemsIn(const DrawList& list, const SDL_Rect* area, bool planned = false);
-    void clearAndDrawIn(const DrawList& list, const Rect& area, Color background, bool planned);
-    // Drawing from copies at the drawn size: which items an opaque item drawn later hides, and
-    // which cells of each copy to draw, blended or plainly (see CopyCells). Fills plans_.
-    // Planned for what lies inside `bound` (null: the whole target); items are drawn with the plan
-    // only inside it.
-    void planCopies(const DrawList& list, const SDL_Rect* bound = nullptr);
-    struct CopyRun {
-        SDL_Rect src;  // pixels of the copy, drawn 1:1
-        bool solid;    // opaque at full opacity: copied without blending
-    };
-    struct ItemPlan {
-        enum Mode : uint8_t { kWhole, kHidden, kRuns } mode = kWhole;
-        uint32_t first = 0, count = 0;           // kRuns: runs_[first, first + count)
-        std::shared_ptr<const CopyCells> cells;  // kRuns: the copy the runs were cut from
-    };
-    void drawRuns(SDL_Texture* copy, const ItemPlan& plan, int x, int y, SDL_Color col);
-    std::vector<ItemPlan> plans_;
-    std::vector<CopyRun> runs_;
-    std::vector<uint8_t> covered_;  // cells of the target wholly hidden by the items above
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
-    bool owned_ = false;
-    bool sizedCopies_ = false;  // whole pictures drawn smaller than they are: from copies at that size
+    explicit Renderer(std::unique_ptr<SdlRenderer> sdl);
+    std::unique_ptr<RenderBackend> backend_;
+    SdlRenderer* sdl_ = nullptr;  // backend_ when it is SDL's
 };
 
 }  // namespace eng

@@ -1,0 +1,44 @@
+#pragma once
+// What draws a frame: the one seam between the engine's drawing (draw lists, pictures) and a
+// particular way of putting pixels on a screen. A backend rasterizes a DrawList whole or inside
+// areas of the target, presents it and saves it. Each backend lives in a folder of its own under
+// engine/render/ (engine/render/sdl/: SDL's renderer, on a window or on a surface in headless
+// mode) and is reached through Renderer. Main thread only.
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class DrawList;
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+
+    // The target's size in draw pixels.
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // Off-screen targets only: changes the target's size (a window's follows the window).
+    virtual void resize(int width, int height) = 0;
+
+    virtual void clear(Color background) = 0;
+    virtual void drawItems(const DrawList& list) = 0;
+    // Clears `area` (draw pixels, whole pixels) to the background and draws what reaches into it,
+    // clipped to it; what lies outside is left as it is (see keepsPixels()).
+    virtual void redrawArea(const DrawList& list, const Rect& area, Color background) = 0;
+    // The same for several areas of one frame, the list planned once for all of them.
+    virtual void redrawAreas(const DrawList& list, const std::vector<Rect>& areas, Color background) = 0;
+    // True when what was drawn stays in the target after present(), so a frame may draw only what
+    // changed.
+    virtual bool keepsPixels() const = 0;
+    // Grows areas to be given to redrawArea() so that drawing inside them gives exactly the pixels
+    // drawing the whole target would.
+    virtual void widenForExactCopies(const DrawList& list, std::vector<Rect>& areas) const = 0;
+    virtual void present() = 0;
+    // Saves what was last drawn as PNG.
+    virtual bool capture(const std::filesystem::path& file) = 0;
+};
+
+}  // namespace eng
