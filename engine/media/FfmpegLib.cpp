@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -11,8 +12,12 @@
 namespace eng::detail {
 
 namespace {
+// Guards the handles, the table and the count; ff() reads the table without it, which is safe
+// because a lease held by the caller keeps the table from changing.
+std::mutex gMutex;
 FfmpegLib gLib;
-bool gLoaded = false;
+std::atomic<int> gLeases{0};
+bool gFailed = false;  // loading failed once: logged, not retried
 
 #define PP_STR2(x) #x
 #define PP_STR(x) PP_STR2(x)
@@ -29,19 +34,30 @@ constexpr Soname kSonames[] = {
     {"avformat", "libavformat.so." PP_STR(LIBAVFORMAT_VERSION_MAJOR)},
 };
 
+void* gHandles[std::size(kSonames)] = {};
+
+void closeHandles() {
+    // Dependants first: avformat needs avcodec, which needs avutil.
+    for (size_t i = std::size(kSonames); i-- > 0;)
+        if (gHandles[i]) {
+            ::dlclose(gHandles[i]);
+            gHandles[i] = nullptr;
+        }
+}
+
 bool load() {
-    void* handles[std::size(kSonames)] = {};
     for (size_t i = 0; i < std::size(kSonames); ++i) {
-        handles[i] = ::dlopen(kSonames[i].file, RTLD_NOW | RTLD_LOCAL);
-        if (!handles[i]) {
+        gHandles[i] = ::dlopen(kSonames[i].file, RTLD_NOW | RTLD_LOCAL);
+        if (!gHandles[i]) {
             const char* why = ::dlerror();
             Log::warning(std::string("Video is off: cannot load ") + kSonames[i].file + " (" + (why ? why : "?") + ")");
+            closeHandles();
             return false;
         }
     }
     auto handleOf = [&](const char* lib) {
         for (size_t i = 0; i < std::size(kSonames); ++i)
-            if (std::string(kSonames[i].lib) == lib) return handles[i];
+            if (std::string(kSonames[i].lib) == lib) return gHandles[i];
         return static_cast<void*>(nullptr);
     };
     FfmpegLib lib;
@@ -54,23 +70,80 @@ bool load() {
     }
     PP_FFMPEG_FUNCTIONS(PP_FFMPEG_RESOLVE)
 #undef PP_FFMPEG_RESOLVE
-    // The libraries stay loaded for the rest of the process (their codecs register globally).
-    if (!ok) return false;
+    if (!ok) {
+        closeHandles();
+        return false;
+    }
     gLib = lib;
     gLib.av_log_set_level(AV_LOG_QUIET);
     return true;
 }
+
+// Under gMutex.
+void release() {
+    if (gLeases.fetch_sub(1) != 1) return;
+    // No lease, so no FFmpeg object and no pointer into the table is left: the table is cleared
+    // before the code it points at goes.
+    gLib = FfmpegLib{};
+    closeHandles();
+}
 }  // namespace
 
-bool ffmpegLoad() {
-    static std::once_flag once;
-    std::call_once(once, [] { gLoaded = load(); });
-    return gLoaded;
+FfmpegLease FfmpegLease::acquire() {
+    std::lock_guard<std::mutex> lk(gMutex);
+    FfmpegLease lease;
+    if (gLeases.load() == 0) {
+        if (gFailed) return lease;
+        if (!load()) {
+            gFailed = true;
+            return lease;
+        }
+    }
+    gLeases.fetch_add(1);
+    lease.held_ = true;
+    return lease;
+}
+
+FfmpegLease::FfmpegLease(const FfmpegLease& other) : held_(other.held_) {
+    if (held_) gLeases.fetch_add(1);  // the other share keeps the count above zero meanwhile
+}
+
+FfmpegLease& FfmpegLease::operator=(const FfmpegLease& other) {
+    if (this != &other) {
+        FfmpegLease copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+FfmpegLease& FfmpegLease::operator=(FfmpegLease&& other) noexcept {
+    if (this != &other) {
+        reset();
+        held_ = other.held_;
+        other.held_ = false;
+    }
+    return *this;
+}
+
+void FfmpegLease::reset() {
+    if (!held_) return;
+    held_ = false;
+    std::lock_guard<std::mutex> lk(gMutex);
+    release();
 }
 
 const FfmpegLib& ff() {
-    ENG_ASSERT(gLoaded, "FFmpeg used before ffmpegLoad()");
+    ENG_ASSERT(gLeases.load() > 0, "FFmpeg used without an FfmpegLease");
     return gLib;
+}
+
+bool ffmpegMapped() {
+    for (const Soname& s : kSonames)
+        if (void* h = ::dlopen(s.file, RTLD_NOW | RTLD_NOLOAD)) {
+            ::dlclose(h);
+            return true;
+        }
+    return false;
 }
 
 }  // namespace eng::detail

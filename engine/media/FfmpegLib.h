@@ -1,8 +1,13 @@
 #pragma once
-// FFmpeg, loaded when a video is first opened rather than with the game: its libraries and
-// theirs are more than a hundred shared objects, which would cost every start-up the time to map
-// and link them and several MiB of memory. Callers use the types and inline helpers of FFmpeg's
-// headers as usual and call its functions through ff().
+// FFmpeg, loaded when a video is opened rather than with the game, and unloaded again once
+// nothing uses it: its libraries and theirs are more than a hundred shared objects, which would
+// cost every start-up the time to map and link them and some 20 MiB of memory for the rest of the
+// run. Whatever calls FFmpeg holds an FfmpegLease for as long as it does (an open file, a decoder,
+// a decoded picture); the last lease to go unloads the libraries, and the next one loads them
+// again. Callers use the types and inline helpers of FFmpeg's headers as usual and call its
+// functions through ff().
+#include "engine/media/FfmpegLease.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -60,11 +65,7 @@ struct FfmpegLib {
 #undef PP_FFMPEG_POINTER
 };
 
-// Loads the libraries once (any thread; later calls return at once) and silences their own
-// stderr output. False when they cannot be loaded (logged once): video is then unavailable and
-// everything else plays on.
-bool ffmpegLoad();
-// The loaded functions; only after ffmpegLoad() returned true.
+// The loaded functions; only while a lease is held.
 const FfmpegLib& ff();
 
 }  // namespace eng::detail

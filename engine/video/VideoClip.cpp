@@ -30,7 +30,9 @@ std::shared_ptr<VideoClip> VideoClip::loadFromFile(const std::filesystem::path& 
         Log::warning("Cannot load video " + file.string() + ": " + why);
         return nullptr;
     };
-    if (!detail::ffmpegLoad()) return fail("the video libraries cannot be loaded");
+    // Held until the file is closed; the libraries go again unless a player holds them too.
+    auto lib = detail::FfmpegLease::acquire();
+    if (!lib) return fail("the video libraries cannot be loaded");
     AVFormatContext* raw = nullptr;
     int r = detail::ff().avformat_open_input(&raw, file.string().c_str(), nullptr, nullptr);
     if (r < 0) return fail(detail::avErrorText(r));

@@ -16,6 +16,7 @@
 #include "engine/render/Texture.h"
 #include "engine/video/VideoClip.h"
 #include "engine/video/VideoPlayer.h"
+#include "engine/media/FfmpegLease.h"
 #include "tests/support/HeadlessEngine.h"
 
 using namespace eng;
@@ -124,6 +125,38 @@ TEST(VideoPlayerTest, LoopingVideoWrapsAndReportsEachLoopPoint) {
     h.step(120);
     EXPECT_EQ(loops, 1);
     EXPECT_EQ(p->frame(), 5);
+}
+
+// The video libraries are some 20 MiB resident: they go once no video is open, and come back for
+// the next one.
+TEST(VideoPlayerTest, TheVideoLibrariesAreUnloadedOnceNoVideoPlaysAndLoadAgainForTheNext) {
+    testsupport::HeadlessEngine h;
+    addVideo(h, "first", ".mp4");
+    addVideo(h, "second", ".webm");
+    auto first = Resources::load<VideoClip>("first");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(detail::ffmpegMapped()) << "probing a file keeps nothing loaded";
+
+    auto* p = SceneObject::create("Video")->addComponent<VideoPlayer>();
+    p->setClip(first);
+    p->play();
+    h.step(121);
+    ASSERT_FALSE(p->isPlaying());
+    EXPECT_EQ(p->frame(), 59);
+    EXPECT_TRUE(detail::ffmpegMapped()) << "the last picture is still shown";
+    p->stop();
+    EXPECT_FALSE(detail::ffmpegMapped()) << "stopped after its end";
+
+    // The next clip loads them again and plays every picture; destroying its player unloads.
+    p->setClip(Resources::load<VideoClip>("second"));
+    p->play();
+    h.step(60);
+    EXPECT_TRUE(p->isPlaying());
+    EXPECT_EQ(p->frame(), 30);
+    EXPECT_TRUE(detail::ffmpegMapped());
+    SceneObject::destroy(p->object());
+    h.step();
+    EXPECT_FALSE(detail::ffmpegMapped()) << "destroyed mid-play";
 }
 
 TEST(VideoPlayerTest, DrawsFullScreenLetterboxedOverTheWorldUntilStopped) {

@@ -19,6 +19,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/video/VideoPlayer.h"
+#include "engine/media/FfmpegLease.h"
 #include "game/app/GameStartup.h"
 #include "game/intro/IntroScript.h"
 #include "game/parents/ParentSettings.h"
@@ -139,6 +140,7 @@ TEST_F(IntroTest, FirstLaunchAsksConsentOnceThenTitleThenMenuWithBothFilesStored
     EXPECT_NE(videoPlayed().find("Intro/Videos/Landscape/res-en/1560x720"), std::string::npos) << videoPlayed();
     EXPECT_EQ(scene(), "IntroScene") << "the title waits behind the consent";
     EXPECT_TRUE(find("PolicyCanvas")->activeInHierarchy());
+    EXPECT_FALSE(eng::detail::ffmpegMapped()) << "the video has ended: its libraries are unloaded";
 
     agree();
     ASSERT_TRUE(until([&] { return atMainMenu(); }));
@@ -161,6 +163,7 @@ TEST_F(IntroTest, FirstLaunchAsksConsentOnceThenTitleThenMenuWithBothFilesStored
     }));
     EXPECT_FALSE(asked);
     EXPECT_FALSE(videoPlayed().empty());
+    EXPECT_FALSE(eng::detail::ffmpegMapped());
     EXPECT_EQ(scenes(), (std::vector<std::string>{"IntroScene", "TitleScene", "MainScene"}));
 }
 

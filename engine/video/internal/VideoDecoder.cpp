@@ -11,7 +11,10 @@
 
 namespace eng::detail {
 
-void FrameDeleter::operator()(AVFrame* f) const { ff().av_frame_free(&f); }
+void FrameDeleter::operator()(AVFrame* f) const {
+    ff().av_frame_free(&f);
+    lib.reset();
+}
 
 namespace {
 struct SwsFree {
@@ -100,7 +103,8 @@ void VideoDecoder::run() {
         if (failed) failed_ = true;
         changed_.notify_all();
     };
-    if (!ffmpegLoad()) return finish(true, "the video libraries cannot be loaded");
+    lib_ = FfmpegLease::acquire();
+    if (!lib_) return finish(true, "the video libraries cannot be loaded");
     AVFormatContext* raw = nullptr;
     int r = ff().avformat_open_input(&raw, opt_.file.string().c_str(), nullptr, nullptr);
     if (r < 0) return finish(true, avErrorText(r));
@@ -130,7 +134,7 @@ void VideoDecoder::run() {
     Resampler rs;
     std::vector<int16_t> pcm;
     std::unique_ptr<AVPacket, PacketFree> pkt(ff().av_packet_alloc());
-    FramePtr frame(ff().av_frame_alloc());
+    FramePtr frame(ff().av_frame_alloc(), FrameDeleter{lib_});
 
     // Returns false when stopping.
     auto drainVideo = [&]() -> bool {
@@ -151,7 +155,7 @@ void VideoDecoder::run() {
                 t += lapOffset;
             }
             lastTime = t;
-            FramePtr out(ff().av_frame_alloc());
+            FramePtr out(ff().av_frame_alloc(), FrameDeleter{lib_});
             if (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) {
                 ff().av_frame_move_ref(out.get(), frame.get());
             } else {

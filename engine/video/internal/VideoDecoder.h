@@ -13,12 +13,16 @@
 #include <thread>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/media/FfmpegLease.h"
 
 struct AVFrame;
 
 namespace eng::detail {
 
+// A picture keeps the libraries loaded until it is freed, wherever it has gone meanwhile. The
+// share goes with the picture: a unique_ptr keeps its deleter after reset().
 struct FrameDeleter {
+    mutable FfmpegLease lib;
     void operator()(AVFrame* f) const;
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
@@ -67,6 +71,7 @@ private:
     bool push(FramePtr f, double time);  // false when stopping
 
     Options opt_;
+    FfmpegLease lib_;  // taken by the worker; outlives the queued pictures
     std::mutex m_;
     std::condition_variable changed_;
     std::deque<Queued> queue_;
