@@ -75,7 +75,7 @@ public:
     bool IsPlaced() const override { return isCorrect; }
 
 private:
-    eng::SceneObject* home_ = nullptr;       // the layout the piece belongs to
+    eng::Weak<eng::SceneObject> home_;       // the layout the piece belongs to
     eng::Vec3 homeLocal_{};                  // its place in the layout's local units
     kit::HelpingHand hand_;                  // its misses, from where the current touch lifted it
     eng::Weak<eng::SceneObject> placeGlow_;  // the helping hand's glow on its place
