@@ -1,13 +1,13 @@
 #include "game/download/KVContentsDownloader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 
 #include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
 #include "engine/core/Statics.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Work.h"
 #include "engine/data/Files.h"
 #include "engine/net/WebRequest.h"
 #include "engine/scene/SceneManager.h"
@@ -29,6 +29,7 @@ ENG_REGISTER_COMPONENT(KVContentsDownloader);
 // A new engine starts with no pending start, no folder and the usual limits.
 const bool KVContentsDownloader::staticsJoined_ = eng::Statics::join("KVContentsDownloader::statics", [] {
     pendingStart_.reset();
+    queued_ = served_ = 0;
     _downloadPath.clear();
     connectSeconds = 10;
     totalSeconds = 900;
@@ -57,12 +58,6 @@ std::string unsafeName(const Patcher::KVDLCInfo& info) {
     return "";
 }
 
-// Shared by a worker thread and the routine waiting for it; the worker may outlive the wait.
-struct CommitJob {
-    dlc::Commit commit;
-    std::string result;  // written before the worker's done flag
-};
-
 nlohmann::json outcomeJson(const KVContentsDownloader::Outcome& o) {
     return {{"id", o.id}, {"lang", o.lang}, {"result", o.result}, {"reason", o.reason}};
 }
@@ -74,23 +69,7 @@ void KVContentsDownloader::awake() {
     SettingDownloadInfo(KVPatchDataContainer::lstDLCInfo(), KVPatcherLocalFileManager::localFolderPath());
 }
 
-void KVContentsDownloader::reapWorkers() {
-    for (auto it = workers_.begin(); it != workers_.end();) {
-        if (*it->done) {
-            it->thread.join();
-            it = workers_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void KVContentsDownloader::onDestroy() {
-    // A write in progress is finished rather than cut off (it is renamed into place whole).
-    for (auto& w : workers_) w.thread.join();
-    workers_.clear();
-    SingletonComponent<KVContentsDownloader>::onDestroy();
-}
+void KVContentsDownloader::onDestroy() { SingletonComponent<KVContentsDownloader>::onDestroy(); }
 
 void KVContentsDownloader::SettingDownloadInfo(const std::optional<std::vector<KVDLCInfo>>& contents,
                                                const std::filesystem::path& downPath) {
@@ -114,6 +93,7 @@ void KVContentsDownloader::relist() {
 void KVContentsDownloader::queue(Request r) {
     eng::Trace::record("download",
                        {{"event", "queued"}, {"lang", r.lang}, {"id", r.id ? nlohmann::json(*r.id) : nullptr}});
+    r.number = ++queued_;
     requests_.push_back(std::move(r));
     if (!busy_) {
         busy_ = true;
@@ -133,26 +113,26 @@ void KVContentsDownloader::RunDownloadContents(plat::SystemLanguage contentsLang
             return;
         }
     }
-    queue({upperCode(contentsLanguage), std::nullopt, std::make_shared<bool>(false)});
+    queue({upperCode(contentsLanguage), std::nullopt});
 }
 
 void KVContentsDownloader::RunDownloadContents(plat::SystemLanguage contentsLanguage, int nContentsID) {
     SettingDownloadInfo(KVPatchDataContainer::lstDLCInfo(), KVPatcherLocalFileManager::localFolderPath());
-    queue({upperCode(contentsLanguage), nContentsID, std::make_shared<bool>(false)});
+    queue({upperCode(contentsLanguage), nContentsID});
 }
 
 eng::Routine KVContentsDownloader::RunDownloadContetnsAsync(plat::SystemLanguage contentsLanguage) {
-    auto ended = std::make_shared<bool>(false);
-    queue({upperCode(contentsLanguage), std::nullopt, ended});
-    bool* e = ended.get();
-    co_await eng::wait::until([e] { return *e; });
+    queue({upperCode(contentsLanguage), std::nullopt});
+    co_await awaitServed(queued_);
 }
 
 eng::Routine KVContentsDownloader::RunDownloadContetnsAsync(plat::SystemLanguage contentsLanguage, int nContentsID) {
-    auto ended = std::make_shared<bool>(false);
-    queue({upperCode(contentsLanguage), nContentsID, ended});
-    bool* e = ended.get();
-    co_await eng::wait::until([e] { return *e; });
+    queue({upperCode(contentsLanguage), nContentsID});
+    co_await awaitServed(queued_);
+}
+
+eng::Routine KVContentsDownloader::awaitServed(std::uint64_t number) {
+    co_await eng::wait::until([number] { return served_ >= number; });
 }
 
 // Serves the requests in order, one at a time. Each whole-language request refreshes the
@@ -185,7 +165,7 @@ eng::Routine KVContentsDownloader::pump() {
                 eng::Trace::record("download", {{"event", "missing"}, {"id", *current_.id}, {"lang", downloadLang}});
             }
         }
-        *current_.ended = true;
+        served_ = current_.number;
         eng::Trace::record("download", {{"event", "ended"}, {"lang", current_.lang}});
         if (requestFailure_ != Failure::None) offerRetry(current_, requestFailure_);
     }
@@ -289,34 +269,23 @@ eng::Routine KVContentsDownloader::CorContentsDownloadProgress(KVDLCInfo content
         co_return;
     }
 
-    auto job = std::make_shared<CommitJob>();
-    job->commit.folder = _downloadPath;
-    job->commit.contentName = contentName;
-    job->commit.markerName = marker;
-    job->commit.markerPrefix = origin + "_";
-    job->commit.bodyFileName = partial;
-    job->commit.expectedSize = contentsInfo.fileSize;
-    job->commit.checksum = contentsInfo.checksum;
+    dlc::Commit commit;
+    commit.folder = _downloadPath;
+    commit.contentName = contentName;
+    commit.markerName = marker;
+    commit.markerPrefix = origin + "_";
+    commit.bodyFileName = partial;
+    commit.expectedSize = contentsInfo.fileSize;
+    commit.checksum = contentsInfo.checksum;
     req.reset();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    auto work = [job, done] {
-        job->result = dlc::verifyAndCommit(job->commit);
-        *done = true;
-    };
-    try {
-        workers_.push_back({done, std::thread(work)});
-    } catch (const std::exception& e) {
-        // No thread to be had: the frame waits for the write rather than losing the download.
-        eng::Log::warning(std::string("[Download] no worker thread (") + e.what() + "); writing on the main thread");
-        work();
-    }
-    std::atomic<bool>* finished = done.get();
-    co_await eng::wait::until([finished] { return finished->load(); });
-    reapWorkers();
+    // Checked and written off the main thread. Should the downloader go away meanwhile, a write
+    // that has begun is finished whole and its answer dropped; nothing here runs again.
+    auto commitBody = [commit] { return dlc::verifyAndCommit(commit); };
+    std::string committed = co_await eng::wait::work(commitBody);
     relist();
-    if (!job->result.empty()) {
-        eng::Log::error("[Error]Download error :" + job->result);
-        fail(contentsInfo, job->result.rfind("cannot", 0) == 0 ? Failure::Storage : Failure::Damaged, job->result);
+    if (!committed.empty()) {
+        eng::Log::error("[Error]Download error :" + committed);
+        fail(contentsInfo, committed.rfind("cannot", 0) == 0 ? Failure::Storage : Failure::Damaged, committed);
         co_yield "download_error";
         co_return;
     }
@@ -366,7 +335,7 @@ void KVContentsDownloader::offerRetry(const Request& request, Failure why) {
     d.btnOk = Localization::GetTermTranslation("dlc_retry");
     d.btnCancel = Localization::GetTermTranslation("dlc_close");
     d.okAction = [lang = request.lang, id = request.id] {
-        if (auto* d = Instance()) d->queue({lang, id, std::make_shared<bool>(false)});
+        if (auto* d = Instance()) d->queue({lang, id});
     };
     d.cancelAction = [] {};
     KVNativePopupController::ShowPopup(d);

@@ -7,8 +7,8 @@
 //   marker         <id>_<LANG>_<checksum>_.bin    12_EN_ab12_.bin
 //
 // A process-wide manager, created on first use of Instance(). Main thread only; the network runs
-// on the engine's network thread and the checks and writes on a worker thread, so no frame waits
-// for either. The contract in full is docs/downloads.md.
+// on the engine's network thread and the checks and writes on the engine's worker pool
+// (eng::wait::work), so no frame waits for either. The contract in full is docs/downloads.md.
 //
 // Requests queue: every RunDownloadContents call is served after the ones before it, never beside
 // them. For each record a download needs the network and more than twice its size in free storage
@@ -17,7 +17,6 @@
 // complete, exactly the listed size and, for a checksum of 64 hex digits, of that SHA-256; it is
 // then written under a temporary name and renamed. Records whose language, checksum or address
 // would make an unsafe file name are refused. Every step is traced (kind "download").
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -25,7 +24,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/Routine.h"
@@ -109,7 +107,7 @@ private:
     struct Request {
         std::string lang;
         std::optional<int> id;
-        std::shared_ptr<bool> ended;
+        std::uint64_t number = 0;  // given by queue(): requests are numbered in the order they came
     };
     void queue(Request r);
     eng::Routine pump();
@@ -133,14 +131,12 @@ private:
     void reportProgress(float value);
 
     std::deque<Request> requests_;
+    // Requests are served in order, so one number says which have ended. Kept by the process
+    // (not the downloader) so a routine awaiting a request never needs the downloader itself.
+    static inline std::uint64_t queued_ = 0, served_ = 0;
+    static eng::Routine awaitServed(std::uint64_t number);
     Request current_;
     std::vector<Outcome> outcomes_;
-    struct Worker {
-        std::shared_ptr<std::atomic<bool>> done;
-        std::thread thread;
-    };
-    void reapWorkers();
-    std::vector<Worker> workers_;
     bool busy_ = false;
     float progress_ = 0;
     float tracedProgress_ = -1;

@@ -6,12 +6,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <future>
 
 #include "engine/automation/Automation.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Weak.h"
+#include "engine/core/Work.h"
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
@@ -281,21 +281,29 @@ void PhotosView::Move(double dx, double dy) {
 
 void PhotosView::SaveFraming() {
     if (!pending_ || saving()) return;
-    // Made and written on a worker (a third of a second): the page keeps drawing meanwhile. The
-    // worker owns the picture; the view shows "Saving" and takes no framing input until it ends.
+    // Made and written on the worker pool (a third of a second): the page keeps drawing meanwhile.
+    // The work owns the picture; the view shows "Saving" and takes no framing input until it ends.
     auto image = std::make_shared<const Photos::RgbImage>(std::move(*pending_));
     pending_.reset();
-    saving_ = std::async(std::launch::async, [folder = store_.folder(), image, crop = crop_] {
-        return Photos::PhotoStore(folder).add(*image, crop);
-    });
+    saving_ = true;
+    // Engine-owned, so closing the page does not cut the save short: the photo is kept all the
+    // same, and the answer is shown only if the view is still there.
+    eng::RoutineScheduler::current()->start(nullptr, save(this, store_.folder(), std::move(image), crop_));
     for (const char* name : {"ZoomIn", "ZoomOut", "Save", "Cancel"})
         if (SceneObject* b = framing_->find(name)) b->setActive(false);
     if (auto* hint = framing_->find("Hint"))
         if (auto* t = hint->getComponent<eng::Text>()) t->setText(term("photos_saving"));
 }
 
-void PhotosView::finishSaving() {
-    Photos::AddResult r = saving_.get();
+eng::Routine PhotosView::save(eng::Weak<PhotosView> view, std::filesystem::path folder,
+                              std::shared_ptr<const Photos::RgbImage> image, Photos::Crop crop) {
+    auto add = [folder, image, crop] { return Photos::PhotoStore(folder).add(*image, crop); };
+    const Photos::AddResult r = co_await eng::wait::work(add);
+    if (PhotosView* v = view.get()) v->finishSaving(r);
+}
+
+void PhotosView::finishSaving(const Photos::AddResult& r) {
+    saving_ = false;
     for (const char* name : {"ZoomIn", "ZoomOut", "Save", "Cancel"})
         if (SceneObject* b = framing_->find(name)) b->setActive(true);
     if (auto* hint = framing_->find("Hint"))
@@ -305,7 +313,7 @@ void PhotosView::finishSaving() {
     setStatus(r.error == Photos::PhotoError::None ? term("photos_added") : Photos::errorText(r.error));
 }
 
-bool PhotosView::saving() const { return saving_.valid(); }
+bool PhotosView::saving() const { return saving_; }
 
 void PhotosView::CancelFraming() {
     if (saving()) return;
@@ -331,10 +339,7 @@ void PhotosView::chooseFile() {
 
 void PhotosView::update() {
     plat::FileChooser::poll();
-    if (saving()) {
-        if (saving_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) finishSaving();
-        return;
-    }
+    if (saving()) return;
     const std::vector<std::string>& dropped = eng::Input::droppedFiles();
     if (!dropped.empty() && !framing()) {
         Show(true);
@@ -356,7 +361,6 @@ void PhotosView::update() {
 
 void PhotosView::onDestroy() {
     if (current_ == this) current_ = nullptr;
-    if (saving()) saving_.wait();  // the page closed meanwhile: the photo is kept all the same
 }
 
 }  // namespace Kestrova::Parents

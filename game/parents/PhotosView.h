@@ -13,13 +13,14 @@
 // Back, Count, Private, Add, Status and Grid/Card_<k> (Card_<k>/Remove); "Photos/View/Framing"
 // with Preview (Preview/Box), ZoomIn, ZoomOut, Save, Cancel.
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Weak.h"
 #include "game/photos/PhotoBoard.h"
 #include "game/photos/PhotoStore.h"
 
@@ -61,7 +62,9 @@ private:
     void setStatus(const std::string& line);
     void showCrop();
     void chooseFile();
-    void finishSaving();
+    static eng::Routine save(eng::Weak<PhotosView> view, std::filesystem::path folder,
+                             std::shared_ptr<const Photos::RgbImage> image, Photos::Crop crop);
+    void finishSaving(const Photos::AddResult& r);
 
     eng::SceneObject* main_ = nullptr;
     eng::SceneObject* view_ = nullptr;
@@ -70,7 +73,7 @@ private:
     eng::SceneObject* preview_ = nullptr;
     eng::Vec2 previewSize_;
     std::optional<Photos::RgbImage> pending_;
-    std::future<Photos::AddResult> saving_;
+    bool saving_ = false;  // a photo is being made and written on the worker pool
     Photos::Crop crop_;
     std::string status_;
     Photos::PhotoStore store_;

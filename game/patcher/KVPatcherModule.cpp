@@ -1,13 +1,12 @@
 #include "game/patcher/KVPatcherModule.h"
 
-#include <atomic>
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "engine/core/Frame.h"
 #include "engine/core/Log.h"
+#include "engine/core/Work.h"
 #include "engine/data/Files.h"
 #include "engine/net/Dns.h"
 #include "engine/net/NetworkThread.h"
@@ -22,11 +21,30 @@ namespace Kestrova::Util::Patcher {
 
 namespace {
 
-// Shared by the worker thread and the waiting routine; the worker may outlive the wait.
-struct ProbeState {
-    std::atomic<bool> done{false};
-    std::atomic<bool> ok{false};
+// The probe's answer, written by the routine that awaits the work and read by the one that asks;
+// main thread only.
+struct ProbeAnswer {
+    bool done = false;
+    bool ok = false;
 };
+
+// Blocks: the worker's half of the probe.
+bool reaches(const std::string& host, int port, int limitMs) {
+    eng::DnsResult r = eng::Dns::lookup(host);
+    if (!r.ok()) return false;
+    for (auto& address : r.addresses)
+        if (eng::Dns::connects(address, port, limitMs)) return true;
+    return false;
+}
+
+// Runs the probe on the engine's worker pool. A routine of its own, so the one that asks can give
+// up at its deadline: stopping this one drops an answer that comes later.
+eng::Routine awaitProbe(std::string host, int port, int limitMs, std::shared_ptr<ProbeAnswer> answer) {
+    auto probe = [host, port, limitMs] { return reaches(host, port, limitMs); };
+    const bool ok = co_await eng::wait::work(probe);
+    answer->ok = ok;
+    answer->done = true;
+}
 
 // The host and port of an http(s) address ("" when it has none).
 std::pair<std::string, int> hostAndPort(const std::string& url) {
@@ -58,7 +76,7 @@ std::pair<std::string, int> hostAndPort(const std::string& url) {
 eng::Routine KVPatcherModule::ProbeNetwork() {
     lastProbe_ = false;
     if (forceOffline) co_return;
-    // Plain variables, not a structured binding: the worker's lambda captures them.
+    // Plain variables, not a structured binding: the probe's lambda captures them.
     const auto target = hostAndPort(EngineEditor::KVSettingAppInfomation::GetPatcherUrl());
     std::string host = target.first;
     const int port = target.second;
@@ -67,26 +85,19 @@ eng::Routine KVPatcherModule::ProbeNetwork() {
         eng::Log::warning("[Patcher] the version service's address names no host; offline");
         co_return;
     }
-    auto state = std::make_shared<ProbeState>();
-    std::thread([state, host, port, limit = probeConnectMs] {
-        eng::DnsResult r = eng::Dns::lookup(host);
-        if (r.ok())
-            for (auto& address : r.addresses)
-                if (eng::Dns::connects(address, port, limit)) {
-                    state->ok = true;
-                    break;
-                }
-        state->done = true;
-    }).detach();
+    auto answer = std::make_shared<ProbeAnswer>();
+    const eng::RoutineHandle probe =
+        eng::RoutineScheduler::current()->start(nullptr, awaitProbe(host, port, probeConnectMs, answer));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(probeWaitSeconds);
-    ProbeState* s = state.get();
-    while (!s->done && std::chrono::steady_clock::now() < deadline) co_await eng::wait::nextFrame();
-    if (!s->done) {
+    const ProbeAnswer* a = answer.get();
+    while (!a->done && std::chrono::steady_clock::now() < deadline) co_await eng::wait::nextFrame();
+    if (!a->done) {
+        if (auto* routines = eng::RoutineScheduler::current()) routines->stop(probe);
         eng::Log::warning("[Patcher] " + host + " did not answer in time; offline");
         co_return;
     }
-    if (!s->ok) eng::Log::info("[Patcher] " + host + ":" + std::to_string(port) + " cannot be reached; offline");
-    lastProbe_ = s->ok;
+    if (!a->ok) eng::Log::info("[Patcher] " + host + ":" + std::to_string(port) + " cannot be reached; offline");
+    lastProbe_ = a->ok;
 }
 
 bool KVPatcherModule::IsEnableInternet() { return !forceOffline && GetNetworkState(); }

@@ -1,12 +1,12 @@
 #pragma once
 // The patch routine run by the title scene at every start, and the app's network probe.
 //
-// The probe asks whether the services can be reached: on a worker thread it resolves the host of
-// the version service's address (probeHost in its place when set) and opens a TCP connection to
-// its port, at most probeConnectMs per address. The routine that asks waits for it frame by frame,
-// at most probeWaitSeconds, and counts a probe still running then as offline. forceOffline makes
-// every probe fail (the command line's --offline, tests). Main thread only, except the probe's
-// worker.
+// The probe asks whether the services can be reached: on the engine's worker pool (eng::wait::work)
+// it resolves the host of the version service's address (probeHost in its place when set) and
+// opens a TCP connection to its port, at most probeConnectMs per address. The routine that asks
+// waits for it frame by frame, at most probeWaitSeconds, and counts a probe still running then as
+// offline; an answer that comes later is dropped. forceOffline makes every probe fail (the command
+// line's --offline, tests). Main thread only.
 #include <string>
 
 #include "engine/core/Routine.h"

@@ -395,3 +395,40 @@ TEST_F(DownloadTest, AFailedDownloadSaysWhyAndOffersToTryAgain) {
         for (auto& f : filesIn(folder())) eng::Files::remove(folder() / f);
     }
 }
+
+// The check and commit of a downloaded file wait on the worker pool. A downloader destroyed while
+// that work is out is never resumed: nothing is recorded for the download, no file is committed
+// behind its back, and the engine goes on (under the sanitizers, any touch of the freed
+// downloader fails the test).
+TEST_F(DownloadTest, ADownloaderDestroyedWhileItsCommitIsOutIsNeverResumed) {
+    content({{"fault", "slow"}});
+    patch();
+    const uint64_t mark = eng::Trace::lastMark();
+    d()->RunDownloadContents(SystemLanguage::English, 101);
+    // Held once the request is out (the network probe before it needs a worker too).
+    ASSERT_TRUE(pftest::pumpUntil(*h, [&] { return d()->currentProgress() > 0; }));
+    pftest::HeldWorkers held;
+    const fs::path partial = folder() / dlc::partialName("101_EN.zip");
+    const auto size = pack(101)["size"].get<std::int64_t>();
+    ASSERT_TRUE(pftest::pumpUntil(*h, [&] { return eng::Files::length(partial) == size; }));
+    pftest::pumpUntil(
+        *h, [] { return false; }, 0.3);  // the request ends; its commit queues
+    auto ended = [&] {
+        for (auto& e : pftest::traced("download", mark))
+            if (e["event"] == "downloaded" || e["event"] == "failed") return true;
+        return false;
+    };
+    ASSERT_TRUE(d()->isBusy());
+    ASSERT_FALSE(ended());
+    ASSERT_EQ(eng::Files::length(partial), size) << "the commit waits behind the held workers";
+
+    eng::SceneObject::destroy(d()->object());
+    h->step();
+    ASSERT_FALSE(KVContentsDownloader::HasInstance());
+    held.release();
+    pftest::pumpUntil(
+        *h, [] { return false; }, 0.3);
+    EXPECT_FALSE(ended());
+    EXPECT_FALSE(eng::Files::exists(folder() / "101_EN.zip"));
+    EXPECT_FALSE(eng::Files::exists(folder() / marker(101, "EN")));
+}

@@ -253,6 +253,19 @@ TEST_F(PatcherTest, AProbeThatNeverAnswersCountsAsOfflineWithoutBlockingAFrame) 
     EXPECT_EQ(plat::SystemDialog::openCount(), 1);  // first start offline
 }
 
+TEST_F(PatcherTest, AProbeAnswerThatComesAfterTheDeadlineIsDropped) {
+    // The service is up, but the probe's work cannot start before the deadline: the patch goes on
+    // offline, and the answer, once the workers are free, changes nothing.
+    KVPatcherModule::probeWaitSeconds = 0.2;
+    pftest::HeldWorkers held;
+    ASSERT_TRUE(patch());
+    EXPECT_FALSE(KVPatcherModule::IsEnableInternet());
+    held.release();
+    pftest::pumpUntil(
+        *h, [] { return false; }, 0.3);
+    EXPECT_FALSE(KVPatcherModule::IsEnableInternet());
+}
+
 TEST_F(PatcherTest, TheServiceAnswersBothAddressesForPhoneAndTablet) {
     httplib::Client c("127.0.0.1", services.port());
     for (const char* path : {"/app/version/someapp_phone", "/app/version/someapp_tablet", "/version/someapp_phone",

@@ -1,12 +1,15 @@
 #pragma once
 // Shared pieces of the platform tests: a headless engine with the game's assets whose platform
 // statics are put back afterwards, and a pump that steps frames while real network answers come.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
 
+#include "engine/core/Routine.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Work.h"
 #include "game/app/KVAndroidApplication.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/services/KVLanguageManager.h"
@@ -39,6 +42,31 @@ inline bool pumpUntil(testsupport::HeadlessEngine& h, const std::function<bool()
     }
     return true;
 }
+
+// Keeps both threads of the engine's worker pool busy from construction until release() (at the
+// latest its destruction, which comes before the engine's end that waits for running work), so
+// work handed to eng::wait::work meanwhile waits in the queue.
+class HeldWorkers {
+public:
+    HeldWorkers() {
+        for (int i = 0; i < 2; ++i) eng::RoutineScheduler::current()->start(nullptr, hold(&released_));
+    }
+    ~HeldWorkers() { release(); }
+    HeldWorkers(const HeldWorkers&) = delete;
+    HeldWorkers& operator=(const HeldWorkers&) = delete;
+    void release() { released_ = true; }
+
+private:
+    static eng::Routine hold(const std::atomic<bool>* released) {
+        auto wait = [released] {
+            while (!released->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return true;
+        };
+        const bool done = co_await eng::wait::work(wait);
+        (void)done;
+    }
+    std::atomic<bool> released_{false};
+};
 
 // Events of one kind recorded since `mark`.
 inline std::vector<nlohmann::json> traced(const std::string& kind, uint64_t mark) {

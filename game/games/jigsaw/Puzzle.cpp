@@ -37,14 +37,18 @@ void Puzzle::awake() {
 eng::Vec3 Puzzle::CorrectPosNow() { return correctPos = static_cast<const Puzzle*>(this)->CorrectPosNow(); }
 
 eng::Vec3 Puzzle::CorrectPosNow() const {
-    if (!home_ || home_->isDestroyed()) return correctPos;
-    eng::Vec2 p = home_->localToWorld().apply(homeLocal_.xy());
+    const eng::SceneObject* home = home_.get();
+    if (!home) return correctPos;
+    eng::Vec2 p = home->localToWorld().apply(homeLocal_.xy());
     return {p.x, p.y, 0};
 }
 
 bool Puzzle::CanPick() const { return !isCorrect && kit::ShapeLive(boxCol); }
 
-bool Puzzle::BelongsTo(const kit::Place& place) const { return home_ && place.PlaceObject() == home_; }
+bool Puzzle::BelongsTo(const kit::Place& place) const {
+    const eng::SceneObject* home = home_.get();
+    return home && place.PlaceObject() == home;
+}
 
 eng::Vec3 Puzzle::RestPoint() const { return held_ ? hand_.PickedAt() : object()->position(); }
 

@@ -73,7 +73,7 @@ public:
     bool IsPlaced() const override { return isCorrect; }
 
 private:
-    eng::SceneObject* home_ = nullptr;  // the layout the piece belongs to
+    eng::Weak<eng::SceneObject> home_;  // the layout the piece belongs to
     eng::Vec3 homeLocal_{};             // its place in the layout's local units
     kit::RestPose rest_{};              // its slot in the list, taken at the pick
     bool held_ = false;
