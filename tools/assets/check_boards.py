@@ -166,13 +166,28 @@ def box_on(ground_obj, obj, pic, offset=(0, 0)):
 # ---------------------------------------------------------------- the checks
 
 
+def opaque(pic, share):
+    """The alpha from which a pixel of pic counts as drawn: share of its most opaque pixel's."""
+    return max(pic.data[3::4]) / 255.0 * share
+
+
+def over(under, rgb, a):
+    """rgb laid over under at alpha a."""
+    return tuple(u * (1 - a) + c * a for u, c in zip(under, rgb))
+
+
+def tinted(pic, x, y, tint):
+    r, g, b, a = pic.rgba(x, y)
+    tr, tg, tb, ta = (list(tint) + [1, 1, 1, 1])[:4]
+    return (r * tr, g * tg, b * tb), a * ta
+
+
 def place_contrast(ground, place, at, tint):
     """Median contrast of the tinted place over the ground against the ground it covers."""
     x0, y0 = at
-    tr, tg, tb, ta = (list(tint) + [1, 1, 1, 1])[:4]
     # The place's own pixels: at least half as opaque as its most opaque one (a silhouette drawn
     # faint into its picture counts, its soft edge does not).
-    ink = max(place.data[3::4]) / 255.0 * PLACE_INK
+    ink = opaque(place, PLACE_INK)
     values = []
     for y in range(place.h):
         gy = y0 + y
@@ -182,13 +197,11 @@ def place_contrast(ground, place, at, tint):
             gx = x0 + x
             if not 0 <= gx < ground.w:
                 continue
-            r, g, b, a = place.rgba(x, y)
+            a = place.alpha(x, y)
             if a < ink or a <= 0:
                 continue
-            a *= ta
-            gr, gg, gb, _ = ground.rgba(gx, gy)
-            shown = (gr * (1 - a) + r * tr * a, gg * (1 - a) + g * tg * a, gb * (1 - a) + b * tb * a)
-            values.append(ratio(luminance(*shown), luminance(gr, gg, gb)))
+            under = ground.rgba(gx, gy)[:3]
+            values.append(ratio(luminance(*over(under, *tinted(place, x, y, tint))), luminance(*under)))
     return median(values)
 
 
@@ -222,7 +235,7 @@ def rim_contrast(ground, place, at, tint):
     """Contrast between a drawn place's rim (its ink within RIM pixels of clear space, as shown)
     and the ground just outside it: a cover drawn with its own outline is seen by that edge."""
     x0, y0 = at
-    ink = max(place.data[3::4]) / 255.0 * PLACE_INK
+    ink = opaque(place, PLACE_INK)
     rim, beside = [], []
     for y in range(place.h):
         for x in range(place.w):
@@ -276,22 +289,11 @@ def islands(pic):
     return [s for i, s in enumerate(sizes) if i != sizes.index(biggest) and s <= total * ISLAND_SHARE]
 
 
-def over(under, rgb, a):
-    """rgb laid over under at alpha a."""
-    return tuple(u * (1 - a) + c * a for u, c in zip(under, rgb))
-
-
-def tinted(pic, x, y, tint):
-    r, g, b, a = pic.rgba(x, y)
-    tr, tg, tb, ta = (list(tint) + [1, 1, 1, 1])[:4]
-    return (r * tr, g * tg, b * tb), a * ta
-
-
 def stroke_samples(outline):
     """{stretch: ([core pixel], [pixel beside])} of an outline read at one pixel a unit: every
     other core pixel, and for each the clear pixels BESIDE units from it across the line."""
     cell, step = STRETCH, 2
-    core = max(outline.data[3::4]) / 255.0 * CORE_INK
+    core = opaque(outline, CORE_INK)
     stretches = {}
     for y in range(0, outline.h, step):
         for x in range(0, outline.w, step):
