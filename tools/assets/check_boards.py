@@ -355,7 +355,7 @@ def check_jigsaw_board(outdir, scenes, board_path):
             if g is None:
                 g = paper
                 for layer in shown:
-                    g = over(g, *tinted(board, x, y, layer.get("color")))
+                    g = over(g, *tinted(board, x, y, layer.get("color", [1, 1, 1, 1])))
                 seen[(x, y)] = g
             return g
         return ground
