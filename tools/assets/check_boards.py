@@ -10,10 +10,20 @@ resource tree (tools/build-assets.sh runs it last):
             backdrop pixel it covers. A road's gap is the backdrop under its tile's outline; the
             measure is between the median luminance inside the outline and in a band around it
             (other gaps left out).
+            A hide-and-seek hiding place (the cover shown where the child drags the character)
+            is measured as a sticker's place, over the board's backdrop.
+  outlines  every jigsaw outline overlay, at every piece count, over every board as the scene
+            shows it (the board drawn faint over the frame, with and without the hint's ghost
+            picture over it), reaches CONTRAST_FLOOR in every stretch of STRETCH units: there the
+            median of the stroke's core pixels as shown is measured against the median of the
+            board pixels beside the stroke (a thin line's soft edge counts for neither).
   islands   no piece or place picture has a drawn island: a speck of ink apart from the drawing
             (more than ISLAND_GAP units from every other ink) and much smaller than it.
 
-  tools/assets/check_boards.py OUTDIR [-j N]
+  tools/assets/check_boards.py OUTDIR [--scenes DIR] [-j N]
+
+The jigsaw's layers (frame, board, hint, outline overlays and their colours) are read from
+DIR/Scenes/GameScene.json (DIR: the repository's assets/ unless given).
 
 Pictures are read at a quarter of their size (half a pixel per layout unit) through ffmpeg, so the
 whole check takes a few seconds. A failure names the board's template and the place, and exits 1.
@@ -21,6 +31,7 @@ whole check takes a few seconds. A failure names the board's template and the pl
 
 import argparse
 import concurrent.futures
+import fnmatch
 import glob
 import json
 import os
@@ -29,6 +40,7 @@ import subprocess
 import sys
 import tempfile
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 CONTRAST_FLOOR = 3.0
 SCALE = 0.25        # of the pictures' pixels (they are drawn at 2 pixels per unit)
 PX_PER_UNIT = 2 * SCALE
@@ -36,6 +48,14 @@ BAND = 6            # pixels of the band around a gap (12 units)
 ISLAND_GAP = 8      # units of clear space that make ink an island
 ISLAND_SHARE = 0.02  # an island is at most this part of the picture's ink
 PLACE_INK = 0.5     # a place's pixels: this share of its most opaque pixel's alpha, or more
+STRETCH = 48        # units: the outline is measured stretch by stretch, in squares this wide
+RIM = 2             # pixels (4 units): a drawn place's rim, and the ground around it
+BESIDE = 8          # units from a core pixel across the line to the board beside it
+CORE_INK = 0.8      # an outline's core: this share of its most opaque pixel's alpha, or more
+CLEAR = 0.05        # a board pixel beside the outline: no more alpha than this under the stroke
+STRETCH_MIN = 6     # pixels of core and of board beside that make a stretch worth measuring
+JIGSAW_COUNTS = (4, 6, 9, 16, 24)
+JIGSAW_BOARDS = "Images/board/*/puzzle_bg.png"
 
 
 # ---------------------------------------------------------------- pictures
@@ -64,7 +84,7 @@ class Picture:
         return self.data[(y * self.w + x) * 4 + 3] / 255.0
 
 
-def read_pictures(paths):
+def read_pictures(paths, scale=SCALE):
     """{path: Picture} for the PNGs, all scaled by one ffmpeg run (its start-up is the slow part)."""
     paths = sorted(set(paths))
     if not paths:
@@ -72,7 +92,7 @@ def read_pictures(paths):
     sizes = []
     for p in paths:
         w, h = png_size(p)
-        sizes.append((max(1, round(w * SCALE)), max(1, round(h * SCALE))))
+        sizes.append((max(1, round(w * scale)), max(1, round(h * scale))))
     with tempfile.TemporaryDirectory() as tmp:
         cmd = ["ffmpeg", "-v", "error", "-y"]
         for p in paths:
@@ -133,10 +153,12 @@ def picture_path(outdir, sprite):
     return os.path.join(outdir, sprite + ".png")
 
 
-def box_on(ground_obj, obj, pic):
-    """Top-left pixel of obj's picture on the ground picture: both centred on the canvas centre."""
+def box_on(ground_obj, obj, pic, offset=(0, 0)):
+    """Top-left pixel of obj's picture on the ground picture: both centred on the canvas centre
+    (offset: where obj's parents put it, for a place inside a moved parent)."""
     gw, gh = ground_obj["rect"]["size"]
     ax, ay = obj["rect"]["anchoredPosition"]
+    ax, ay = ax + offset[0], ay + offset[1]
     w, h = pic.w / PX_PER_UNIT, pic.h / PX_PER_UNIT
     return round((gw / 2 + ax - w / 2) * PX_PER_UNIT), round((gh / 2 - ay - h / 2) * PX_PER_UNIT)
 
@@ -144,13 +166,28 @@ def box_on(ground_obj, obj, pic):
 # ---------------------------------------------------------------- the checks
 
 
+def opaque(pic, share):
+    """The alpha from which a pixel of pic counts as drawn: share of its most opaque pixel's."""
+    return max(pic.data[3::4]) / 255.0 * share
+
+
+def over(under, rgb, a):
+    """rgb laid over under at alpha a."""
+    return tuple(u * (1 - a) + c * a for u, c in zip(under, rgb))
+
+
+def tinted(pic, x, y, tint):
+    r, g, b, a = pic.rgba(x, y)
+    tr, tg, tb, ta = (list(tint) + [1, 1, 1, 1])[:4]
+    return (r * tr, g * tg, b * tb), a * ta
+
+
 def place_contrast(ground, place, at, tint):
     """Median contrast of the tinted place over the ground against the ground it covers."""
     x0, y0 = at
-    tr, tg, tb, ta = (list(tint) + [1, 1, 1, 1])[:4]
     # The place's own pixels: at least half as opaque as its most opaque one (a silhouette drawn
     # faint into its picture counts, its soft edge does not).
-    ink = max(place.data[3::4]) / 255.0 * PLACE_INK
+    ink = opaque(place, PLACE_INK)
     values = []
     for y in range(place.h):
         gy = y0 + y
@@ -160,13 +197,11 @@ def place_contrast(ground, place, at, tint):
             gx = x0 + x
             if not 0 <= gx < ground.w:
                 continue
-            r, g, b, a = place.rgba(x, y)
+            a = place.alpha(x, y)
             if a < ink or a <= 0:
                 continue
-            a *= ta
-            gr, gg, gb, _ = ground.rgba(gx, gy)
-            shown = (gr * (1 - a) + r * tr * a, gg * (1 - a) + g * tg * a, gb * (1 - a) + b * tb * a)
-            values.append(ratio(luminance(*shown), luminance(gr, gg, gb)))
+            under = ground.rgba(gx, gy)[:3]
+            values.append(ratio(luminance(*over(under, *tinted(place, x, y, tint))), luminance(*under)))
     return median(values)
 
 
@@ -194,6 +229,33 @@ def gap_contrast(ground, gap, at, others):
     if not inside or not band:
         return None
     return ratio(median(inside), median(band))
+
+
+def rim_contrast(ground, place, at, tint):
+    """Contrast between a drawn place's rim (its ink within RIM pixels of clear space, as shown)
+    and the ground just outside it: a cover drawn with its own outline is seen by that edge."""
+    x0, y0 = at
+    ink = opaque(place, PLACE_INK)
+    rim, beside = [], []
+    for y in range(place.h):
+        for x in range(place.w):
+            gx, gy = x0 + x, y0 + y
+            if not (0 <= gx < ground.w and 0 <= gy < ground.h):
+                continue
+            a = place.alpha(x, y)
+            if CLEAR < a < ink:
+                continue
+            near = [place.alpha(x + dx, y + dy) for dx in range(-RIM, RIM + 1) for dy in range(-RIM, RIM + 1)
+                    if 0 <= x + dx < place.w and 0 <= y + dy < place.h]
+            under = ground.rgba(gx, gy)[:3]
+            if a >= ink and (len(near) < (2 * RIM + 1) ** 2 or min(near) <= CLEAR):
+                rgb, ta = tinted(place, x, y, tint)
+                rim.append(luminance(*over(under, rgb, ta)))
+            elif a <= CLEAR and max(near) >= ink:
+                beside.append(luminance(*under))
+    if not rim or not beside:
+        return None
+    return ratio(median(rim), median(beside))
 
 
 def islands(pic):
@@ -227,12 +289,99 @@ def islands(pic):
     return [s for i, s in enumerate(sizes) if i != sizes.index(biggest) and s <= total * ISLAND_SHARE]
 
 
+def stroke_samples(outline):
+    """{stretch: ([core pixel], [pixel beside])} of an outline read at one pixel a unit: every
+    other core pixel, and for each the clear pixels BESIDE units from it across the line."""
+    cell, step = STRETCH, 2
+    core = opaque(outline, CORE_INK)
+    stretches = {}
+    for y in range(0, outline.h, step):
+        for x in range(0, outline.w, step):
+            if outline.alpha(x, y) < core:
+                continue
+            core_px, beside = stretches.setdefault((x // cell, y // cell), ([], []))
+            core_px.append((x, y))
+            for bx, by in ((x - BESIDE, y), (x + BESIDE, y), (x, y - BESIDE), (x, y + BESIDE)):
+                if 0 <= bx < outline.w and 0 <= by < outline.h and outline.alpha(bx, by) <= CLEAR:
+                    beside.append((bx, by))
+    return stretches
+
+
+def outline_contrast(ground, outline, tint, stretches):
+    """The worst stretch of the outline: median luminance of its core as shown over ground(x, y)
+    against the median of the ground beside it."""
+    worst = None
+    for core_px, beside in stretches.values():
+        if len(core_px) < STRETCH_MIN or len(beside) < STRETCH_MIN:
+            continue
+        shown = [luminance(*over(ground(x, y), *tinted(outline, x, y, tint))) for x, y in core_px]
+        c = ratio(median(shown), median([luminance(*ground(x, y)) for x, y in beside]))
+        worst = c if worst is None else min(worst, c)
+    return worst
+
+
+def scene_objects(path):
+    with open(path, encoding="utf-8") as f:
+        roots = json.load(f)["objects"]
+    return {p: o for r in roots for p, o in objects(r)}
+
+
+def check_jigsaw_board(outdir, scenes, board_path):
+    """Every outline overlay over one jigsaw board, with the hint off and on."""
+    rel = os.path.relpath(board_path, outdir)[:-len(".png")]
+    found = scene_objects(os.path.join(scenes, "Scenes", "GameScene.json"))
+    area = "Canvas/BoardArea/"
+    image = {name: component(found[area + name], "Image") for name in ("Frame", "Board", "HintImage")}
+    overlays = [(n, component(found["%sSeperate/Outline_%d" % (area, n)], "Image")) for n in JIGSAW_COUNTS]
+    # Read as a window at the layout size shows them: the half-size pictures, a pixel a unit.
+    def half(sprite):
+        return picture_path(outdir, sprite)[:-len(".png")] + ".half.png"
+    frame_path = picture_path(outdir, image["Frame"]["sprite"])
+    board = read_pictures([half(os.path.relpath(board_path, outdir)[:-len(".png")])], 1)
+    board = next(iter(board.values()))
+    frame = read_pictures([frame_path])[frame_path]
+    read = read_pictures([half(o["sprite"]) for _, o in overlays], 1)
+    # The frame is a plain panel under the whole board: its middle colour is what the faint board lies on.
+    paper = tinted(frame, frame.w // 2, frame.h // 2, image["Frame"].get("color", [1, 1, 1, 1]))[0]
+    layers = [("hint off", [image["Board"]]), ("hint on", [image["Board"], image["HintImage"]])]
+    errors = []
+    grounds = {state: {} for state, _ in layers}  # (x, y): the board as shown there, shared by the outlines
+
+    def ground_of(state, shown):
+        seen = grounds[state]
+
+        def ground(x, y):
+            g = seen.get((x, y))
+            if g is None:
+                g = paper
+                for layer in shown:
+                    g = over(g, *tinted(board, x, y, layer.get("color", [1, 1, 1, 1])))
+                seen[(x, y)] = g
+            return g
+        return ground
+
+    for n, overlay in overlays:
+        outline = read[half(overlay["sprite"])]
+        if (outline.w, outline.h) != (board.w, board.h):
+            return ["%s: the %d-piece outline is %dx%d, the board %dx%d" % (rel, n, outline.w, outline.h, board.w, board.h)]
+        stretches = stroke_samples(outline)
+        for state, shown in layers:
+            ground = ground_of(state, shown)
+            c = outline_contrast(ground, outline, overlay.get("color", [1, 1, 1, 1]), stretches)
+            if c is None or c < CONTRAST_FLOOR:
+                errors.append("%s: the %d-piece outline (%s) stands out %s against the board beside it (at least %g:1)"
+                              % (rel, n, state, "nowhere" if c is None else "%.2f:1" % c, CONTRAST_FLOOR))
+    return errors
+
+
 # What each kind of board shows as its places, and what lies under them (data, one row a kind).
 KINDS = [
     {"name": "sticker places", "templates": "Prefabs/StickerPuzzle/*.json", "ground": "scene",
      "places": "StickerTargetPuzzle", "pieces": "StickerPuzzle"},
     {"name": "road gaps", "templates": "Prefabs/findroad/*.json", "ground": "backdrop/scenery",
      "gaps": "picture", "pieces": "picture"},
+    {"name": "hiding places", "templates": "Prefabs/hidenseek/Canvas_hide_seek_*.json", "ground": "backdrop",
+     "places": "board/place_??", "moved": True, "measure": "rim"},
     {"name": "object silhouettes and parts", "templates": "Prefabs/objectpuzzle/*/Canvas_Object.json",
      "ground_sprite": "Images/objectpuzzle/bg", "ground_size": [1560, 960], "places": "back/board",
      "pieces": "ObjectPuzzle"},
@@ -246,10 +395,14 @@ def check_template(outdir, kind, path):
     found = dict(objects(root))
     prefix = root.get("name", "") + "/"
     errors = []
+    places, pieces = kind.get("places", ""), kind.get("pieces", "")
+
+    def is_place(p, o):
+        return places and (component(o, places) or fnmatch.fnmatchcase(p, "*/" + places))
+
     def wanted(p, o):
-        places = kind.get("places", "")
-        return (p == prefix + kind.get("ground", "") or component(o, places) or (places and p.endswith("/" + places)) or
-                component(o, kind["pieces"]) or ("gaps" in kind and p.endswith("/" + kind["gaps"])))
+        return (p == prefix + kind.get("ground", "") or is_place(p, o) or
+                component(o, pieces) or ("gaps" in kind and p.endswith("/" + kind["gaps"])))
     sprites = [picture_path(outdir, component(o, "Image")["sprite"]) for p, o in found.items()
                if wanted(p, o) and component(o, "Image") and component(o, "Image").get("sprite")]
     read = read_pictures([p for p in sprites if os.path.exists(p)])
@@ -272,13 +425,19 @@ def check_template(outdir, kind, path):
 
     if "places" in kind:
         for p, obj in found.items():
-            if not (component(obj, kind["places"]) or p.endswith("/" + kind["places"])):
+            if not is_place(p, obj):
                 continue
             pic = pictured(obj)
             if not pic:
                 continue
             tint = component(obj, "Image").get("color", [1, 1, 1, 1])
-            c = place_contrast(ground, pic, box_on(ground_obj, obj, pic), tint)
+            offset = [0, 0]
+            parts = p.split("/")
+            for k in range(2, len(parts)) if kind.get("moved") else ():
+                parent = found["/".join(parts[:k])].get("rect", {}).get("anchoredPosition", [0, 0])
+                offset = [offset[0] + parent[0], offset[1] + parent[1]]
+            measure = rim_contrast if kind.get("measure") == "rim" else place_contrast
+            c = measure(ground, pic, box_on(ground_obj, obj, pic, offset), tint)
             if c is not None and c < CONTRAST_FLOOR:
                 errors.append("%s: %s stands out %.2f:1 against what lies under it (at least %g:1)"
                               % (rel, p.split("/")[-1], c, CONTRAST_FLOOR))
@@ -300,7 +459,7 @@ def check_template(outdir, kind, path):
                 errors.append("%s: the gap of %s stands out %.2f:1 against what lies around it (at least %g:1)"
                               % (rel, name, c, CONTRAST_FLOOR))
     for p, obj in found.items():
-        if component(obj, kind["pieces"]) or (kind["pieces"] == "picture" and p.endswith("/picture")):
+        if pieces and (component(obj, pieces) or (pieces == "picture" and p.endswith("/picture"))):
             pic = pictured(obj)
             if pic and islands(pic):
                 errors.append("%s: %s has %d drawn island(s) apart from its drawing"
@@ -312,19 +471,25 @@ def check_template(outdir, kind, path):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("outdir")
+    ap.add_argument("--scenes", default=os.path.join(os.path.dirname(os.path.dirname(HERE)), "assets"),
+                    help="the folder with Scenes/GameScene.json (default: the repository's assets/)")
     ap.add_argument("-j", type=int, default=os.cpu_count() or 2)
     args = ap.parse_args()
-    jobs = [(kind, path) for kind in KINDS for path in sorted(glob.glob(os.path.join(args.outdir, kind["templates"])))]
+    jobs = [(check_template, args.outdir, kind, path)
+            for kind in KINDS for path in sorted(glob.glob(os.path.join(args.outdir, kind["templates"])))]
+    jobs += [(check_jigsaw_board, args.outdir, args.scenes, path)
+             for path in sorted(glob.glob(os.path.join(args.outdir, JIGSAW_BOARDS)))]
     if not jobs:
         sys.exit("check_boards: no boards in %s (build them first)" % args.outdir)
     errors = []
     with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.j)) as pool:
-        for result in pool.map(check_template, [args.outdir] * len(jobs), *zip(*jobs)):
-            errors.extend(result)
+        for future in [pool.submit(*job) for job in jobs]:
+            errors.extend(future.result())
     if errors:
         print("\n".join(errors), file=sys.stderr)
         sys.exit("check_boards: %d problem(s) on the boards" % len(errors))
-    print("check_boards: %d boards, every place and gap at %g:1 or more, no drawn islands" % (len(jobs), CONTRAST_FLOOR))
+    print("check_boards: %d boards, every place, gap and outline at %g:1 or more, no drawn islands"
+          % (len(jobs), CONTRAST_FLOOR))
 
 
 if __name__ == "__main__":

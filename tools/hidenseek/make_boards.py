@@ -346,7 +346,7 @@ BOARDS = {
         ],
     },
     "halloween": {
-        "bg": ("#5f3dc4", "#7048e8", "#845ef7", "moon"),
+        "bg": ("#9775fa", "#b197fc", "#d0bfff", "moon"),
         "places": [
             ("ghost", 230, pumpkin, "top", 1.4),
             ("bat", 240, cauldron, "top", 1.4),

@@ -208,14 +208,16 @@ def edge_svg(cut, col, row):
 
 
 def outline_svg(cut):
-    """Every cut line of the board: a dark soft underlay and a white line on top, board frame
-    included, so a child can see where each piece goes."""
+    """Every cut line of the board, board frame included, so a child can see where each piece
+    goes: a navy line over a soft white edge. The board under it is drawn faint, so the navy
+    stands out; the white edge keeps it apart where a board's own colours are dark. Drawn as it
+    is (the scene does not tint it); tools/assets/check_boards.py holds it to 3:1 on every board."""
     lines = [path_d(e["segs"], close=False) for e in cut.edges()]
     frame = "M3 3 H%s V%s H3 Z" % (_n(BOARD_W - 3), _n(BOARD_H - 3))
     allp = " ".join(lines + [frame])
     body = ('<g fill="none" stroke-linejoin="round" stroke-linecap="round">\n'
-            '<path d="%s" stroke="#24305e" stroke-opacity=".5" stroke-width="9"/>\n'
-            '<path d="%s" stroke="#fff" stroke-opacity=".95" stroke-width="4"/>\n'
+            '<path d="%s" stroke="#fff" stroke-opacity=".6" stroke-width="11"/>\n'
+            '<path d="%s" stroke="#24305e" stroke-width="6"/>\n'
             '</g>') % (allp, allp)
     return _svg((0, 0, BOARD_W, BOARD_H), body)
 
