@@ -11,12 +11,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
+#include "engine/media/FfmpegLease.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/video/VideoClip.h"
 #include "engine/video/VideoPlayer.h"
-#include "engine/media/FfmpegLease.h"
 #include "tests/support/HeadlessEngine.h"
 
 using namespace eng;
