@@ -311,7 +311,7 @@ ParentalGateView* ParentalGateView::build() {
 
 std::string ParentalGate::numberTerm(int n) { return "parental_gate_number_" + std::to_string(n); }
 
-void ParentalGate::setLocalizer(Localizer l) { localizer() = std::move(l); }
+ParentalGate::Localizer ParentalGate::setLocalizer(Localizer l) { return std::exchange(localizer(), std::move(l)); }
 
 void ParentalGate::open(std::function<void(bool)> done) {
     if (!eng::World::current()) {

@@ -36,7 +36,8 @@ public:
     static constexpr int kMaxFactor = 9;
     static std::string numberTerm(int n);  // "parental_gate_number_7"
 
-    static void setLocalizer(Localizer localizer);
+    // Returns the localizer it replaces, so a caller that swaps texts for a while can put it back.
+    static Localizer setLocalizer(Localizer localizer);
 
     static void open(std::function<void(bool passed)> done);
     static bool isOpen();

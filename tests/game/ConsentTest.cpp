@@ -4,6 +4,7 @@
 // rows from the app settings, stops the game clock while it is up and leads to the main menu.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "engine/core/Time.h"
@@ -38,10 +39,12 @@ namespace {
 
 struct ConsentFixture : ::testing::Test {
     std::unique_ptr<testsupport::HeadlessEngine> h;
+    std::optional<plat::ParentalGate::Localizer> gameTexts_;  // the game's gate texts, put back after
 
     void SetUp() override { start({}); }
     void TearDown() override {
         h.reset();
+        if (gameTexts_) plat::ParentalGate::setLocalizer(std::move(*gameTexts_));  // later tests read them
         plat::Device::clearOverride();
         EngineEditor::KVSettingAppInfomation::Reset();
         Localization::Reload();
@@ -52,7 +55,8 @@ struct ConsentFixture : ::testing::Test {
         Localization::Reload();
         o.builtInAssets = true;
         h = std::make_unique<testsupport::HeadlessEngine>(o);
-        plat::ParentalGate::setLocalizer({});
+        auto previous = plat::ParentalGate::setLocalizer({});  // English texts
+        if (!gameTexts_) gameTexts_ = std::move(previous);
         KVSceneController::Instance();
         h->step();
     }
