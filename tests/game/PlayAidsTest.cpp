@@ -155,6 +155,12 @@ struct PlayAidsTest : ::testing::Test, testsupport::Play<PlayAidsTest> {
         ASSERT_NE(roadBoard, nullptr);
         ASSERT_EQ(roadBoard->choiceObjs.size(), 3u);
     }
+    // The road's intro played: the tiles rest in their slots.
+    void playRoadIntro() {
+        for (int f = 0; f < 400 && !roadBoard->IntroDone(); ++f) h.step();
+        ASSERT_TRUE(roadBoard->IntroDone());
+        h.step(30);
+    }
 };
 
 // ---- tap to place ----
@@ -472,9 +478,7 @@ TEST_F(PlayAidsTest, LeftHandPutsTheRoadTrayLeftClearOfEveryGapAndCharacterAtEve
         for (const char* theme : {"1", "2", "3"}) {
             SCOPED_TRACE(std::string("theme ") + theme + " at " + std::to_string(int(size.x)));
             openRoad(theme);
-            for (int f = 0; f < 400 && !roadBoard->IntroDone(); ++f) h.step();
-            ASSERT_TRUE(roadBoard->IntroDone());
-            h.step(30);
+            playRoadIntro();
             SceneObject* map = road->findingRoadObj;
             auto tray = h.engine().screenRectOf(map->find("left_tray"));
             ASSERT_TRUE(tray);
@@ -508,8 +512,7 @@ TEST_F(PlayAidsTest, LeftHandPutsTheRoadTrayLeftClearOfEveryGapAndCharacterAtEve
     // its gap it stays.
     eng::Screen::setSize({1280, 720});
     openRoad("1");
-    for (int f = 0; f < 400 && !roadBoard->IntroDone(); ++f) h.step();
-    h.step(30);
+    playRoadIntro();
     auto* tile = roadBoard->choiceObjs.front()->getComponent<TilePuzzle>();
     const Vec2 home = screenOf(tile->object()->position());
     EXPECT_LT(home.x, 1280 / 4.0f);
