@@ -16,6 +16,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
@@ -153,6 +154,12 @@ struct PlayAidsTest : ::testing::Test, testsupport::Play<PlayAidsTest> {
         roadBoard = road->findingRoadObj->getComponent<FindingRoad>();
         ASSERT_NE(roadBoard, nullptr);
         ASSERT_EQ(roadBoard->choiceObjs.size(), 3u);
+    }
+    // The road's intro played: the tiles rest in their slots.
+    void playRoadIntro() {
+        for (int f = 0; f < 400 && !roadBoard->IntroDone(); ++f) h.step();
+        ASSERT_TRUE(roadBoard->IntroDone());
+        h.step(30);
     }
 };
 
@@ -461,6 +468,61 @@ TEST_F(PlayAidsTest, LeftHandPutsTheStickerColumnLeftWithEveryPlaceClearOfItAtEv
     EXPECT_FALSE(s->isCorrect);
     carry(s, screenOfRect(place));
     EXPECT_TRUE(s->isCorrect);
+}
+
+TEST_F(PlayAidsTest, LeftHandPutsTheRoadTrayLeftClearOfEveryGapAndCharacterAtEveryScreenShape) {
+    ParentSettings::setLeftHand(true);
+    const Vec2 screens[] = {{1024, 768}, {1280, 720}, {1560, 720}};
+    for (Vec2 size : screens) {
+        eng::Screen::setSize(size);
+        for (const char* theme : {"1", "2", "3"}) {
+            SCOPED_TRACE(std::string("theme ") + theme + " at " + std::to_string(int(size.x)));
+            openRoad(theme);
+            playRoadIntro();
+            SceneObject* map = road->findingRoadObj;
+            auto tray = h.engine().screenRectOf(map->find("left_tray"));
+            ASSERT_TRUE(tray);
+            EXPECT_LT(tray->x + tray->w, size.x / 2) << "the tray on the left";
+            // The tiles fly in to the tray's slots.
+            for (SceneObject* t : roadBoard->choiceObjs) {
+                Vec2 c = screenOf(t->position());
+                EXPECT_GT(c.x, tray->x) << t->name();
+                EXPECT_LT(c.x, tray->x + tray->w) << t->name();
+            }
+            auto home = h.engine().screenRectOf(road->homeBtn->object());
+            ASSERT_TRUE(home);
+            EXPECT_GT(home->x, size.x / 2) << "the home button on the other side";
+            // Every gap and character is right of it, and on the screen; no gap under the button.
+            std::vector<SceneObject*> clear = roadBoard->groupQuizBox->children();
+            for (SceneObject* box : clear) {
+                Vec2 c = screenOf(box->position());
+                EXPECT_FALSE(c.x > home->x && c.x < home->x + home->w && c.y > home->y && c.y < home->y + home->h)
+                    << box->name() << " under the home button";
+            }
+            for (SceneObject* c : map->find("characters")->children()) clear.push_back(c);
+            for (SceneObject* o : clear) {
+                auto r = h.engine().screenRectOf(o);
+                ASSERT_TRUE(r) << o->name();
+                EXPECT_GT(r->x, tray->x + tray->w) << o->name() << " clear of the tray";
+                EXPECT_LE(r->x + r->w, size.x + 0.5f) << o->name() << " on the screen";
+            }
+        }
+    }
+    // The drops judge as before: away from its gap a tile goes home to its slot on the left, on
+    // its gap it stays.
+    eng::Screen::setSize({1280, 720});
+    openRoad("1");
+    playRoadIntro();
+    auto* tile = roadBoard->choiceObjs.front()->getComponent<TilePuzzle>();
+    const Vec2 home = screenOf(tile->object()->position());
+    EXPECT_LT(home.x, 1280 / 4.0f);
+    drag(home, {640, 36}, 4, 60);
+    EXPECT_FALSE(tile->IsPlaced());
+    EXPECT_LT(Vec2::distance(screenOf(tile->object()->position()), home), 2.0f) << "back in its slot";
+    Vec2 gap = tile->object()->parent()->localToWorld().apply({tile->correctPos.x, tile->correctPos.y});
+    drag(home, screenOf({gap.x, gap.y, 0}), 4, 60);
+    EXPECT_TRUE(tile->IsPlaced());
+    EXPECT_EQ(road->correctCnt, 1);
 }
 
 // ---- helping hand ----

@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -10,6 +11,8 @@
 #include "engine/scene/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask2D.h"
 #include "game/games/common/Frame.h"
 #include "game/games/common/PlayAidsLayer.h"
 #include "game/games/common/PuzzleEnding.h"
@@ -103,6 +106,61 @@ void GetDirectionPuzzleGameManager::start() {
 void GetDirectionPuzzleGameManager::onDestroy() {
     KVSoundManager::Instance()->StopAllSound();
     if (Instance == this) Instance = nullptr;
+}
+
+namespace {
+// The board's drawing, 1280 wide: the map left of the tray's panel, whose outline spans
+// [kPanelFrom, kPanelTo), drawn into the same picture.
+constexpr float kBoardWidth = 1280, kPanelFrom = 1061, kPanelTo = 1269;
+
+// A window onto `picture` that shows the picture's strip [from, from + rect width) in board
+// units, the picture itself laid out as in the board (its rect size).
+void showStrip(eng::SceneObject* window, const eng::Image& picture, float from) {
+    window->addComponent<eng::RectMask2D>();
+    eng::SceneObject* copy =
+        eng::SceneObject::createRect("picture", window,
+                                     {.anchoredPosition = {kBoardWidth / 2 - from - window->rectSize().x / 2, 0},
+                                      .sizeDelta = picture.object()->rectSize()});
+    auto* img = copy->addComponent<eng::Image>();
+    img->sprite = picture.sprite;
+    img->color = picture.color;
+    img->raycastTarget = false;
+}
+}  // namespace
+
+void GetDirectionPuzzleGameManager::MirrorForLeftHand() {
+    // The tray's panel is drawn into the backdrop, so the backdrop is clipped to its map, which
+    // moves right with the tiles, gaps, answer areas and characters; a window left of the map
+    // shows the drawn panel there, and the slots and their shadows are mirrored onto it. Every
+    // group keeps its offsets to the others, so the drops judge as before.
+    eng::SceneObject* backdrop = kit::FindNamed(findingRoadObj, "backdrop");
+    eng::SceneObject* slots = kit::FindNamed(findingRoadObj, "group_road_tile_fallen");
+    eng::SceneObject* scenery = backdrop ? kit::FindNamed(backdrop, "scenery") : nullptr;
+    eng::Image* picture = scenery ? scenery->getComponent<eng::Image>() : nullptr;
+    if (!ENG_ASSERT(picture && slots, "road-finding board has no backdrop/scenery picture or slots")) return;
+    constexpr float s = kLeftHandShift;
+    for (eng::SceneObject* group : findingRoadObj->children()) {
+        if (group->name() == "edges") continue;
+        group->rect().anchoredPosition.x += s;
+    }
+    // The map's part of the backdrop only: the drawn panel would otherwise show at its right.
+    eng::RectData& b = backdrop->rect();
+    const float cut = kBoardWidth - kPanelFrom;
+    b.sizeDelta.x -= cut;
+    b.anchoredPosition.x -= cut / 2;
+    scenery->rect().anchoredPosition.x += cut / 2;
+    backdrop->addComponent<eng::RectMask2D>();
+    // The window: the panel mirrored to the left edge, as far from it as it was from the right.
+    constexpr float panel = kPanelTo - kPanelFrom;
+    eng::SceneObject* tray = eng::SceneObject::createRect(
+        "left_tray", findingRoadObj,
+        {.anchoredPosition = {-(kPanelFrom + kPanelTo - kBoardWidth) / 2, 0}, .sizeDelta = {panel, 720}});
+    tray->setSiblingIndex(backdrop->siblingIndex() + 1);
+    showStrip(tray, *picture, kPanelFrom);
+    // The home button leaves the tray's corner for the other side.
+    if (homeBtn) kit::MirrorX(homeBtn->object());
+    // Slots and shadows across the board's centre (their group has just moved with the map).
+    for (eng::SceneObject* o : slots->children()) o->rect().anchoredPosition.x = -o->rect().anchoredPosition.x - s;
 }
 
 FindingRoad* GetDirectionPuzzleGameManager::board() const {

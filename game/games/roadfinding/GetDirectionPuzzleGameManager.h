@@ -78,6 +78,10 @@ public:
     // kit::Game
     void PiecePicked(kit::Piece& piece) override;
     void PieceDropped(kit::Piece& piece, kit::Verdict verdict) override;
+    // Left hand: the tray of slots to the left edge, the map beside it (see the .cpp).
+    void MirrorForLeftHand() override;
+    // How far (board units) the map moves right for a left hand: the width of the tray's strip.
+    static constexpr float kLeftHandShift = 216;
 
     // Called by the board when its intro has ended with `chosen` tiles in their slots; a board
     // that could choose none ends at once.
