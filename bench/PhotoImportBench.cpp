@@ -26,7 +26,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace Kestrova::Photos;
+using namespace game::photos;
 
 // Bytes held through operator new, and the most held since the last reset.
 std::atomic<long long> gHeld{0}, gPeak{0};

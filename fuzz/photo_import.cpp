@@ -9,7 +9,7 @@
 #include "game/photos/PhotoDecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace Kestrova::Photos;
+    using namespace game::photos;
     std::span<const std::uint8_t> bytes(data, size);
     (void)exifOrientation(bytes);
     DecodeResult d = decodePhoto(bytes, 160, 100);

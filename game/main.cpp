@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
     if (addPhotos) {
         eng::DataFolder::setPath(cfg.dataDir);
         eng::Resources::setRoots(cfg.resourceRoots);
-        return Kestrova::Photos::addPhotosCommand(*addPhotos, stdout);
+        return game::photos::addPhotosCommand(*addPhotos, stdout);
     }
     if (!cfg.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "puzzle-parade: no display found (set DISPLAY, or run with --headless)\n");

@@ -105,7 +105,7 @@ void startUp(const LaunchOptions& options) {
     });
     Kestrova::Util::KVContentsDownloader::addAutomationCommand();
     Kestrova::Util::KVSceneController::Instance();
-    Kestrova::Parents::startParents();
+    game::parents::startParents();
     kit::FocusPlay::Install();
     kit::HelpMarks::Install();
 }

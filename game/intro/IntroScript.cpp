@@ -25,7 +25,7 @@ namespace {
 // The intro's sound track is music: the parents' music volume and mute reach it as they reach the
 // game's other music, also when changed while it plays.
 void followMusicVolume(eng::VideoPlayer* p) {
-    const float v = Parents::ParentSettings::effectiveMusicVolume();
+    const float v = game::parents::ParentSettings::effectiveMusicVolume();
     if (p && p->volume() != v) p->setVolume(v);
 }
 

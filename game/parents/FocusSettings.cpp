@@ -9,7 +9,7 @@
 #include "game/parents/ParentSettings.h"
 #include "game/scenes/KVSceneController.h"
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 namespace {
 constexpr int kTwoSwitchesChoice = FocusSettings::kChoices - 1;
@@ -27,7 +27,7 @@ void FocusSettings::Apply() {
 void FocusSettings::Install() {
     eng::Frame* f = eng::Frame::current();
     if (!f) return;
-    eng::Focus::setHold([] { return Util::KVSceneController::isLoading(); });
+    eng::Focus::setHold([] { return Kestrova::Util::KVSceneController::isLoading(); });
     Apply();
     // Before the focus reads its keys (-90), so a change takes effect in the frame after it.
     f->addSystem(
@@ -55,4 +55,4 @@ void FocusSettings::SetChoice(int choice) {
     ParentSettings::setSwitchPlay(choice > 0);
 }
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

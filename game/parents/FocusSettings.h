@@ -4,7 +4,7 @@
 //
 // Switch play as the page offers it, one stepper: off, a step time of 1 to 5 s in half seconds
 // (one switch: the ring steps by itself), or two switches (the child steps with one).
-namespace Kestrova::Parents {
+namespace game::parents {
 
 class FocusSettings {
 public:
@@ -21,4 +21,4 @@ public:
     static void SetChoice(int choice);  // clamped into 0..kChoices-1
 };
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

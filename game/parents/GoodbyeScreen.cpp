@@ -19,7 +19,7 @@
 #include "game/touch/KVBaseFramework.h"
 #include "platform/ParentalGate.h"
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 ENG_REGISTER_COMPONENT(GoodbyeScreen);
 
@@ -88,11 +88,11 @@ void GoodbyeScreen::update() {
     const float dt = eng::Time::unscaledDeltaTime();
     age_ += dt;
     // Held every frame: a scene load underneath lifts the game's touch ban when it ends.
-    Util::KVBaseFramework::isTouchBen = true;
+    Kestrova::Util::KVBaseFramework::isTouchBen = true;
     eng::Input::useKey(eng::Key::Escape);
     eng::Input::useKey(eng::Key::Back);
-    if (Util::KVSoundManager::HasInstance()) {
-        auto* sound = Util::KVSoundManager::Instance();
+    if (Kestrova::Util::KVSoundManager::HasInstance()) {
+        auto* sound = Kestrova::Util::KVSoundManager::Instance();
         const float fade = std::max(0.0f, 1.0f - age_ / kMusicFadeSeconds);
         if (sound->musicFade() != fade) sound->SetMusicFade(fade);
     }
@@ -159,8 +159,8 @@ void GoodbyeScreen::Hide() {
 void GoodbyeScreen::onDestroy() {
     if (current_ != this) return;
     current_ = nullptr;
-    Util::KVBaseFramework::isTouchBen = false;
-    if (Util::KVSoundManager::HasInstance()) Util::KVSoundManager::Instance()->SetMusicFade(1);
+    Kestrova::Util::KVBaseFramework::isTouchBen = false;
+    if (Kestrova::Util::KVSoundManager::HasInstance()) Kestrova::Util::KVSoundManager::Instance()->SetMusicFade(1);
 }
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

@@ -11,7 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 class GoodbyeScreen : public eng::Component {
     ENG_COMPONENT(GoodbyeScreen)
@@ -47,4 +47,4 @@ private:
     static inline GoodbyeScreen* current_ = nullptr;
 };
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <deque>
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::vector<OutgoingRecord> OutgoingRecords::latest(std::size_t count) {
 
 void OutgoingRecords::clear() { journal().clear(); }
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 struct OutgoingRecord {
     enum class Kind { EventLog, Analytics, Push };
@@ -40,4 +40,4 @@ public:
     static void clear();
 };
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

@@ -6,7 +6,7 @@
 
 #include "engine/data/Preferences.h"
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 namespace {
 
@@ -105,4 +105,4 @@ void ParentSettings::resetAll() {
     ++gRevision;
 }
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

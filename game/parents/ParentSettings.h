@@ -7,7 +7,7 @@
 // clamp their value into range and save the preferences at once, so a choice survives a crash.
 #include <cstdint>
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 class ParentSettings {
 public:
@@ -74,4 +74,4 @@ public:
     static void resetAll();
 };
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

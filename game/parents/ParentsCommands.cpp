@@ -7,7 +7,7 @@
 #include "game/parents/PhotosView.h"
 #include "game/parents/PlayTimeKeeper.h"
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 namespace {
 
@@ -54,9 +54,9 @@ void startParents() {
     PlayTimeKeeper::Instance();
     FocusSettings::Install();
     // The information popup is itself behind the parental gate, so its button opens the page.
-    TBID::KVTBIDInfoPopup::onParentsRequested.set([] { ParentsPage::Open(); });
+    Kestrova::TBID::KVTBIDInfoPopup::onParentsRequested.set([] { ParentsPage::Open(); });
     eng::Automation::addCommand("parents", command);
     startPhotos();
 }
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

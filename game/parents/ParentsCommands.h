@@ -6,8 +6,8 @@
 //   {"cmd":"parents","open":true|false}      opens / closes the page (as the gate would let a
 //                                            grown-up), "data":true|false switches its view
 //   {"cmd":"parents","played":SECONDS}       sets the play-time count (to reach a limit quickly)
-namespace Kestrova::Parents {
+namespace game::parents {
 
 void startParents();
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

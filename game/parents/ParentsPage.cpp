@@ -23,7 +23,7 @@
 #include "game/touch/KVBaseFramework.h"
 #include "platform/HostedKit.h"
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 ENG_REGISTER_COMPONENT(ParentsPage);
 
@@ -101,7 +101,7 @@ float stepVolume(float v, int direction) {
 }
 
 void soundChanged() {
-    if (Util::KVSoundManager::HasInstance()) Util::KVSoundManager::Instance()->ApplyParentVolumes();
+    if (Kestrova::Util::KVSoundManager::HasInstance()) Kestrova::Util::KVSoundManager::Instance()->ApplyParentVolumes();
 }
 
 // "http://127.0.0.1:8787/q.php" -> "127.0.0.1:8787": where it goes, in the fewest words.
@@ -160,7 +160,7 @@ ParentsPage* ParentsPage::Open() {
 
 void ParentsPage::awake() {
     current_ = this;
-    banBefore_ = Util::KVBaseFramework::isTouchBen;
+    banBefore_ = Kestrova::Util::KVBaseFramework::isTouchBen;
     build();
     Refresh();
     eng::Log::info("Parents' page opened");
@@ -284,7 +284,7 @@ void ParentsPage::buildData(SceneObject* panel) {
     button(at(d, "Back", {0, 1}, {-10, 10}, {110, 110}), "Images/ui/buttons/back", [this] { ShowData(false); });
     text(box(d, "Heading", {0, 1}, {0, 1}, {0, 1}, {kLeftX + 8, -90}, {kColumnWidth, 40}), term("parents_section_data"),
          30, true, TextAnchor::MiddleLeft);
-    const auto& settings = Util::EngineEditor::KVSettingAppInfomation::Instance();
+    const auto& settings = Kestrova::Util::EngineEditor::KVSettingAppInfomation::Instance();
     struct Kind {
         const char* name;
         const char* key;
@@ -292,7 +292,7 @@ void ParentsPage::buildData(SceneObject* panel) {
         eng::Color tint;
     };
     const Kind kinds[] = {
-        {"EventLog", "parents_data_eventlog", hostOf(Util::KVLogSender::url()), kSky},
+        {"EventLog", "parents_data_eventlog", hostOf(Kestrova::Util::KVLogSender::url()), kSky},
         {"AnalyticsInfo", "parents_data_analytics", hostOf(plat::HostedKits::desktopEndpoint()), kPink},
         {"PushInfo", "parents_data_push", hostOf(settings.pushServerUrl), kYellow},
     };
@@ -321,7 +321,7 @@ void ParentsPage::buildData(SceneObject* panel) {
     button(
         reset, "Images/parents/pill_coral",
         [this] {
-            Util::KVLogSender::ResetInstallId();
+            Kestrova::Util::KVLogSender::ResetInstallId();
             refreshData();
             if (auto* w = textOf(data_, "Waiting")) w->setText(term("parents_reset_done"));
         },
@@ -352,12 +352,12 @@ void ParentsPage::refreshData() {
         }
     }
     if (auto* w = textOf(data_, "Waiting")) {
-        const size_t waiting = Util::KVLogSender::ReadFailedLog().size();
+        const size_t waiting = Kestrova::Util::KVLogSender::ReadFailedLog().size();
         w->setText(waiting ? term("parents_data_waiting", std::to_string(waiting)) : "");
     }
-    if (!Util::KVLogSender::isUserDataSetted) Util::KVLogSender::SetUserData();
+    if (!Kestrova::Util::KVLogSender::isUserDataSetted) Kestrova::Util::KVLogSender::SetUserData();
     if (auto* id = textOf(data_, "InstallIdCard/InstallId"))
-        id->setText(term("parents_install_id", Util::KVLogSender::id.substr(0, 8)));
+        id->setText(term("parents_install_id", Kestrova::Util::KVLogSender::id.substr(0, 8)));
 }
 
 void ParentsPage::Refresh() {
@@ -388,7 +388,7 @@ void ParentsPage::Refresh() {
 void ParentsPage::update() {
     // The page is modal: the game below takes no touch while it is open (a scene load lifts the
     // ban when it ends, so it is held every frame), and the back key closes the page alone.
-    Util::KVBaseFramework::isTouchBen = true;
+    Kestrova::Util::KVBaseFramework::isTouchBen = true;
     if (eng::Input::getKeyUp(eng::Key::Escape) || eng::Input::getKeyUp(eng::Key::Back)) {
         eng::Input::useKey(eng::Key::Escape);
         eng::Input::useKey(eng::Key::Back);
@@ -412,14 +412,14 @@ void ParentsPage::Close() {
 void ParentsPage::onDestroy() {
     if (current_ != this) return;
     current_ = nullptr;
-    Util::KVBaseFramework::isTouchBen = banBefore_;
+    Kestrova::Util::KVBaseFramework::isTouchBen = banBefore_;
     eng::Log::info("Parents' page closed");
     onClosed.invoke();
 }
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents
 
 namespace {
 [[maybe_unused]] const bool kClosedJoined =
-    eng::Statics::join("ParentsPage::onClosed", [] { Kestrova::Parents::ParentsPage::onClosed.clear(); });
+    eng::Statics::join("ParentsPage::onClosed", [] { game::parents::ParentsPage::onClosed.clear(); });
 }  // namespace

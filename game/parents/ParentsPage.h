@@ -23,7 +23,7 @@ namespace eng {
 class Text;
 }
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 class ParentsPage : public eng::Component {
     ENG_COMPONENT(ParentsPage)
@@ -68,4 +68,4 @@ private:
     static inline ParentsPage* current_ = nullptr;
 };
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

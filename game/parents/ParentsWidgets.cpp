@@ -9,7 +9,7 @@
 #include "game/services/KVSoundManager.h"
 #include "game/services/Localization.h"
 
-namespace Kestrova::Parents::Widgets {
+namespace game::parents::Widgets {
 
 namespace {
 constexpr const char* kSwitchOn = "Images/parents/switch_on";
@@ -52,7 +52,7 @@ eng::Text* text(eng::SceneObject* obj, const std::string& content, float size, b
     t->bold = bold;
     t->alignment = align;
     t->color = color;
-    t->language = Util::Localization::CurrentLanguageCode();
+    t->language = Kestrova::Util::Localization::CurrentLanguageCode();
     t->wrap = true;
     t->bestFit = true;
     t->bestFitMinSize = 20;
@@ -79,7 +79,8 @@ void button(eng::SceneObject* obj, const std::string& path, std::function<void()
     picture(obj, path, kWhite, true, std::move(slice));
     auto* b = obj->addComponent<eng::Button>();
     b->onClick.set([onClick = std::move(onClick)] {
-        if (Util::KVSoundManager::HasInstance()) Util::KVSoundManager::Instance()->PlaySound(kClickSound, 1.0f);
+        if (Kestrova::Util::KVSoundManager::HasInstance())
+            Kestrova::Util::KVSoundManager::Instance()->PlaySound(kClickSound, 1.0f);
         if (onClick) onClick();
     });
 }
@@ -99,10 +100,10 @@ void toggleSwitch(eng::SceneObject* obj, std::function<bool()> get, std::functio
 }
 
 std::string term(const std::string& key, const std::string& arg) {
-    std::string s = Util::Localization::GetTermTranslation(key);
+    std::string s = Kestrova::Util::Localization::GetTermTranslation(key);
     if (s.empty()) s = key;
     if (auto p = s.find("{0}"); p != std::string::npos) s.replace(p, 3, arg);
     return s;
 }
 
-}  // namespace Kestrova::Parents::Widgets
+}  // namespace game::parents::Widgets

@@ -14,7 +14,7 @@ class SceneObject;
 class Text;
 }  // namespace eng
 
-namespace Kestrova::Parents::Widgets {
+namespace game::parents::Widgets {
 
 inline constexpr eng::Color kNavy{0x24 / 255.0f, 0x30 / 255.0f, 0x5e / 255.0f, 1};
 inline constexpr eng::Color kCream{1, 0xf8 / 255.0f, 0xe7 / 255.0f, 1};
@@ -56,4 +56,4 @@ void showSwitch(eng::SceneObject* obj, bool on);
 // A term of the parents' texts in the current language, "{0}" replaced by `arg`.
 std::string term(const std::string& key, const std::string& arg = "");
 
-}  // namespace Kestrova::Parents::Widgets
+}  // namespace game::parents::Widgets

@@ -22,7 +22,7 @@
 #include "game/photos/PhotoCommands.h"
 #include "platform/FileChooser.h"
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 ENG_REGISTER_COMPONENT(PhotosView);
 
@@ -39,7 +39,7 @@ constexpr Vec2 kCard{140, 103}, kPreviewArea{820, 440};
 constexpr double kZoomStep = 1.15, kMoveStep = 0.02;
 constexpr int kFramingDetail = 2;
 
-std::shared_ptr<eng::Texture> textureOf(const Photos::RgbaPicture& p) {
+std::shared_ptr<eng::Texture> textureOf(const game::photos::RgbaPicture& p) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
     for (int y = 0; y < p.height; ++y)
@@ -156,12 +156,12 @@ void PhotosView::setStatus(const std::string& line) {
 
 void PhotosView::refresh() {
     if (!grid_) return;
-    std::vector<Photos::KeptPhoto> kept = store_.list();
+    std::vector<game::photos::KeptPhoto> kept = store_.list();
     if (auto* c = view_->find("Count"))
         if (auto* t = c->getComponent<eng::Text>()) {
             std::string line = term("photos_count", std::to_string(kept.size()));
             if (auto p = line.find("{1}"); p != std::string::npos)
-                line.replace(p, 3, std::to_string(Photos::kMaxPhotos));
+                line.replace(p, 3, std::to_string(game::photos::kMaxPhotos));
             t->setText(line);
         }
     for (auto* child : grid_->children()) SceneObject::destroy(child);
@@ -175,7 +175,7 @@ void PhotosView::refresh() {
         std::string id = kept[k].id;
         button(at(card, "Remove", {1, 1}, {-6, -6}, {52, 52}), "Images/ui/buttons/close", [this, id] { Remove(id); });
     }
-    if (auto* add = view_->find("Add")) add->setActive(kept.size() < static_cast<size_t>(Photos::kMaxPhotos));
+    if (auto* add = view_->find("Add")) add->setActive(kept.size() < static_cast<size_t>(game::photos::kMaxPhotos));
 }
 
 void PhotosView::Remove(const std::string& id) {
@@ -187,11 +187,11 @@ void PhotosView::AddFiles(const std::vector<std::string>& files) {
     int added = 0;
     std::string why;
     for (const std::string& f : files) {
-        Photos::AddResult r = store_.addFile(f);
-        if (r.error == Photos::PhotoError::None)
+        game::photos::AddResult r = store_.addFile(f);
+        if (r.error == game::photos::PhotoError::None)
             ++added;
         else
-            why = std::filesystem::path(f).filename().string() + ": " + Photos::errorText(r.error);
+            why = std::filesystem::path(f).filename().string() + ": " + game::photos::errorText(r.error);
     }
     refresh();
     setStatus(why.empty() ? term("photos_added") : why);
@@ -199,18 +199,19 @@ void PhotosView::AddFiles(const std::vector<std::string>& files) {
 
 bool PhotosView::BeginFraming(const std::filesystem::path& file) {
     if (store_.full()) {
-        setStatus(Photos::errorText(Photos::PhotoError::Full));
+        setStatus(game::photos::errorText(game::photos::PhotoError::Full));
         return false;
     }
     std::vector<std::uint8_t> bytes;
-    Photos::PhotoError e = Photos::PhotoStore::readFile(file, bytes);
-    Photos::DecodeResult d;
+    game::photos::PhotoError e = game::photos::PhotoStore::readFile(file, bytes);
+    game::photos::DecodeResult d;
     // Decoded to cover the board twice over, so a box zoomed in up to 2 times keeps the board sharp.
-    if (e == Photos::PhotoError::None)
-        d = Photos::decodePhoto(bytes, kFramingDetail * Photos::kBoardWidth, kFramingDetail * Photos::kBoardHeight);
-    if (e == Photos::PhotoError::None) e = d.error;
-    if (e != Photos::PhotoError::None) {
-        setStatus(file.filename().string() + ": " + Photos::errorText(e));
+    if (e == game::photos::PhotoError::None)
+        d = game::photos::decodePhoto(bytes, kFramingDetail * game::photos::kBoardWidth,
+                                      kFramingDetail * game::photos::kBoardHeight);
+    if (e == game::photos::PhotoError::None) e = d.error;
+    if (e != game::photos::PhotoError::None) {
+        setStatus(file.filename().string() + ": " + game::photos::errorText(e));
         return false;
     }
     pending_ = std::move(d.image);
@@ -222,8 +223,8 @@ bool PhotosView::BeginFraming(const std::filesystem::path& file) {
     for (auto* child : preview_->children()) SceneObject::destroy(child);
     SceneObject* pic = at(preview_, "Picture", {0.5f, 0.5f}, {0, 0}, previewSize_);
     auto* img = pic->addComponent<eng::Image>();
-    img->sprite =
-        textureOf(Photos::renderUpright(*pending_, static_cast<int>(previewSize_.x), static_cast<int>(previewSize_.y)));
+    img->sprite = textureOf(
+        game::photos::renderUpright(*pending_, static_cast<int>(previewSize_.x), static_cast<int>(previewSize_.y)));
     img->raycastTarget = true;
     auto* trigger = pic->addComponent<eng::EventTrigger>();
     auto drag = [this](eng::PointerEventData& e) {
@@ -248,8 +249,8 @@ void PhotosView::showCrop() {
     SceneObject* pic = preview_->find("Picture");
     if (!pic) return;
     double uw = pending_->uprightWidth(), uh = pending_->uprightHeight();
-    crop_ = Photos::clampCrop(pending_->uprightWidth(), pending_->uprightHeight(), crop_);
-    Photos::CropBox b = Photos::cropBox(pending_->uprightWidth(), pending_->uprightHeight(), crop_);
+    crop_ = game::photos::clampCrop(pending_->uprightWidth(), pending_->uprightHeight(), crop_);
+    game::photos::CropBox b = game::photos::cropBox(pending_->uprightWidth(), pending_->uprightHeight(), crop_);
     double s = previewSize_.x / uw, pw = previewSize_.x, ph = previewSize_.y;
     double x = b.x * s, y = b.y * s, w = b.w * s, h = b.h * s;
     (void)uh;
@@ -283,7 +284,7 @@ void PhotosView::SaveFraming() {
     if (!pending_ || saving()) return;
     // Made and written on the worker pool (a third of a second): the page keeps drawing meanwhile.
     // The work owns the picture; the view shows "Saving" and takes no framing input until it ends.
-    auto image = std::make_shared<const Photos::RgbImage>(std::move(*pending_));
+    auto image = std::make_shared<const game::photos::RgbImage>(std::move(*pending_));
     pending_.reset();
     saving_ = true;
     // Engine-owned, so closing the page does not cut the save short: the photo is kept all the
@@ -296,13 +297,13 @@ void PhotosView::SaveFraming() {
 }
 
 eng::Routine PhotosView::save(eng::Weak<PhotosView> view, std::filesystem::path folder,
-                              std::shared_ptr<const Photos::RgbImage> image, Photos::Crop crop) {
-    auto add = [folder, image, crop] { return Photos::PhotoStore(folder).add(*image, crop); };
-    const Photos::AddResult r = co_await eng::wait::work(add);
+                              std::shared_ptr<const game::photos::RgbImage> image, game::photos::Crop crop) {
+    auto add = [folder, image, crop] { return game::photos::PhotoStore(folder).add(*image, crop); };
+    const game::photos::AddResult r = co_await eng::wait::work(add);
     if (PhotosView* v = view.get()) v->finishSaving(r);
 }
 
-void PhotosView::finishSaving(const Photos::AddResult& r) {
+void PhotosView::finishSaving(const game::photos::AddResult& r) {
     saving_ = false;
     for (const char* name : {"ZoomIn", "ZoomOut", "Save", "Cancel"})
         if (SceneObject* b = framing_->find(name)) b->setActive(true);
@@ -310,7 +311,7 @@ void PhotosView::finishSaving(const Photos::AddResult& r) {
         if (auto* t = hint->getComponent<eng::Text>()) t->setText(term("photos_frame_hint"));
     CancelFraming();
     refresh();
-    setStatus(r.error == Photos::PhotoError::None ? term("photos_added") : Photos::errorText(r.error));
+    setStatus(r.error == game::photos::PhotoError::None ? term("photos_added") : game::photos::errorText(r.error));
 }
 
 bool PhotosView::saving() const { return saving_; }
@@ -363,4 +364,4 @@ void PhotosView::onDestroy() {
     if (current_ == this) current_ = nullptr;
 }
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

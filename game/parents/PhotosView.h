@@ -24,7 +24,7 @@
 #include "game/photos/PhotoBoard.h"
 #include "game/photos/PhotoStore.h"
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 class PhotosView : public eng::Component {
     ENG_COMPONENT(PhotosView)
@@ -47,7 +47,7 @@ public:
     void CancelFraming();
     void Zoom(double factor);
     void Move(double dx, double dy);  // fractions of the picture's width and height
-    const Photos::Crop& crop() const { return crop_; }
+    const game::photos::Crop& crop() const { return crop_; }
     // Keeps each file with the middle framing; one line for all.
     void AddFiles(const std::vector<std::string>& files);
     void Remove(const std::string& id);
@@ -63,8 +63,8 @@ private:
     void showCrop();
     void chooseFile();
     static eng::Routine save(eng::Weak<PhotosView> view, std::filesystem::path folder,
-                             std::shared_ptr<const Photos::RgbImage> image, Photos::Crop crop);
-    void finishSaving(const Photos::AddResult& r);
+                             std::shared_ptr<const game::photos::RgbImage> image, game::photos::Crop crop);
+    void finishSaving(const game::photos::AddResult& r);
 
     eng::SceneObject* main_ = nullptr;
     eng::SceneObject* view_ = nullptr;
@@ -72,11 +72,11 @@ private:
     eng::SceneObject* framing_ = nullptr;
     eng::SceneObject* preview_ = nullptr;
     eng::Vec2 previewSize_;
-    std::optional<Photos::RgbImage> pending_;
+    std::optional<game::photos::RgbImage> pending_;
     bool saving_ = false;  // a photo is being made and written on the worker pool
-    Photos::Crop crop_;
+    game::photos::Crop crop_;
     std::string status_;
-    Photos::PhotoStore store_;
+    game::photos::PhotoStore store_;
     static inline PhotosView* current_ = nullptr;
 };
 
@@ -84,4 +84,4 @@ private:
 // window as the desktop would.
 void startPhotos();
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

@@ -11,7 +11,7 @@
 #include "engine/ui/Image.h"
 #include "game/parents/ParentSettings.h"
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 ENG_REGISTER_COMPONENT(SoftGlow);
 
@@ -153,4 +153,4 @@ void SoftGlow::breathe() {
 
 void SoftGlow::lateUpdate() { follow(); }
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

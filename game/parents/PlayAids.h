@@ -8,7 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Weak.h"
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 class PlayAids {
 public:
@@ -71,4 +71,4 @@ private:
     eng::Vec2 withinLo_{}, withinHi_{};
 };
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

@@ -10,7 +10,7 @@
 #include "game/touch/KVBaseFramework.h"
 #include "platform/ParentalGate.h"
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
 ENG_REGISTER_COMPONENT(PlayTimeKeeper);
 
@@ -22,7 +22,7 @@ bool PlayTimeKeeper::isPuzzleScene(const std::string& sceneName) {
 }
 
 void PlayTimeKeeper::awake() {
-    Util::SingletonComponent<PlayTimeKeeper>::awake();
+    Kestrova::Util::SingletonComponent<PlayTimeKeeper>::awake();
     finishedHandler_ = PuzzleEnding::onFinished.add([] {
         if (HasInstance() && Instance()->phase_ == Phase::Finishing) Instance()->showGoodbye();
     });
@@ -34,7 +34,7 @@ void PlayTimeKeeper::awake() {
 void PlayTimeKeeper::onDestroy() {
     eng::SceneManager::removeSceneLoadedHandler(sceneHandler_);
     PuzzleEnding::onFinished.remove(finishedHandler_);
-    Util::SingletonComponent<PlayTimeKeeper>::onDestroy();
+    Kestrova::Util::SingletonComponent<PlayTimeKeeper>::onDestroy();
 }
 
 void PlayTimeKeeper::setPlayedSeconds(double seconds) { played_ = seconds > 0 ? seconds : 0; }
@@ -82,8 +82,8 @@ void PlayTimeKeeper::MoreTime() {
     phase_ = Phase::Playing;
     if (auto* g = GoodbyeScreen::Current()) g->Hide();
     // The goodbye screen's ban goes with it; the page keeps its own while open and then lifts it.
-    Util::KVBaseFramework::isTouchBen = false;
+    Kestrova::Util::KVBaseFramework::isTouchBen = false;
     ParentsPage::Open();
 }
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

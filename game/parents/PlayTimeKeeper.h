@@ -16,12 +16,12 @@
 
 #include "game/touch/SingletonComponent.h"
 
-namespace Kestrova::Parents {
+namespace game::parents {
 
-class PlayTimeKeeper : public Util::SingletonComponent<PlayTimeKeeper> {
+class PlayTimeKeeper : public Kestrova::Util::SingletonComponent<PlayTimeKeeper> {
     ENG_COMPONENT(PlayTimeKeeper)
 public:
-    static constexpr const char* kFullTypeName = "Kestrova.Parents.PlayTimeKeeper";
+    static constexpr const char* kFullTypeName = "game::parents.PlayTimeKeeper";
     // The longest a puzzle in progress may run on after the time is up, in seconds.
     static constexpr double kGraceSeconds = 5 * 60;
 
@@ -54,4 +54,4 @@ private:
     int finishedHandler_ = 0;
 };
 
-}  // namespace Kestrova::Parents
+}  // namespace game::parents

@@ -3,7 +3,7 @@
 #include "engine/render/Texture.h"
 #include "game/services/KVResourceLoader.h"
 
-namespace Kestrova::Photos {
+namespace game::photos {
 
 int JigsawBoards::Count() { return kBuiltIn + PhotoStore().count(); }
 
@@ -17,7 +17,8 @@ std::optional<KeptPhoto> JigsawBoards::Photo(int idx) {
 
 std::shared_ptr<eng::Texture> JigsawBoards::Load(int idx) {
     if (!IsOwnPhoto(idx))
-        return Util::KVResourceLoader::Load<eng::Texture>("Images/board/" + std::to_string(idx) + "/puzzle_bg");
+        return Kestrova::Util::KVResourceLoader::Load<eng::Texture>("Images/board/" + std::to_string(idx) +
+                                                                    "/puzzle_bg");
     std::optional<KeptPhoto> p = Photo(idx);
     return p ? eng::Texture::loadFromFile(p->board) : nullptr;
 }
@@ -28,4 +29,4 @@ std::string JigsawBoards::ThemeName(int idx, const std::string& builtInName) {
     return IsOwnPhoto(idx) ? "own_photo" : builtInName;
 }
 
-}  // namespace Kestrova::Photos
+}  // namespace game::photos

@@ -16,7 +16,7 @@ namespace eng {
 class Texture;
 }
 
-namespace Kestrova::Photos {
+namespace game::photos {
 
 class JigsawBoards {
 public:
@@ -35,4 +35,4 @@ public:
     static std::string ThemeName(int idx, const std::string& builtInName);
 };
 
-}  // namespace Kestrova::Photos
+}  // namespace game::photos

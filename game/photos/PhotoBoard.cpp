@@ -7,7 +7,7 @@
 #include <csetjmp>
 #include <cstring>
 
-namespace Kestrova::Photos {
+namespace game::photos {
 
 CropBox cropBox(int uprightW, int uprightH, const Crop& c) {
     int cw = 0, ch = 0;
@@ -184,4 +184,4 @@ std::vector<std::uint8_t> encodePng(const RgbaPicture& pic) {
     return std::move(j.out);
 }
 
-}  // namespace Kestrova::Photos
+}  // namespace game::photos

@@ -8,7 +8,7 @@
 
 #include "game/photos/PhotoDecode.h"
 
-namespace Kestrova::Photos {
+namespace game::photos {
 
 constexpr int kBoardWidth = 1920, kBoardHeight = 1200;
 constexpr int kThumbWidth = 600, kThumbHeight = 440;  // the built-in theme cards' pixel size
@@ -48,4 +48,4 @@ RgbaPicture makeThumb(const RgbaPicture& board);
 // empty on failure.
 std::vector<std::uint8_t> encodePng(const RgbaPicture& p);
 
-}  // namespace Kestrova::Photos
+}  // namespace game::photos

@@ -4,12 +4,12 @@
 #include "game/services/Localization.h"
 #include "platform/Device.h"
 
-namespace Kestrova::Photos {
+namespace game::photos {
 
 std::string errorText(PhotoError e, std::optional<plat::SystemLanguage> language) {
     std::string key = std::string("photos_error_") + errorName(e);
-    std::string t =
-        language ? Util::Localization::GetTermTranslation(key, *language) : Util::Localization::GetTermTranslation(key);
+    std::string t = language ? Kestrova::Util::Localization::GetTermTranslation(key, *language)
+                             : Kestrova::Util::Localization::GetTermTranslation(key);
     return t.empty() ? errorName(e) : t;
 }
 
@@ -21,7 +21,7 @@ int addPhotosCommand(const std::vector<std::string>& files, std::FILE* out) {
         AddResult r = store.addFile(f);
         std::string line;
         if (r.error == PhotoError::None) {
-            line = Util::Localization::GetTermTranslation("photos_added", lang) + " (" + r.id + ")";
+            line = Kestrova::Util::Localization::GetTermTranslation("photos_added", lang) + " (" + r.id + ")";
         } else {
             ++failed;
             line = errorText(r.error, lang);
@@ -31,4 +31,4 @@ int addPhotosCommand(const std::vector<std::string>& files, std::FILE* out) {
     return failed ? 1 : 0;
 }
 
-}  // namespace Kestrova::Photos
+}  // namespace game::photos

@@ -10,11 +10,11 @@
 #include "game/photos/PhotoDecode.h"
 #include "platform/SystemLanguage.h"
 
-namespace Kestrova::Photos {
+namespace game::photos {
 
 // The parent's line for an error, in `language` (default: the contents language).
 std::string errorText(PhotoError e, std::optional<plat::SystemLanguage> language = std::nullopt);
 
 int addPhotosCommand(const std::vector<std::string>& files, std::FILE* out);
 
-}  // namespace Kestrova::Photos
+}  // namespace game::photos

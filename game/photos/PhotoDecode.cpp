@@ -20,7 +20,7 @@
 
 #include "engine/data/JpegSegments.h"
 
-namespace Kestrova::Photos {
+namespace game::photos {
 
 const char* errorName(PhotoError e) {
     switch (e) {
@@ -523,4 +523,4 @@ DecodeResult decodePhoto(std::span<const std::uint8_t> bytes, int coverW, int co
     return r;
 }
 
-}  // namespace Kestrova::Photos
+}  // namespace game::photos

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace Kestrova::Photos {
+namespace game::photos {
 
 enum class PhotoError {
     None,
@@ -72,4 +72,4 @@ DecodeResult decodePhoto(std::span<const std::uint8_t> bytes, int coverW, int co
 // block); 1 when there is none or it is out of range.
 int exifOrientation(std::span<const std::uint8_t> exif);
 
-}  // namespace Kestrova::Photos
+}  // namespace game::photos

@@ -12,7 +12,7 @@
 
 namespace fs = std::filesystem;
 
-namespace Kestrova::Photos {
+namespace game::photos {
 
 namespace {
 
@@ -181,4 +181,4 @@ bool PhotoStore::remove(const std::string& id) {
     return true;
 }
 
-}  // namespace Kestrova::Photos
+}  // namespace game::photos

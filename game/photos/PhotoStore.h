@@ -20,7 +20,7 @@
 #include "game/photos/PhotoBoard.h"
 #include "game/photos/PhotoDecode.h"
 
-namespace Kestrova::Photos {
+namespace game::photos {
 
 constexpr int kMaxPhotos = 24;
 constexpr std::int64_t kMaxFileBytes = 200LL * 1024 * 1024;
@@ -66,4 +66,4 @@ private:
     std::filesystem::path folder_;
 };
 
-}  // namespace Kestrova::Photos
+}  // namespace game::photos

@@ -22,14 +22,14 @@ void MainBtnUpdatedVersion::awake() {
     oldScale = object()->localScale().x;
     anim = getComponent<eng::Animator>();
     // Calm motion: the card holds its first pose instead of bobbing and jumping.
-    if (anim && Kestrova::Parents::PlayAids::CalmMotion()) anim->speed = 0;
+    if (anim && game::parents::PlayAids::CalmMotion()) anim->speed = 0;
     if (deActivatePPO) deActivatePPO->setActive(false);
     if (eng::World* w = eng::World::current()) scaleZone_ = w->find("ScaleZone");
 }
 
 void MainBtnUpdatedVersion::update() {
     // Runs before the animator's step of the same frame. Calm motion holds the pose (speed 0).
-    if (!anim || Kestrova::Parents::PlayAids::CalmMotion()) return;
+    if (!anim || game::parents::PlayAids::CalmMotion()) return;
     static const int kIdle = eng::Animator::stringToHash("idle");
     if (anim->getCurrentStateInfo(0).shortNameHash != kIdle)
         anim->speed = 1;
@@ -44,7 +44,7 @@ bool MainBtnUpdatedVersion::isFocusArea(const eng::Collider2D* other) const {
 void MainBtnUpdatedVersion::showFocused(bool on) {
     if (deActivatePPO) deActivatePPO->setActive(on);
     if (deActivateOther) deActivateOther->setActive(on);
-    if (on && deActivateOther && Kestrova::Parents::PlayAids::CalmMotion()) startRoutine(FadeInTwinkles());
+    if (on && deActivateOther && game::parents::PlayAids::CalmMotion()) startRoutine(FadeInTwinkles());
 }
 
 eng::Routine MainBtnUpdatedVersion::FadeInTwinkles() {

@@ -6,5 +6,5 @@ ENG_REGISTER_COMPONENT(ParticleManager);
 
 void ParticleManager::awake() {
     // The root wakes before its children, so the bursts are calmed before they first play.
-    if (Kestrova::Parents::PlayAids::CalmMotion()) Kestrova::Parents::PlayAids::CalmBursts(object());
+    if (game::parents::PlayAids::CalmMotion()) game::parents::PlayAids::CalmBursts(object());
 }

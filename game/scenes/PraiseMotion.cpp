@@ -54,7 +54,7 @@ void PraiseMotion::onEnable() {
     shown_ = second ? 2 : 1;
     KVSoundManager::Instance()->PlaySound(second ? endingClip2 : endingClip1, 1.0f);
     if (kids.size() > static_cast<size_t>(shown_)) kids[static_cast<size_t>(shown_)]->setActive(true);
-    const bool calm = Kestrova::Parents::PlayAids::CalmMotion();
+    const bool calm = game::parents::PlayAids::CalmMotion();
     for (auto* kid : kids)
         if (auto* anim = kid->getComponent<eng::Animator>()) {
             anim->setEnabled(!calm);

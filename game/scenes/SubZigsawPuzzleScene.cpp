@@ -20,11 +20,11 @@ void SubZigsawPuzzleScene::start() {
 }
 
 void SubZigsawPuzzleScene::AddPhotoCards() {
-    using Kestrova::Photos::JigsawBoards;
+    using game::photos::JigsawBoards;
     eng::World* w = eng::World::current();
     eng::SceneObject* content = w ? w->find("Content") : nullptr;
     if (!content) return;
-    std::vector<Kestrova::Photos::KeptPhoto> kept = Kestrova::Photos::PhotoStore().list();
+    std::vector<game::photos::KeptPhoto> kept = game::photos::PhotoStore().list();
     for (size_t k = 0; k < kept.size(); ++k) {
         auto thumb = eng::Texture::loadFromFile(kept[k].thumb);
         if (!thumb) continue;

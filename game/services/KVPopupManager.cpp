@@ -57,7 +57,7 @@ void KVBasePopup::awake() {
 void KVBasePopup::onDestroy() { KVPopupManager::Forget(this); }
 
 bool KVBasePopup::CoveredByParentsScreens() {
-    return plat::ParentalGate::isOpen() || Kestrova::Parents::ParentsPage::IsOpen();
+    return plat::ParentalGate::isOpen() || game::parents::ParentsPage::IsOpen();
 }
 
 void KVBasePopup::lateUpdate() {

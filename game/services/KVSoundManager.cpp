@@ -17,23 +17,23 @@ void KVSoundManager::awake() {
     audiosPool.clear();
     audioBGMPool.clear();
     asked_.clear();
-    seenRevision_ = Parents::ParentSettings::revision();
+    seenRevision_ = game::parents::ParentSettings::revision();
     soundObj = object();
 }
 
 void KVSoundManager::update() {
-    if (Parents::ParentSettings::revision() != seenRevision_) ApplyParentVolumes();
+    if (game::parents::ParentSettings::revision() != seenRevision_) ApplyParentVolumes();
 }
 
 void KVSoundManager::setScaledVolume(eng::AudioSource* source, float volume, bool music) {
     asked_[source] = {volume, music};
-    const float factor = music ? Parents::ParentSettings::effectiveMusicVolume() * musicFade_
-                               : Parents::ParentSettings::effectiveEffectsVolume();
+    const float factor = music ? game::parents::ParentSettings::effectiveMusicVolume() * musicFade_
+                               : game::parents::ParentSettings::effectiveEffectsVolume();
     source->setVolume(volume * factor);
 }
 
 void KVSoundManager::ApplyParentVolumes() {
-    seenRevision_ = Parents::ParentSettings::revision();
+    seenRevision_ = game::parents::ParentSettings::revision();
     for (auto* s : object()->getComponents<eng::AudioSource>())
         if (auto it = asked_.find(s); it != asked_.end()) setScaledVolume(s, it->second.volume, it->second.music);
 }

@@ -135,8 +135,8 @@ eng::Routine postRecord(std::string url, std::string body) {
     req->send();
     while (!req->isDone()) co_await eng::wait::nextFrame();
     {
-        using Kestrova::Parents::OutgoingRecord;
-        Kestrova::Parents::OutgoingRecords::add(
+        using game::parents::OutgoingRecord;
+        game::parents::OutgoingRecords::add(
             OutgoingRecord::Kind::Push,
             req->result() == eng::WebResult::Success ? OutgoingRecord::State::Sent : OutgoingRecord::State::NotSent,
             "registration", url);

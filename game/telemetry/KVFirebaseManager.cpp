@@ -54,14 +54,15 @@ bool amazonBuild() { return KVSettingAppInfomation::GetCurrentAndroidPlatform() 
 // Hands one event to the kit, unless the parents turned analytics off: then it is dropped here,
 // before the kit (and so before any queue, the trace or the network) sees it.
 void logToKit(const std::string& name, const std::vector<plat::KitParam>& params) {
-    using Parents::OutgoingRecord;
-    if (Parents::ParentSettings::analyticsOff()) return;
+    using game::parents::OutgoingRecord;
+    if (game::parents::ParentSettings::analyticsOff()) return;
     // Queued until the kit tells how it ended: the page says sent or not delivered then.
-    std::uint64_t id = Parents::OutgoingRecords::add(OutgoingRecord::Kind::Analytics, OutgoingRecord::State::Queued,
-                                                     name, plat::HostedKits::desktopEndpoint() + "/analytics");
+    std::uint64_t id =
+        game::parents::OutgoingRecords::add(OutgoingRecord::Kind::Analytics, OutgoingRecord::State::Queued, name,
+                                            plat::HostedKits::desktopEndpoint() + "/analytics");
     plat::HostedKits::kit().logEventTracked(name, params, [id](bool delivered) {
-        Parents::OutgoingRecords::setState(id,
-                                           delivered ? OutgoingRecord::State::Sent : OutgoingRecord::State::NotSent);
+        game::parents::OutgoingRecords::setState(
+            id, delivered ? OutgoingRecord::State::Sent : OutgoingRecord::State::NotSent);
     });
 }
 

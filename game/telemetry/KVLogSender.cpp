@@ -268,8 +268,8 @@ eng::Routine KVLogSender::SendEventLog(std::vector<KVEventLog> eventLogList) {
     if (!ConsentGate::EventLogOpen()) {
         // The consent could not be asked: the events wait on disk for the first send after it.
         for (auto& e : eventLogList)
-            Parents::OutgoingRecords::add(Parents::OutgoingRecord::Kind::EventLog, Parents::OutgoingRecord::State::Kept,
-                                          e.name, url());
+            game::parents::OutgoingRecords::add(game::parents::OutgoingRecord::Kind::EventLog,
+                                                game::parents::OutgoingRecord::State::Kept, e.name, url());
         if (!flushQueued()) {
             flushQueued() = true;
             ConsentGate::WhenOpen([] {
@@ -289,8 +289,8 @@ eng::Routine KVLogSender::SendEventLog(std::vector<KVEventLog> eventLogList) {
 
     // One request for all; a request refused as too large (413) goes again as two halves, in
     // order, until each piece fits. Only a piece the server took leaves the file.
-    using Kind = Parents::OutgoingRecord::Kind;
-    using State = Parents::OutgoingRecord::State;
+    using Kind = game::parents::OutgoingRecord::Kind;
+    using State = game::parents::OutgoingRecord::State;
     std::vector<std::vector<KVEventLog>> pieces;
     if (guard.carried.empty()) co_return;  // a flush with nothing stored
     pieces.push_back(guard.carried);
@@ -318,7 +318,7 @@ eng::Routine KVLogSender::SendEventLog(std::vector<KVEventLog> eventLogList) {
         bool ok = result == eng::WebResult::Success && status == 200 && !looksLikeHtml(*req);
         if (ok) {
             forget(piece);
-            for (auto& e : piece) Parents::OutgoingRecords::add(Kind::EventLog, State::Sent, e.name, url());
+            for (auto& e : piece) game::parents::OutgoingRecords::add(Kind::EventLog, State::Sent, e.name, url());
             continue;
         }
         kept.insert(kept.end(), piece.begin(), piece.end());
@@ -330,7 +330,7 @@ eng::Routine KVLogSender::SendEventLog(std::vector<KVEventLog> eventLogList) {
     if (!kept.empty()) {
         eng::Log::info("Event log not delivered (" + std::string(eng::webResultName(result)) + ", status " +
                        std::to_string(status) + "); " + std::to_string(kept.size()) + " event(s) kept");
-        for (auto& e : kept) Parents::OutgoingRecords::add(Kind::EventLog, State::Kept, e.name, url());
+        for (auto& e : kept) game::parents::OutgoingRecords::add(Kind::EventLog, State::Kept, e.name, url());
     }
     eng::Trace::record("eventlog_send", {{"events", guard.carried.size()},
                                          {"delivered", kept.empty()},

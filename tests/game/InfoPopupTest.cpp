@@ -210,7 +210,7 @@ int visibleDrawsOf(const std::string& root) {
 }
 
 TEST_F(InfoPopupTest, TheGateAndTheParentsPageOpenOverThePopupWithNothingOfItShowing) {
-    KVTBIDInfoPopup::onParentsRequested.set([] { Kestrova::Parents::ParentsPage::Open(); });
+    KVTBIDInfoPopup::onParentsRequested.set([] { game::parents::ParentsPage::Open(); });
     openPopup();
     ASSERT_GT(visibleDrawsOf(kPopup), 0);
     eng::SceneObject* close = find(kPanel + "/btn_close");
@@ -229,10 +229,10 @@ TEST_F(InfoPopupTest, TheGateAndTheParentsPageOpenOverThePopupWithNothingOfItSho
 
     openPopup();
     tap(kPanel + "/ParentsButton");
-    ASSERT_TRUE(Kestrova::Parents::ParentsPage::IsOpen());
+    ASSERT_TRUE(game::parents::ParentsPage::IsOpen());
     h.step();
     EXPECT_EQ(visibleDrawsOf(kPopup), 0) << "nothing of the popup around the parents' page";
-    Kestrova::Parents::ParentsPage::Current()->Close();
+    game::parents::ParentsPage::Current()->Close();
     h.step(2);
     EXPECT_GT(visibleDrawsOf(kPopup), 0);
     KVTBIDInfoPopup::onParentsRequested.clear();

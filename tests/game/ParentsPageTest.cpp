@@ -33,10 +33,10 @@
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/Taps.h"
 
-using Kestrova::Parents::OutgoingRecord;
-using Kestrova::Parents::OutgoingRecords;
-using Kestrova::Parents::ParentSettings;
-using Kestrova::Parents::ParentsPage;
+using game::parents::OutgoingRecord;
+using game::parents::OutgoingRecords;
+using game::parents::ParentSettings;
+using game::parents::ParentsPage;
 using Kestrova::Util::KVBaseFramework;
 using Kestrova::Util::KVLogSender;
 
@@ -123,7 +123,7 @@ TEST(ParentsPageTest, EveryControlIsOnScreenAndWritesItsSettingAtEachShape) {
         auto clicks = [] {
             const auto& starts = eng::Audio::backend()->starts();
             return std::count_if(starts.begin(), starts.end(), [](const eng::SoundStart& s) {
-                return s.clip.find(Kestrova::Parents::Widgets::kClickSound) != std::string::npos;
+                return s.clip.find(game::parents::Widgets::kClickSound) != std::string::npos;
             });
         };
         const eng::Rect screen{0, 0, static_cast<float>(w), static_cast<float>(hgt)};
@@ -250,7 +250,7 @@ TEST(ParentsPageTest, TheInformationPopupOpensThePageOnlyBehindTheGate) {
     Kestrova::Util::KVLanguageManager::resetForTests();
     Kestrova::Util::KVLanguageManager::ContentsLanguage(plat::SystemLanguage::English);
     Kestrova::Util::KVSceneController::Instance();
-    Kestrova::Parents::startParents();
+    game::parents::startParents();
     ASSERT_TRUE(eng::SceneManager::loadNow("MainScene"));
     h.step(2);
     auto tap = [&h](const std::string& path) {

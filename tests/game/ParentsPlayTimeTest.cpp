@@ -29,10 +29,10 @@
 #include "platform/ParentalGate.h"
 #include "tests/support/HeadlessEngine.h"
 
-using Kestrova::Parents::GoodbyeScreen;
-using Kestrova::Parents::ParentSettings;
-using Kestrova::Parents::ParentsPage;
-using Kestrova::Parents::PlayTimeKeeper;
+using game::parents::GoodbyeScreen;
+using game::parents::ParentSettings;
+using game::parents::ParentsPage;
+using game::parents::PlayTimeKeeper;
 using Phase = PlayTimeKeeper::Phase;
 using eng::TouchPhase;
 using eng::Vec2;

@@ -13,7 +13,7 @@
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/Wav.h"
 
-using Kestrova::Parents::ParentSettings;
+using game::parents::ParentSettings;
 using Kestrova::Util::KVSoundManager;
 
 namespace {

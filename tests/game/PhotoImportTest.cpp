@@ -22,7 +22,7 @@
 #include "tests/support/TestPhotos.h"
 
 namespace fs = std::filesystem;
-using namespace Kestrova::Photos;
+using namespace game::photos;
 using testphotos::Bytes;
 using testphotos::near;
 using testphotos::pixelOf;
@@ -283,7 +283,7 @@ TEST(PhotoImportTest, PhotoBoardsFollowTheBuiltInOnesAndLoadLikeThem) {
     testsupport::HeadlessEngine h;  // its data folder is the photos' home
     PhotoStore store;
     ASSERT_EQ(store.folder(), eng::DataFolder::path() / "photos");
-    using Kestrova::Photos::JigsawBoards;
+    using game::photos::JigsawBoards;
     EXPECT_EQ(JigsawBoards::Count(), JigsawBoards::kBuiltIn);
     EXPECT_EQ(JigsawBoards::Next(13), 0) << "without photos the last built-in board leads back to the first";
     DecodeResult d = decodePhoto(testphotos::png(800, 500), kBoardWidth, kBoardHeight);

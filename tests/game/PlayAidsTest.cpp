@@ -47,8 +47,8 @@
 using eng::SceneObject;
 using eng::Vec2;
 using eng::Vec3;
-using Kestrova::Parents::ParentSettings;
-using Kestrova::Parents::PlayAids;
+using game::parents::ParentSettings;
+using game::parents::PlayAids;
 using Kestrova::Util::KVBaseFramework;
 
 namespace {

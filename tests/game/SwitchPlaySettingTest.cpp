@@ -16,9 +16,9 @@
 #include "game/services/KVLanguageManager.h"
 #include "tests/support/HeadlessEngine.h"
 
-using Kestrova::Parents::FocusSettings;
-using Kestrova::Parents::ParentSettings;
-using Kestrova::Parents::ParentsPage;
+using game::parents::FocusSettings;
+using game::parents::ParentSettings;
+using game::parents::ParentsPage;
 
 namespace {
 

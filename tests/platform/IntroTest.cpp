@@ -277,7 +277,7 @@ TEST_F(IntroTest, SkipIntroGoesStraightToTheNextSceneWithoutTheConsent) {
 }  // namespace
 
 TEST_F(IntroTest, TheVideosSoundFollowsTheParentsMusicVolume) {
-    using Kestrova::Parents::ParentSettings;
+    using game::parents::ParentSettings;
     launch("en_US.UTF-8");
     ParentSettings::setMusicVolume(0.4f);
     ASSERT_TRUE(until([&] { return !videoPlayed().empty(); }, 10));

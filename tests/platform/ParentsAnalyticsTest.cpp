@@ -12,9 +12,9 @@
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/ServicesProcess.h"
 
-using Kestrova::Parents::OutgoingRecord;
-using Kestrova::Parents::OutgoingRecords;
-using Kestrova::Parents::ParentSettings;
+using game::parents::OutgoingRecord;
+using game::parents::OutgoingRecords;
+using game::parents::ParentSettings;
 using namespace Kestrova::Util;
 using nlohmann::json;
 

@@ -15,7 +15,7 @@
 #include "game/touch/KVBaseFramework.h"
 #include "game/touch/KVBaseInteractive.h"
 
-using Kestrova::Parents::PlayAids;
+using game::parents::PlayAids;
 
 namespace kit {
 
@@ -103,7 +103,7 @@ bool follow(Mark& m, Piece& piece) {
     const int mine = glow->siblingIndex(), its = at->siblingIndex();
     if (mine != its - 1) glow->setSiblingIndex(mine < its ? its - 1 : its);
     const eng::Vec2 size = place->SizeFor(piece);
-    const auto* soft = glow->getComponent<Kestrova::Parents::SoftGlow>();
+    const auto* soft = glow->getComponent<game::parents::SoftGlow>();
     const float grow = 1 + (soft ? soft->margin : 0.0f);
     glow->setRectSize({size.x * grow, size.y * grow});
     glow->setPosition(place->PointFor(piece));
@@ -181,13 +181,13 @@ bool CalmMotion() { return PlayAids::CalmMotion(); }
 void MirrorX(eng::SceneObject* o) { PlayAids::MirrorX(o); }
 
 eng::SceneObject* Glow(eng::SceneObject* target, eng::SceneObject* parent) {
-    Kestrova::Parents::SoftGlow* glow = Kestrova::Parents::SoftGlow::Mark(target, parent);
+    game::parents::SoftGlow* glow = game::parents::SoftGlow::Mark(target, parent);
     return glow ? glow->object() : nullptr;
 }
 
 namespace {
 // Tap to place reaches the touch framework from here, so the framework reads no settings.
-using Kestrova::Parents::SoftGlow;
+using game::parents::SoftGlow;
 
 eng::SceneObject* markPicked(eng::SceneObject* piece) { return Glow(piece); }
 

@@ -121,7 +121,7 @@ void PuzzleGameManager::start() {
         if (boardBG) moveX = boardBG->localPosition().x;
         Instance = this;
     }
-    curBoardIdx = ThemeGuard::Index("jigsaw", GameData::curBoardIndex, Kestrova::Photos::JigsawBoards::Count());
+    curBoardIdx = ThemeGuard::Index("jigsaw", GameData::curBoardIndex, game::photos::JigsawBoards::Count());
     PuzzleInit(curBoardIdx);
     GameSetting(4);
     if (puzzleParent) puzzleParent->setLocalPosition({0, 0, -90});
@@ -135,7 +135,7 @@ void PuzzleGameManager::onDestroy() {
 
 void PuzzleGameManager::PuzzleInit(int idx) {
     curBoardIdx = idx;
-    curBoardImage = Kestrova::Photos::JigsawBoards::Load(idx);
+    curBoardImage = game::photos::JigsawBoards::Load(idx);
     Puzzle::puzzlePicture = curBoardImage;
     for (eng::SceneObject* o : {hintImage, boardBG})
         if (o)
@@ -178,7 +178,7 @@ Kestrova::Util::AnalyticsParams PuzzleGameManager::GameParams() const {
 
 std::string PuzzleGameManager::ResType() const {
     bool known = curBoardIdx >= 0 && curBoardIdx < static_cast<int>(m_lstTypeNames.size());
-    std::string theme = Kestrova::Photos::JigsawBoards::ThemeName(
+    std::string theme = game::photos::JigsawBoards::ThemeName(
         curBoardIdx, known ? m_lstTypeNames[static_cast<size_t>(curBoardIdx)] : "");
     return std::to_string(curPieceCnt) + "_" + theme;
 }
@@ -293,7 +293,7 @@ eng::Routine PuzzleGameManager::EndingRoutine() {
 
 void PuzzleGameManager::NextStageBtn() {
     for (auto* p : pieces) p->setActive(false);
-    curBoardIdx = Kestrova::Photos::JigsawBoards::Next(curBoardIdx);
+    curBoardIdx = game::photos::JigsawBoards::Next(curBoardIdx);
     PuzzleInit(curBoardIdx);
     for (auto* p : pieces) p->setActive(true);
     BackBtn();

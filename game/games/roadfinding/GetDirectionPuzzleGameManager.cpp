@@ -230,7 +230,7 @@ eng::Routine GetDirectionPuzzleGameManager::corGameEnd() {
     co_await eng::wait::seconds(0.2);
     if (m_endingSource && fxEnding) {
         m_endingSource->setClip(fxEnding);
-        m_endingSource->setVolume(Kestrova::Parents::ParentSettings::effectiveEffectsVolume());
+        m_endingSource->setVolume(game::parents::ParentSettings::effectiveEffectsVolume());
         m_endingSource->play();
     }
     co_await PuzzleEnding::WaitForEnd(animPPO);
