@@ -9,7 +9,6 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "game/info/KVTBIDInfoPopup.h"
-#include "game/scenes/MainScene.h"
 #include "game/services/KVLanguageManager.h"
 
 namespace Kestrova::Util {
@@ -98,9 +97,8 @@ void DropdownContentsLanguage::OnChangeValue(int id) {
     eng::Log::info(std::to_string(id) + " id");
     if (id >= 0 && id < static_cast<int>(std::size(kRowLanguage)))
         KVLanguageManager::ChooseContentsLanguage(kRowLanguage[id]);
-    auto* world = eng::World::current();
-    if (!world) return;
-    if (auto* menu = world->findObjectOfType<MainScene>()) menu->SettingLanguage();
+    if (!eng::World::current()) return;
+    onLanguageChosen.invoke();
     if (auto* popup = object()->getComponentInParent<Kestrova::TBID::KVTBIDInfoPopup>()) popup->RefreshTexts();
 }
 

@@ -5,8 +5,8 @@
 // English, Chinese, Japanese, Spanish, Portuguese) and one blank seventh row, selects the current
 // contents language (the blank row when that is none of the six) and only then listens for
 // choices, so building the list changes nothing. A choice sets the contents language (the blank
-// row sets none), then asks the main menu to show its title again and the popup to redraw its
-// texts, in the same frame.
+// row sets none), then raises onLanguageChosen (the main menu shows its title again) and has the
+// popup redraw its texts, in the same frame.
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +14,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/UiEvent.h"
 #include "platform/SystemLanguage.h"
 
 namespace eng {
@@ -28,6 +29,9 @@ class DropdownContentsLanguage : public eng::Component, public eng::IPointerClic
     ENG_COMPONENT(DropdownContentsLanguage)
 public:
     static constexpr int kBlankRow = 6;
+    // Called after every choice, the blank row's too, once the contents language is set. The main
+    // menu's handler is added for the whole process by the game's wiring (game/app).
+    static inline constinit eng::UiEvent<> onLanguageChosen;
 
     std::map<int, plat::SystemLanguage> dicLanguageInfo;
     eng::Dropdown* languageDropDown = nullptr;

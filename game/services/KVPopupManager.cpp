@@ -5,7 +5,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/CanvasGroup.h"
-#include "game/parents/ParentsPage.h"
 #include "game/services/KVListDataManager.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/touch/KVBaseFramework.h"
@@ -56,8 +55,21 @@ void KVBasePopup::awake() {
 
 void KVBasePopup::onDestroy() { KVPopupManager::Forget(this); }
 
+namespace {
+std::vector<bool (*)()>& coveringScreens() {
+    static std::vector<bool (*)()> screens;
+    return screens;
+}
+}  // namespace
+
+void KVBasePopup::AddCoveringScreen(bool (*isOpen)()) {
+    auto& screens = coveringScreens();
+    if (isOpen && std::find(screens.begin(), screens.end(), isOpen) == screens.end()) screens.push_back(isOpen);
+}
+
 bool KVBasePopup::CoveredByParentsScreens() {
-    return plat::ParentalGate::isOpen() || game::parents::ParentsPage::IsOpen();
+    if (plat::ParentalGate::isOpen()) return true;
+    return std::any_of(coveringScreens().begin(), coveringScreens().end(), [](bool (*isOpen)()) { return isOpen(); });
 }
 
 void KVBasePopup::lateUpdate() {

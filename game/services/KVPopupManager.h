@@ -20,11 +20,15 @@ public:
     // Creation step: resources, contents, touch ban, then onto the stack.
     void awake() override;
     void onDestroy() override;
-    // While the parental gate or the parents' page is open above it, the popup is out of sight
+    // While the parental gate or a covering screen is open above it, the popup is out of sight
     // (a CanvasGroup on its object at alpha 0, taking no touch): it has no part in them, and its
     // corners, its close button first, would show around theirs. It is back when they close.
     void lateUpdate() override;
     static bool CoveredByParentsScreens();
+    // A screen of an upper part that sits above the popups while open (the parents' page):
+    // `isOpen` is asked once a frame by every popup. Added once for the whole process, from a
+    // static initialiser; the same function twice counts once.
+    static void AddCoveringScreen(bool (*isOpen)());
     bool IsHiddenUnderParentsScreens() const { return hidden_; }
     virtual void SettingPopupRes() {}
     virtual void SettingPopupInfo() {}
