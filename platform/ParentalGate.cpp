@@ -61,23 +61,17 @@ std::string fill(std::string format, const std::string& a, const std::string& b)
     return format;
 }
 
+// The whole of its parent.
+constexpr eng::RectData kFill{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .sizeDelta = {0, 0}};
+
+// A w x h box centred (cx, cy) from its parent's top-left corner, y down.
 eng::SceneObject* box(const std::string& name, eng::SceneObject* parent, float cx, float cy, float w, float h) {
-    eng::SceneObject* o = eng::SceneObject::create(name, parent);
-    eng::RectData& r = o->rect();
-    r.anchorMin = r.anchorMax = {0, 1};
-    r.pivot = {0.5f, 0.5f};
-    r.anchoredPosition = {cx, -cy};
-    r.sizeDelta = {w, h};
-    return o;
+    return eng::SceneObject::createRect(
+        name, parent, {.anchorMin = {0, 1}, .anchorMax = {0, 1}, .anchoredPosition = {cx, -cy}, .sizeDelta = {w, h}});
 }
 
 eng::Text* label(eng::SceneObject* parent, const std::string& name, float size, bool bold) {
-    eng::SceneObject* o = eng::SceneObject::create(name, parent);
-    eng::RectData& r = o->rect();
-    r.anchorMin = {0, 0};
-    r.anchorMax = {1, 1};
-    r.sizeDelta = {0, 0};
-    auto* t = o->addComponent<eng::Text>();
+    auto* t = eng::SceneObject::createRect(name, parent, kFill)->addComponent<eng::Text>();
     t->fontSize = size;
     t->bold = bold;
     t->color = kNavy;
@@ -226,16 +220,11 @@ ParentalGateView* ParentalGateView::build() {
     root->addComponent<eng::FocusBlocker>();
 
     // The dim catches every touch that misses the panel: nothing below is reached.
-    eng::SceneObject* dim = eng::SceneObject::create("Dim", root);
-    eng::RectData& dr = dim->rect();
-    dr.anchorMin = {0, 0};
-    dr.anchorMax = {1, 1};
-    dr.sizeDelta = {0, 0};
+    eng::SceneObject* dim = eng::SceneObject::createRect("Dim", root, kFill);
     auto* dimImage = dim->addComponent<eng::Image>();
     dimImage->color = {kNavy.r, kNavy.g, kNavy.b, 0.35f};
 
-    eng::SceneObject* panel = eng::SceneObject::create("Panel", root);
-    panel->rect().sizeDelta = {kPanelW, kPanelH};
+    eng::SceneObject* panel = eng::SceneObject::createRect("Panel", root, {.sizeDelta = {kPanelW, kPanelH}});
     auto* bg = panel->addComponent<eng::Image>();
     bg->sprite = picture("Images/ui/gate/panel");
     if (bg->sprite) {
@@ -277,11 +266,7 @@ ParentalGateView* ParentalGateView::build() {
 
     v->keyUp = picture("Images/ui/gate/key");
     v->keyDown = picture("Images/ui/gate/key_pressed");
-    eng::SceneObject* pad = eng::SceneObject::create("Keys", panel);
-    eng::RectData& pr = pad->rect();
-    pr.anchorMin = {0, 0};
-    pr.anchorMax = {1, 1};
-    pr.sizeDelta = {0, 0};
+    eng::SceneObject* pad = eng::SceneObject::createRect("Keys", panel, kFill);
     // Rows of the pad; 'C' clears, '<' deletes the last digit.
     const std::array<const char*, 4> rows = {"123", "456", "789", "C0<"};
     for (int row = 0; row < 4; ++row) {
