@@ -33,9 +33,7 @@ ENGINE_FLOORS='
 # header named on a low floor is what the floors below its folder may know of it (its .cpp stays
 # with its folder).
 GAME_FLOORS='
-0  game/touch game/app/Version.h game/app/KVNativeManager.h game/permission/KVPermissionDefine.h
-0  game/parents/ParentSettings.h game/parents/OutgoingRecords.h game/patcher/KVProjectAppSettings.h
-0  game/permission/ConsentGate.h game/scenes/GameData.h
+0  game/touch game/base game/permission/KVPermissionDefine.h game/patcher/KVProjectAppSettings.h
 1  game/app/IKVApplication.h game/app/KVApplication.h game/app/KVAndroidApplication.h
 1  game/scenes/KVSceneController.h game/parents/ParentsPage.h
 2  game/services

@@ -4,6 +4,7 @@
 // joins here, or next to its definition.
 #include "engine/core/Statics.h"
 #include "game/app/KVAndroidApplication.h"
+#include "game/base/GameData.h"
 #include "game/games/hidenseek/HideNSeekGameManager.h"
 #include "game/games/jigsaw/PuzzleGameManager.h"
 #include "game/games/objectpuzzle/ObjectPuzzleManager.h"
@@ -14,7 +15,6 @@
 #include "game/patcher/KVPatcherModule.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/permission/KVPermission.h"
-#include "game/scenes/GameData.h"
 #include "game/scenes/KVSceneController.h"
 #include "game/scenes/MainScene.h"
 #include "game/services/KVLanguageManager.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/app/KVApplication.h"
-#include "game/app/KVNativeManager.h"
+#include "game/base/KVNativeManager.h"
 #include "game/patcher/KVPatchDataContainer.h"
 #include "game/patcher/KVPatcherModule.h"
 #include "game/patcher/KVProjectAppSettings.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/Frame.h"
 #include "engine/ui/Focus.h"
-#include "game/parents/ParentSettings.h"
+#include "game/base/ParentSettings.h"
 #include "game/scenes/KVSceneController.h"
 
 namespace game::parents {

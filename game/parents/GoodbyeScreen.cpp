@@ -12,7 +12,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
-#include "game/parents/ParentSettings.h"
+#include "game/base/ParentSettings.h"
 #include "game/parents/ParentsWidgets.h"
 #include "game/parents/PlayTimeKeeper.h"
 #include "game/services/KVSoundManager.h"

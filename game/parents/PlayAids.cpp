@@ -9,7 +9,7 @@
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Image.h"
-#include "game/parents/ParentSettings.h"
+#include "game/base/ParentSettings.h"
 
 namespace game::parents {
 

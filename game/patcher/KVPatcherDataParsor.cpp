@@ -6,7 +6,7 @@
 #include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "game/app/KVApplication.h"
-#include "game/app/Version.h"
+#include "game/base/Version.h"
 #include "game/patcher/KVPatchDataContainer.h"
 #include "game/patcher/KVPatcherLocalFileManager.h"
 #include "game/patcher/KVPatcherModule.h"

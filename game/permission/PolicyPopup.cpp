@@ -1,6 +1,6 @@
 #include "game/permission/PolicyPopup.h"
 
-#include "game/permission/ConsentGate.h"
+#include "game/base/ConsentGate.h"
 
 #include "engine/core/Log.h"
 #include "engine/data/Preferences.h"

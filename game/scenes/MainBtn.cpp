@@ -4,7 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/ui/Button.h"
-#include "game/scenes/GameData.h"
+#include "game/base/GameData.h"
 #include "game/scenes/KVSceneController.h"
 #include "game/scenes/MainScene.h"
 #include "game/services/KVSoundManager.h"

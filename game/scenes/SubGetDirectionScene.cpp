@@ -1,6 +1,6 @@
 #include "game/scenes/SubGetDirectionScene.h"
 
-#include "game/scenes/GameData.h"
+#include "game/base/GameData.h"
 #include "game/telemetry/KVFirebaseManager.h"
 
 ENG_REGISTER_COMPONENT(SubGetDirectionScene);

@@ -1,6 +1,6 @@
 #include "game/scenes/SubHideNSeekScene.h"
 
-#include "game/scenes/GameData.h"
+#include "game/base/GameData.h"
 #include "game/telemetry/KVFirebaseManager.h"
 
 ENG_REGISTER_COMPONENT(SubHideNSeekScene);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/Frame.h"
-#include "game/scenes/GameData.h"
+#include "game/base/GameData.h"
 #include "game/telemetry/KVFirebaseManager.h"
 
 ENG_REGISTER_COMPONENT(SubStickerPuzzleScene);

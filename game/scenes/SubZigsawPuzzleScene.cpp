@@ -5,8 +5,8 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/base/GameData.h"
 #include "game/photos/JigsawBoards.h"
-#include "game/scenes/GameData.h"
 #include "game/scenes/SubSceneButton.h"
 #include "game/telemetry/KVFirebaseManager.h"
 

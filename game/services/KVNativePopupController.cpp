@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
-#include "game/app/KVNativeManager.h"
+#include "game/base/KVNativeManager.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/services/Localization.h"
 #include "platform/Facilities.h"

@@ -4,7 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/core/Weak.h"
-#include "game/parents/ParentSettings.h"
+#include "game/base/ParentSettings.h"
 #include "game/services/KVResourceLoader.h"
 
 namespace Kestrova::Util {

@@ -9,9 +9,9 @@
 #include "engine/data/Preferences.h"
 #include "engine/net/WebRequest.h"
 #include "game/app/KVApplication.h"
-#include "game/app/KVNativeManager.h"
-#include "game/app/Version.h"
-#include "game/parents/OutgoingRecords.h"
+#include "game/base/KVNativeManager.h"
+#include "game/base/OutgoingRecords.h"
+#include "game/base/Version.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/telemetry/KVLogSender.h"
 

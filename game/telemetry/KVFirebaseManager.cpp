@@ -1,10 +1,10 @@
 #include "game/telemetry/KVFirebaseManager.h"
 
-#include "game/permission/ConsentGate.h"
+#include "game/base/ConsentGate.h"
 
 #include "engine/core/Log.h"
-#include "game/parents/OutgoingRecords.h"
-#include "game/parents/ParentSettings.h"
+#include "game/base/OutgoingRecords.h"
+#include "game/base/ParentSettings.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/telemetry/KVFCMTopicsRegister.h"
 #include "game/telemetry/KVLogSender.h"

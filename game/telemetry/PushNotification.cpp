@@ -6,7 +6,7 @@
 #include "engine/core/Weak.h"
 #include "engine/data/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "game/app/KVNativeManager.h"
+#include "game/base/KVNativeManager.h"
 #include "game/patcher/KVProjectAppSettings.h"
 #include "game/services/DateTimeUtils.h"
 #include "game/services/KVNativePopupController.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneObject.h"
+#include "game/base/GameData.h"
 #include "game/patcher/KVPatchDataContainer.h"
 #include "game/patcher/KVProjectAppSettings.h"
-#include "game/scenes/GameData.h"
 #include "game/scenes/MainScene.h"
 #include "game/services/KVSoundManager.h"
 #include "tests/support/HeadlessEngine.h"

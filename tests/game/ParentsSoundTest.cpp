@@ -8,7 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/resources/Resources.h"
-#include "game/parents/ParentSettings.h"
+#include "game/base/ParentSettings.h"
 #include "game/services/KVSoundManager.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/Wav.h"

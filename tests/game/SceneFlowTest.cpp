@@ -6,7 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
-#include "game/scenes/GameData.h"
+#include "game/base/GameData.h"
 #include "game/scenes/KVSceneController.h"
 #include "game/services/KVPopupManager.h"
 #include "game/touch/KVBaseFramework.h"

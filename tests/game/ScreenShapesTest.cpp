@@ -13,9 +13,9 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
+#include "game/base/GameData.h"
 #include "game/games/jigsaw/PuzzleGameManager.h"
 #include "game/scenes/ContentOldPosController.h"
-#include "game/scenes/GameData.h"
 #include "game/scenes/MainScene.h"
 #include "tests/support/HeadlessEngine.h"
 

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "game/app/KVApplication.h"
-#include "game/parents/OutgoingRecords.h"
-#include "game/parents/ParentSettings.h"
+#include "game/base/OutgoingRecords.h"
+#include "game/base/ParentSettings.h"
 #include "game/telemetry/KVFirebaseManager.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/ServicesProcess.h"

@@ -1,4 +1,4 @@
-#include "game/permission/ConsentGate.h"
+#include "game/base/ConsentGate.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "game/parents/OutgoingRecords.h"
+#include "game/base/OutgoingRecords.h"
 
 #include <ctime>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "game/scenes/GameData.h"
+#include "game/base/GameData.h"
 
 void GameData::reset() {
     curBoardIndex = 0;

@@ -1,4 +1,4 @@
-#include "game/parents/ParentSettings.h"
+#include "game/base/ParentSettings.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "game/app/Version.h"
+#include "game/base/Version.h"
 
 namespace game {
 const char* versionName() { return "1.0.0"; }

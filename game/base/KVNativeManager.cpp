@@ -1,4 +1,4 @@
-#include "game/app/KVNativeManager.h"
+#include "game/base/KVNativeManager.h"
 
 #include "platform/Device.h"
 #include "platform/Facilities.h"
