@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "fuzz/FuzzSupport.h"
+#include "game/host/KVProjectAppSettings.h"
 #include "game/patcher/KVPatcherDataParsor.h"
-#include "game/patcher/KVProjectAppSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::engine();

@@ -33,10 +33,9 @@ ENGINE_FLOORS='
 # header named on a low floor is what the floors below its folder may know of it (its .cpp stays
 # with its folder).
 GAME_FLOORS='
-0  game/touch game/base game/permission/KVPermissionDefine.h game/patcher/KVProjectAppSettings.h
-1  game/app/IKVApplication.h game/app/KVApplication.h game/app/KVAndroidApplication.h
-1  game/scenes/KVSceneController.h game/parents/ParentsPage.h
-2  game/services
+0  game/touch game/base
+1  game/services
+2  game/host
 3  game/telemetry
 4  game/patcher game/photos game/services/TimeChecker.cpp
 5  game/download game/info

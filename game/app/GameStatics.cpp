@@ -3,7 +3,6 @@
 // SingletonComponent join by themselves (game/touch/SingletonComponent.h). A new static of the game
 // joins here, or next to its definition.
 #include "engine/core/Statics.h"
-#include "game/app/KVAndroidApplication.h"
 #include "game/base/GameData.h"
 #include "game/games/hidenseek/HideNSeekGameManager.h"
 #include "game/games/jigsaw/PuzzleGameManager.h"
@@ -11,11 +10,12 @@
 #include "game/games/objectpuzzle/TargetPuzzle.h"
 #include "game/games/roadfinding/GetDirectionPuzzleGameManager.h"
 #include "game/games/sticker/StickerPuzzleGameManager.h"
+#include "game/host/KVAndroidApplication.h"
+#include "game/host/KVProjectAppSettings.h"
+#include "game/host/KVSceneController.h"
 #include "game/patcher/KVPatchDataContainer.h"
 #include "game/patcher/KVPatcherModule.h"
-#include "game/patcher/KVProjectAppSettings.h"
 #include "game/permission/KVPermission.h"
-#include "game/scenes/KVSceneController.h"
 #include "game/scenes/MainScene.h"
 #include "game/services/KVLanguageManager.h"
 #include "game/services/KVListDataManager.h"

@@ -1,4 +1,4 @@
-#include "game/app/KVApplication.h"
+#include "game/host/KVApplication.h"
 
 #include <ctime>
 #include <exception>
@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/data/Preferences.h"
-#include "game/app/KVAndroidApplication.h"
+#include "game/host/KVAndroidApplication.h"
 #include "game/services/DateTimeUtils.h"
 #include "game/services/KVLanguageManager.h"
 #include "game/services/Localization.h"

@@ -4,9 +4,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Preferences.h"
-#include "game/app/KVApplication.h"
 #include "game/eventpopup/EventPopupHistory.h"
 #include "game/eventpopup/EventPopupModule.h"
+#include "game/host/KVApplication.h"
 
 namespace Kestrova::Util {
 

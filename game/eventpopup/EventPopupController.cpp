@@ -1,11 +1,11 @@
 #include "game/eventpopup/EventPopupController.h"
 
 #include "engine/core/Log.h"
-#include "game/app/KVApplication.h"
 #include "game/base/KVNativeManager.h"
+#include "game/host/KVApplication.h"
+#include "game/host/KVProjectAppSettings.h"
 #include "game/patcher/KVPatchDataContainer.h"
 #include "game/patcher/KVPatcherModule.h"
-#include "game/patcher/KVProjectAppSettings.h"
 #include "game/services/KVNativePopupController.h"
 #include "game/telemetry/KVLogSender.h"
 #include "platform/AccountService.h"

@@ -4,7 +4,7 @@
 #include "engine/core/Statics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/patcher/KVProjectAppSettings.h"
+#include "game/host/KVProjectAppSettings.h"
 #include "game/services/KVSoundManager.h"
 #include "game/services/Localization.h"
 #include "platform/AccountService.h"

@@ -7,7 +7,7 @@
 #include "engine/core/Frame.h"
 #include "engine/ui/Focus.h"
 #include "game/base/ParentSettings.h"
-#include "game/scenes/KVSceneController.h"
+#include "game/host/KVSceneController.h"
 
 namespace game::parents {
 

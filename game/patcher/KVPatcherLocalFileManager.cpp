@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
 #include "engine/net/WebRequest.h"
-#include "game/app/KVApplication.h"
+#include "game/host/KVApplication.h"
 #include "game/telemetry/KVLogSender.h"
 
 namespace Kestrova::Util::Patcher {

@@ -10,10 +10,10 @@
 #include "engine/data/Files.h"
 #include "engine/net/Dns.h"
 #include "engine/net/NetworkThread.h"
-#include "game/app/KVApplication.h"
+#include "game/host/KVApplication.h"
+#include "game/host/KVProjectAppSettings.h"
 #include "game/patcher/KVPatcherDataParsor.h"
 #include "game/patcher/KVPatcherLocalFileManager.h"
-#include "game/patcher/KVProjectAppSettings.h"
 #include "game/services/KVNativePopupController.h"
 #include "game/telemetry/KVLogSender.h"
 

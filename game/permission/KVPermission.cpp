@@ -1,7 +1,7 @@
 #include "game/permission/KVPermission.h"
 
 #include "engine/data/Preferences.h"
-#include "game/permission/KVPermissionDefine.h"
+#include "game/host/KVPermissionDefine.h"
 #include "platform/Facilities.h"
 
 ENG_REGISTER_COMPONENT(KVPermissionOperator);

@@ -14,8 +14,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/patcher/KVProjectAppSettings.h"
-#include "game/scenes/KVSceneController.h"
+#include "game/host/KVProjectAppSettings.h"
+#include "game/host/KVSceneController.h"
 #include "game/services/KVResourceLoader.h"
 
 namespace Kestrova::Util {

@@ -5,7 +5,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/ui/Button.h"
 #include "game/base/GameData.h"
-#include "game/scenes/KVSceneController.h"
+#include "game/host/KVSceneController.h"
 #include "game/scenes/MainScene.h"
 #include "game/services/KVSoundManager.h"
 

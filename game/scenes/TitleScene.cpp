@@ -6,7 +6,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
-#include "game/app/KVApplication.h"
+#include "game/host/KVApplication.h"
 #include "game/patcher/KVPatcherModule.h"
 #include "game/services/KVLanguageManager.h"
 #include "game/services/KVNativePopupController.h"

@@ -8,11 +8,11 @@
 #include "engine/core/Log.h"
 #include "engine/data/Preferences.h"
 #include "engine/net/WebRequest.h"
-#include "game/app/KVApplication.h"
 #include "game/base/KVNativeManager.h"
 #include "game/base/OutgoingRecords.h"
 #include "game/base/Version.h"
-#include "game/patcher/KVProjectAppSettings.h"
+#include "game/host/KVApplication.h"
+#include "game/host/KVProjectAppSettings.h"
 #include "game/telemetry/KVLogSender.h"
 
 namespace Kestrova::Util {

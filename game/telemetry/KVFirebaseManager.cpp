@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/base/OutgoingRecords.h"
 #include "game/base/ParentSettings.h"
-#include "game/patcher/KVProjectAppSettings.h"
+#include "game/host/KVProjectAppSettings.h"
 #include "game/telemetry/KVFCMTopicsRegister.h"
 #include "game/telemetry/KVLogSender.h"
 #include "platform/HostedKit.h"

@@ -7,7 +7,7 @@
 #include "engine/data/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "game/base/KVNativeManager.h"
-#include "game/patcher/KVProjectAppSettings.h"
+#include "game/host/KVProjectAppSettings.h"
 #include "game/services/DateTimeUtils.h"
 #include "game/services/KVNativePopupController.h"
 #include "game/services/Localization.h"

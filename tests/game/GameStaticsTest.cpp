@@ -5,8 +5,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "game/base/GameData.h"
+#include "game/host/KVProjectAppSettings.h"
 #include "game/patcher/KVPatchDataContainer.h"
-#include "game/patcher/KVProjectAppSettings.h"
 #include "game/scenes/MainScene.h"
 #include "game/services/KVSoundManager.h"
 #include "tests/support/HeadlessEngine.h"

@@ -7,7 +7,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "game/base/GameData.h"
-#include "game/scenes/KVSceneController.h"
+#include "game/host/KVSceneController.h"
 #include "game/services/KVPopupManager.h"
 #include "game/touch/KVBaseFramework.h"
 #include "platform/Toast.h"

@@ -10,10 +10,10 @@
 
 #include "engine/core/Trace.h"
 #include "engine/data/Files.h"
-#include "game/app/KVApplication.h"
 #include "game/download/DownloadFiles.h"
 #include "game/download/DownloadProgressView.h"
 #include "game/download/KVContentsDownloader.h"
+#include "game/host/KVApplication.h"
 #include "game/patcher/KVPatchDataContainer.h"
 #include "game/patcher/KVPatcherLocalFileManager.h"
 #include "game/patcher/KVPatcherModule.h"

@@ -7,8 +7,8 @@
 
 #include "engine/data/Files.h"
 #include "engine/data/Preferences.h"
-#include "game/app/KVApplication.h"
 #include "game/base/ConsentGate.h"
+#include "game/host/KVApplication.h"
 #include "game/services/DateTimeUtils.h"
 #include "game/services/Localization.h"
 #include "platform/RecordingFacilities.h"

@@ -7,7 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
-#include "game/app/KVApplication.h"
+#include "game/host/KVApplication.h"
 #include "game/scenes/BusinessIcon.h"
 #include "game/telemetry/KVFirebaseManager.h"
 #include "platform/HostedKit.h"

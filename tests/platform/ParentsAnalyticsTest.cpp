@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/app/KVApplication.h"
 #include "game/base/OutgoingRecords.h"
 #include "game/base/ParentSettings.h"
+#include "game/host/KVApplication.h"
 #include "game/telemetry/KVFirebaseManager.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/ServicesProcess.h"

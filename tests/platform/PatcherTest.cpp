@@ -10,7 +10,7 @@
 #include "engine/data/Files.h"
 #include "engine/data/Preferences.h"
 #include "engine/scene/SceneManager.h"
-#include "game/app/KVApplication.h"
+#include "game/host/KVApplication.h"
 #include "game/patcher/KVPatchDataContainer.h"
 #include "game/patcher/KVPatcherDataParsor.h"
 #include "game/patcher/KVPatcherLocalFileManager.h"

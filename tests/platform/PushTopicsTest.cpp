@@ -10,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
 #include "engine/data/Preferences.h"
-#include "game/app/KVApplication.h"
+#include "game/host/KVApplication.h"
 #include "game/telemetry/KVFCMTopicsRegister.h"
 #include "game/telemetry/KVFirebaseManager.h"
 #include "tests/platform/PlatformTestSupport.h"

@@ -6,8 +6,8 @@
 
 #include "engine/core/Trace.h"
 #include "game/app/GameStartup.h"
-#include "game/app/KVApplication.h"
-#include "game/patcher/KVProjectAppSettings.h"
+#include "game/host/KVApplication.h"
+#include "game/host/KVProjectAppSettings.h"
 #include "game/services/KVLanguageManager.h"
 #include "game/services/Localization.h"
 #include "platform/Facilities.h"

@@ -5,7 +5,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "game/scenes/KVSceneController.h"
+#include "game/host/KVSceneController.h"
 #include "game/services/KVSoundManager.h"
 
 namespace kit {

@@ -7,7 +7,7 @@
 // whose time has come (checked once a second).
 #include <string>
 
-#include "game/app/IKVApplication.h"
+#include "game/host/IKVApplication.h"
 #include "game/touch/SingletonComponent.h"
 
 namespace Kestrova::Util {

@@ -1,4 +1,4 @@
-#include "game/scenes/KVSceneController.h"
+#include "game/host/KVSceneController.h"
 
 #include <functional>
 

@@ -1,11 +1,11 @@
-#include "game/patcher/KVProjectAppSettings.h"
+#include "game/host/KVProjectAppSettings.h"
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/render/Screen.h"
 #include "engine/resources/Resources.h"
-#include "game/app/KVApplication.h"
+#include "game/host/KVApplication.h"
 
 namespace Kestrova::Util::EngineEditor {
 

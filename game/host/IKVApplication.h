@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "game/permission/KVPermissionDefine.h"
+#include "game/host/KVPermissionDefine.h"
 
 namespace Kestrova::Util {
 

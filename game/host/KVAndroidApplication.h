@@ -5,7 +5,7 @@
 // Process-wide, created on first use and kept across scene changes.
 #include <string>
 
-#include "game/app/IKVApplication.h"
+#include "game/host/IKVApplication.h"
 #include "game/touch/SingletonComponent.h"
 
 namespace Kestrova::Util {

@@ -1,11 +1,11 @@
-#include "game/app/KVAndroidApplication.h"
+#include "game/host/KVAndroidApplication.h"
 
 #include <ctime>
 #include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/data/Files.h"
-#include "game/patcher/KVProjectAppSettings.h"
+#include "game/host/KVProjectAppSettings.h"
 #include "game/services/DateTimeUtils.h"
 #include "game/services/KVNativePopupController.h"
 #include "game/services/Localization.h"

@@ -1,4 +1,4 @@
-#include "game/permission/KVPermissionDefine.h"
+#include "game/host/KVPermissionDefine.h"
 
 #include "platform/Facilities.h"
 
