@@ -24,11 +24,11 @@ pass game/main.cpp engine/app/Engine.h
 pass game/scenes/M.cpp game/services/S.h
 fail game/services/S.cpp game/scenes/MainScene.h
 fail game/patcher/P.cpp game/photos/Q.h
-pass game/games/sticker/S.cpp game/parents/PlayAids.h
-fail game/parents/PlayAids.cpp game/parents/ParentsPage.cpp
-pass game/parents/ParentsPage.cpp game/parents/PlayAids.h
-fail game/app/KVApplication.h game/app/GameStartup.h
-pass game/app/GameStartup.cpp game/app/KVApplication.h
+pass game/games/sticker/S.cpp game/playaids/PlayAids.h
+fail game/playaids/PlayAids.cpp game/parents/ParentsPage.cpp
+pass game/parents/ParentsPage.cpp game/playaids/PlayAids.h
+fail game/host/KVApplication.h game/app/GameStartup.h
+pass game/app/GameStartup.cpp game/host/KVApplication.h
 fail game/app/A.cpp game/newfolder/N.h
 '
 

@@ -35,11 +35,11 @@ ENGINE_FLOORS='
 GAME_FLOORS='
 0  game/touch game/base
 1  game/services
-2  game/host
+2  game/host game/playaids
 3  game/telemetry
-4  game/patcher game/photos game/services/TimeChecker.cpp
+4  game/patcher game/photos
 5  game/download game/info
-6  game/permission game/parents/PlayAids.h game/parents/PlayAids.cpp
+6  game/permission
 7  game/games
 8  game/parents game/eventpopup
 9  game/scenes

@@ -5,7 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/ui/Image.h"
-#include "game/parents/PlayAids.h"
+#include "game/playaids/PlayAids.h"
 #include "game/scenes/MainScene.h"
 #include "game/services/KVSoundManager.h"
 

@@ -1,6 +1,6 @@
 #include "game/scenes/ParticleManager.h"
 
-#include "game/parents/PlayAids.h"
+#include "game/playaids/PlayAids.h"
 
 ENG_REGISTER_COMPONENT(ParticleManager);
 

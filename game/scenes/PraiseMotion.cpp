@@ -8,7 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
-#include "game/parents/PlayAids.h"
+#include "game/playaids/PlayAids.h"
 #include "game/services/KVLanguageManager.h"
 #include "game/services/KVResourceLoader.h"
 #include "game/services/KVSoundManager.h"

@@ -16,7 +16,7 @@
 #include "game/base/Version.h"
 #include "game/host/KVApplication.h"
 #include "game/host/KVProjectAppSettings.h"
-#include "game/services/TimeChecker.h"
+#include "game/telemetry/TimeChecker.h"
 #include "platform/HostedKit.h"
 
 namespace Kestrova::Util {

@@ -38,7 +38,7 @@
 #include "game/games/sticker/StickerPuzzle.h"
 #include "game/games/sticker/StickerPuzzleGameManager.h"
 #include "game/games/sticker/StickerTargetPuzzle.h"
-#include "game/parents/PlayAids.h"
+#include "game/playaids/PlayAids.h"
 #include "game/services/KVLanguageManager.h"
 #include "game/touch/KVBaseFramework.h"
 #include "tests/support/HeadlessEngine.h"

@@ -11,7 +11,7 @@
 #include "game/services/DataTypeUtils.h"
 #include "game/services/DateTimeUtils.h"
 #include "game/services/StringUtils.h"
-#include "game/services/TimeChecker.h"
+#include "game/telemetry/TimeChecker.h"
 #include "tests/platform/PlatformTestSupport.h"
 
 using namespace Kestrova::Util;

@@ -11,7 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
 #include "game/games/common/Pieces.h"
-#include "game/parents/PlayAids.h"
+#include "game/playaids/PlayAids.h"
 #include "game/touch/KVBaseFramework.h"
 #include "game/touch/KVBaseInteractive.h"
 

@@ -1,4 +1,4 @@
-#include "game/parents/PlayAids.h"
+#include "game/playaids/PlayAids.h"
 
 #include <algorithm>
 #include <cmath>

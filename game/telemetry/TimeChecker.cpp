@@ -1,4 +1,4 @@
-#include "game/services/TimeChecker.h"
+#include "game/telemetry/TimeChecker.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
