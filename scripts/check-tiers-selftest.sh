@@ -25,10 +25,16 @@ pass game/scenes/M.cpp game/services/S.h
 fail game/services/S.cpp game/scenes/MainScene.h
 fail game/patcher/P.cpp game/photos/Q.h
 pass game/games/sticker/S.cpp game/playaids/PlayAids.h
-fail game/playaids/PlayAids.cpp game/parents/ParentsPage.cpp
+fail game/games/sticker/S.cpp game/parents/ParentsPage.h
+fail game/playaids/PlayAids.cpp game/parents/ParentsPage.h
 pass game/parents/ParentsPage.cpp game/playaids/PlayAids.h
+fail game/services/KVPopupManager.cpp game/parents/ParentsPage.h
+fail game/info/DropdownContentsLanguage.cpp game/scenes/MainScene.h
+fail game/base/ParentSettings.cpp game/services/KVSoundManager.h
 fail game/host/KVApplication.h game/app/GameStartup.h
-pass game/app/GameStartup.cpp game/host/KVApplication.h
+pass game/app/KVApplication.cpp game/host/KVApplication.h
+fail game/host/KVSceneController.cpp game/telemetry/KVLogSender.h
+pass game/telemetry/KVLogSender.cpp game/host/KVApplication.h
 fail game/app/A.cpp game/newfolder/N.h
 '
 

@@ -7,10 +7,10 @@
 #
 # Inside engine/ and inside game/, every module or folder sits on a declared floor (the tables
 # below, bottom first). A file may include:
-#   - a file of its own module or folder on the same floor or below, and
+#   - any file of its own module or folder (subfolders included), and
 #   - a file of another module or folder on a floor strictly below its own.
-# A file named in a table sits on that floor whatever its folder says; the rest of its folder sits
-# on the folder's floor. Anything not in a table fails the check, so a new folder is declared here.
+# The tables name folders only: a file on the wrong floor moves to a folder of the right one. A
+# folder not in a table fails the check, so a new folder is declared here.
 # `internal/` headers belong to their module: no other module includes them.
 # Usage: scripts/check-tiers.sh [root]   (default: the repository this script lives in)
 #        scripts/check-tiers.sh --graph engine|game [root]   (the include graph between floors' units)
@@ -28,10 +28,9 @@ ENGINE_FLOORS='
 7 engine/demo
 8 engine/app
 '
-# game/: the framework and the settings every part reads, then the services, the puzzles and the
-# pages, the scenes that show them, and the composition root (game/app and main.cpp) on top. A
-# header named on a low floor is what the floors below its folder may know of it (its .cpp stays
-# with its folder).
+# game/: the touch framework and the settings every part reads, then the services, the
+# application host and the play aids, the senders, the puzzles and the pages, the scenes that show
+# them, and the composition root (game/app and main.cpp) on top.
 GAME_FLOORS='
 0  game/touch game/base
 1  game/services
@@ -43,7 +42,7 @@ GAME_FLOORS='
 7  game/games
 8  game/parents game/eventpopup
 9  game/scenes
-10 game/intro game/info/DropdownContentsLanguage.cpp
+10 game/intro
 11 game/app
 12 game/main.cpp
 '
@@ -64,10 +63,16 @@ function load(text, n, lines, i, f, k) {
     n = split(text, lines, "\n")
     for (i = 1; i <= n; i++) {
         k = split(lines[i], f, " ")
-        for (j = 2; j <= k; j++) floorOf[f[j]] = f[1] + 0
+        for (j = 2; j <= k; j++) {
+            if (f[j] ~ /\.(h|cpp)$/ && f[j] != "game/main.cpp") {
+                print "check-tiers: the floor tables name folders, not files: " f[j] > "/dev/stderr"
+                failed = 1
+            }
+            floorOf[f[j]] = f[1] + 0
+        }
     }
 }
-# The unit a file belongs to: itself when a table names it, else its folder (engine: its module).
+# The unit a file belongs to: its folder (engine: its module); game/main.cpp is its own.
 function unit(path, p, parts, n) {
     if (path in floorOf) return path
     n = split(path, parts, "/")
@@ -110,14 +115,8 @@ BEGIN { load(engineFloors); load(gameFloors) }
     uf = unit(file); ut = unit(target)
     if (uf == "") { report(file " sits on no declared floor"); next }
     if (ut == "") { report(target " sits on no declared floor"); next }
-    if (folder(file) == folder(target) && tf == "engine") next
     if (uf == ut) next
-    if (tf == "game") {
-        split(file, a, "/"); split(target, b, "/")
-        sameFolder = (a[2] == b[2]) && (a[3] != "" && b[3] != "")
-    } else sameFolder = 0
     if (floorOf[ut] < floorOf[uf]) next
-    if (sameFolder && floorOf[ut] <= floorOf[uf]) next
     report(ut " is on floor " floorOf[ut] ", above or beside " uf " on floor " floorOf[uf])
 }
 END {
