@@ -1,6 +1,7 @@
 #include "game/photos/JigsawBoards.h"
 
 #include "engine/render/Texture.h"
+#include "game/base/NextIndex.h"
 #include "game/services/KVResourceLoader.h"
 
 namespace game::photos {
@@ -23,7 +24,7 @@ std::shared_ptr<eng::Texture> JigsawBoards::Load(int idx) {
     return p ? eng::Texture::loadFromFile(p->board) : nullptr;
 }
 
-int JigsawBoards::Next(int idx) { return idx + 1 >= Count() ? 0 : idx + 1; }
+int JigsawBoards::Next(int idx) { return kit::NextIndex(idx, Count()); }
 
 std::string JigsawBoards::ThemeName(int idx, const std::string& builtInName) {
     return IsOwnPhoto(idx) ? "own_photo" : builtInName;

@@ -4,7 +4,8 @@
 // - Play(clip): a game sound at volume 1 through the sound manager (null plays nothing).
 // - FindNamed(root, name): the first object of that name at or below `root`, active or not.
 // - SetAlpha(o, a): the opacity of the object's own image, if it has one.
-// - NextIndex / ThemeGuard::Next: the theme after this one, from the last back to the first.
+// - NextIndex (game/base/NextIndex.h) / ThemeGuard::Next: the theme after this one, from the last
+//   back to the first.
 // - The home button, wired once: its sound, what the game forgets on leaving, then its theme menu,
 //   loaded at once or through the loading screen as the game's own flow asks:
 //     | game           | menu scene                   | how      |
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "game/base/NextIndex.h"
 
 namespace eng {
 class AudioClip;
@@ -33,8 +35,6 @@ void Play(const Clip& clip);
 eng::SceneObject* FindNamed(eng::SceneObject* root, const std::string& name);
 void SetAlpha(eng::SceneObject* o, float alpha);
 void Show(eng::SceneObject* o, bool on);
-// 0-based: the index after `index` in 0..count-1, from the last back to 0.
-constexpr int NextIndex(int index, int count) { return index + 1 >= count ? 0 : index + 1; }
 
 struct HomeWay {
     std::string menu;              // the theme menu's scene
