@@ -60,6 +60,15 @@ while read -r expect file included; do
     fi
 done <<<"$cases"
 
+# A floor table that names a file fails, naming it: files move to a folder of their floor.
+named="$(mktemp)"
+sed 's#^5  game/download game/info$#5  game/download game/info game/scenes/MainScene.h#' "$check" >"$named"
+if out="$(bash "$named" "$here/.." 2>&1)" || ! grep -qF "not files: game/scenes/MainScene.h" <<<"$out"; then
+    echo "FAIL: a file named in the game/ floor table should fail the check: $out"
+    bad=1
+fi
+rm -f "$named"
+
 if ! out="$("$check" 2>&1)"; then
     echo "FAIL: the repository does not pass: $out"
     bad=1
