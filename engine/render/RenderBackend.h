@@ -4,6 +4,7 @@
 // areas of the target, presents it and saves it. Each backend lives in a folder of its own under
 // engine/render/ (engine/render/sdl/: SDL's renderer, on a window or on a surface in headless
 // mode) and is reached through Renderer. Main thread only.
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -12,10 +13,15 @@
 namespace eng {
 
 class DrawList;
+class Texture;
 
 class RenderBackend {
 public:
-    virtual ~RenderBackend() = default;
+    // Every backend alive hears of every picture's changes (pictureChanged, pictureGone).
+    RenderBackend();
+    RenderBackend(const RenderBackend&) = delete;
+    RenderBackend& operator=(const RenderBackend&) = delete;
+    virtual ~RenderBackend();
 
     // The target's size in draw pixels.
     virtual int width() const = 0;
@@ -39,6 +45,19 @@ public:
     virtual void present() = 0;
     // Saves what was last drawn as PNG.
     virtual bool capture(const std::filesystem::path& file) = 0;
+
+    // Pictures (Texture) on the backend, by Texture::id(). A backend makes its texture of a
+    // picture when it is first drawn; createPicture() makes it now (false: it cannot be had).
+    virtual bool createPicture(const Texture& picture) = 0;
+    // The picture's pixels changed (its stamp was renewed): what the backend made of the old ones
+    // goes, or is brought up to date (a streaming picture's texture).
+    virtual void updatePicture(const Texture& picture) = 0;
+    // The picture is gone: everything the backend holds for it goes.
+    virtual void dropPicture(uint64_t pictureId) = 0;
+
+    // Told by Texture: passed on to every backend alive. Main thread.
+    static void pictureChanged(const Texture& picture);
+    static void pictureGone(uint64_t pictureId);
 };
 
 }  // namespace eng

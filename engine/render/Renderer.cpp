@@ -26,7 +26,4 @@ Renderer Renderer::headless(int width, int height, bool sizedCopies) {
 SDL_Renderer* Renderer::sdl() const { return sdl_ ? sdl_->sdl() : nullptr; }
 SDL_Surface* Renderer::surface() const { return sdl_ ? sdl_->surface() : nullptr; }
 
-bool Renderer::isAlive(SDL_Renderer* r, uint64_t generation) { return SdlRenderer::isAlive(r, generation); }
-uint64_t Renderer::generationOf(SDL_Renderer* r) { return SdlRenderer::generationOf(r); }
-
 }  // namespace eng

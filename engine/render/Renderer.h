@@ -22,7 +22,7 @@ public:
     // Window: takes an existing renderer (not owned). Headless: creates a software renderer on an
     // RGBA surface of the given size.
     // A window renderer that draws on the CPU draws a picture shown whole at a steady smaller size
-    // from a copy at that size (Texture::gpuTextureSized).
+    // from a copy at that size (see engine/render/sdl/SdlPictures.h).
     static Renderer forWindow(SDL_Renderer* renderer);
     // sizedCopies: draw as a window renderer on the CPU does (benchmarks); headless frames and
     // captures scale every picture as drawn.
@@ -75,9 +75,6 @@ public:
     bool capture(const std::filesystem::path& file) { return backend_ && backend_->capture(file); }
     // Headless only: the target pixels (RGBA32).
     SDL_Surface* surface() const;
-
-    static bool isAlive(SDL_Renderer* r, uint64_t generation);
-    static uint64_t generationOf(SDL_Renderer* r);
 
 private:
     explicit Renderer(std::unique_ptr<SdlRenderer> sdl);
