@@ -6,9 +6,12 @@
 // mode) and is reached through Renderer. Main thread only.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
+
+struct SDL_Window;
 
 namespace eng {
 
@@ -45,6 +48,8 @@ public:
     virtual void present() = 0;
     // Saves what was last drawn as PNG.
     virtual bool capture(const std::filesystem::path& file) = 0;
+    // What was last drawn, as a picture of its own (RGBA); null when it cannot be read.
+    virtual std::shared_ptr<Texture> snapshot() = 0;
 
     // Pictures (Texture) on the backend, by Texture::id(). A backend makes its texture of a
     // picture when it is first drawn; createPicture() makes it now (false: it cannot be had).
@@ -59,5 +64,15 @@ public:
     static void pictureChanged(const Texture& picture);
     static void pictureGone(uint64_t pictureId);
 };
+
+// Opening a backend: the engine asks for one for its window or for headless drawing; which backend
+// that is and how it is set up is decided beside the backends (engine/render/sdl/SdlBackends.cpp).
+// Before the window system opens: what the window's backend needs set first (the SDL driver).
+void prepareWindowBackend();
+// The window's backend; null (logged) when none can be had.
+std::unique_ptr<RenderBackend> openWindowBackend(SDL_Window* window);
+// Pixels in memory of the given size. sizedCopies: draw as a window backend on the CPU does
+// (benchmarks); headless frames and captures otherwise scale every picture as drawn.
+std::unique_ptr<RenderBackend> openHeadlessBackend(int width, int height, bool sizedCopies = false);
 
 }  // namespace eng

@@ -38,7 +38,7 @@ struct TextureLoadTest : ::testing::Test {
             r.drawItems(l);
             h.step();
         }
-        return static_cast<uint8_t*>(r.surface()->pixels)[0];
+        return static_cast<uint8_t*>(r.snapshot()->surface()->pixels)[0];
     }
     int warningsAbout(const std::string& file) {
         int n = 0;

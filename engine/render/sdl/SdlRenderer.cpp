@@ -21,18 +21,26 @@ SDL_Vertex vertex(Vec2 p, Vec2 uv, SDL_Color c) {
 }
 }  // namespace
 
-std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Renderer* renderer) {
+std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        Log::error(std::string("Cannot create a renderer: ") + SDL_GetError());
+        return nullptr;
+    }
     std::unique_ptr<SdlRenderer> r(new SdlRenderer);
     r->renderer_ = renderer;
     r->pictures_.setRenderer(renderer);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     r->sizedCopies_ = r->keepsPixels();
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name) Log::info(std::string("Renderer: ") + info.name);
     return r;
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::headless(int width, int height, bool sizedCopies) {
     std::unique_ptr<SdlRenderer> r(new SdlRenderer);
-    r->owned_ = true;
+    r->headless_ = true;
     r->resize(width, height);
     r->sizedCopies_ = sizedCopies;
     return r;
@@ -42,19 +50,16 @@ SdlRenderer::~SdlRenderer() { release(); }
 
 void SdlRenderer::release() {
     pictures_.setRenderer(nullptr);  // the textures go before their renderer
-    if (owned_) {
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_FreeSurface(surface_);
-    }
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
     renderer_ = nullptr;
     surface_ = nullptr;
 }
 
 void SdlRenderer::resize(int width, int height) {
-    if (!owned_) return;
+    if (!headless_) return;
     if (surface_ && surface_->w == width && surface_->h == height) return;
     release();
-    owned_ = true;
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     if (!renderer_) Log::error(std::string("Cannot create the headless renderer: ") + SDL_GetError());
@@ -85,7 +90,7 @@ void SdlRenderer::clear(Color c) {
 
 bool SdlRenderer::keepsPixels() const {
     if (!renderer_) return false;
-    if (owned_) return true;
+    if (headless_) return true;
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
 }
@@ -623,7 +628,7 @@ void SdlRenderer::drawItemsIn(const DrawList& list, const SDL_Rect* area, bool p
 }
 
 void SdlRenderer::present() {
-    if (renderer_ && !owned_) SDL_RenderPresent(renderer_);
+    if (renderer_ && !headless_) SDL_RenderPresent(renderer_);
 }
 
 bool SdlRenderer::createPicture(const Texture& picture) { return pictures_.texture(picture) != nullptr; }
@@ -632,8 +637,8 @@ void SdlRenderer::updatePicture(const Texture& picture) { pictures_.changed(pict
 
 void SdlRenderer::dropPicture(uint64_t pictureId) { pictures_.drop(pictureId); }
 
-bool SdlRenderer::capture(const std::filesystem::path& file) {
-    if (!renderer_) return false;
+SDL_Surface* SdlRenderer::shot() const {
+    if (!renderer_) return nullptr;
     SDL_Surface* shot = nullptr;
     if (surface_) {
         shot = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
@@ -645,10 +650,15 @@ bool SdlRenderer::capture(const std::filesystem::path& file) {
             shot = nullptr;
         }
     }
-    if (!shot) {
-        Log::warning(std::string("Capture failed: ") + SDL_GetError());
-        return false;
-    }
+    if (!shot) Log::warning(std::string("Capture failed: ") + SDL_GetError());
+    return shot;
+}
+
+std::shared_ptr<Texture> SdlRenderer::snapshot() { return Texture::fromSurface(shot()); }
+
+bool SdlRenderer::capture(const std::filesystem::path& file) {
+    SDL_Surface* shot = this->shot();
+    if (!shot) return false;
     // Opaque output: the clear colour fills every pixel, so alpha carries nothing.
     SDL_SetSurfaceBlendMode(shot, SDL_BLENDMODE_NONE);
     std::error_code ec;
