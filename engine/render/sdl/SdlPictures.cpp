@@ -38,6 +38,18 @@ void SdlPictures::release(Copies& c, bool keepTexture) {
     c.transformed.clear();
 }
 
+void SdlPictures::letGoOfUndrawn(Copies& c, uint64_t frame, bool half) {
+    if (c.gpu && c.gpuDrawnFrame + 1 < frame) {
+        SDL_DestroyTexture(c.gpu);
+        c.gpu = nullptr;
+    }
+    if (half && c.half && c.halfDrawnFrame + 1 < frame) {
+        SDL_DestroyTexture(c.half);
+        c.half = nullptr;
+        c.halfCells.reset();
+    }
+}
+
 SdlPictures::Copies& SdlPictures::of(const Texture& t) {
     Copies& c = pictures_[t.id()];
     if (c.stamp != t.stamp()) {
@@ -183,10 +195,7 @@ SDL_Texture* SdlPictures::sized(const Texture& t, const SDL_Rect& src, int w, in
     if (fromHalf && w == t.halfWidth() && h == t.halfHeight()) {
         // The half-size file is this copy.
         if (SDL_Texture* halfCopy = half(t, opaque)) {
-            if (c.gpu && c.gpuDrawnFrame + 1 < frame) {
-                SDL_DestroyTexture(c.gpu);
-                c.gpu = nullptr;
-            }
+            letGoOfUndrawn(c, frame, /*half=*/false);
             return halfCopy;
         }
     }
@@ -195,15 +204,7 @@ SDL_Texture* SdlPictures::sized(const Texture& t, const SDL_Rect& src, int w, in
         if (p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) part = &p;
     if (part && part->texture) {
         part->lastAsk = frame;
-        if (c.gpu && c.gpuDrawnFrame + 1 < frame) {  // drawn only from copies for a while now
-            SDL_DestroyTexture(c.gpu);
-            c.gpu = nullptr;
-        }
-        if (c.half && c.halfDrawnFrame + 1 < frame) {
-            SDL_DestroyTexture(c.half);
-            c.half = nullptr;
-            c.halfCells.reset();
-        }
+        letGoOfUndrawn(c, frame, /*half=*/true);  // drawn only from copies for a while now
         if (opaque) *opaque = part->opaque;
         return part->texture;
     }
@@ -268,15 +269,7 @@ SDL_Texture* SdlPictures::sized(const Texture& t, const SDL_Rect& src, int w, in
     part->cells = std::move(cells);
     // The full-size texture goes unless it was drawn in this frame or the last (another instance of
     // the picture at a size still changing): made again if it is drawn again.
-    if (c.gpu && c.gpuDrawnFrame + 1 < frame) {
-        SDL_DestroyTexture(c.gpu);
-        c.gpu = nullptr;
-    }
-    if (c.half && c.halfDrawnFrame + 1 < frame) {
-        SDL_DestroyTexture(c.half);
-        c.half = nullptr;
-        c.halfCells.reset();
-    }
+    letGoOfUndrawn(c, frame, /*half=*/true);
     // A part of the same picture region at another size that was not drawn in this frame or the
     // last is one no longer drawn. Sizes drawn together stay (instances of one picture at several
     // sizes), and so do sizes one pixel off: a picture moving by fractions of a pixel is one pixel

@@ -115,6 +115,9 @@ private:
     // The entry, null when there is none or it is of other pixels.
     const Copies* find(const Texture& t) const;
     SDL_Texture* streamed(const Texture& t, Copies& c);
+    // Lets go of the full-size texture (and, with `half`, the half-size file's) when it was not
+    // drawn in `frame` or the one before: the picture is drawn from its copies.
+    static void letGoOfUndrawn(Copies& c, uint64_t frame, bool half);
     // Lets go of the copies (and, unless keepTexture, the texture) of one entry.
     static void release(Copies& c, bool keepTexture);
     std::unordered_map<uint64_t, Copies> pictures_;

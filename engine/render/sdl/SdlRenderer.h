@@ -32,7 +32,6 @@ public:
     static std::unique_ptr<SdlRenderer> headless(int width, int height, bool sizedCopies = false);
     ~SdlRenderer() override;
 
-    SDL_Renderer* sdl() const { return renderer_; }
     int width() const override;
     int height() const override;
     // Headless only.
