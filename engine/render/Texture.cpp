@@ -253,7 +253,7 @@ float Texture::alphaAt(int x, int y) const {
     return row[x * 4 + 3] / 255.0f;
 }
 
-void Texture::uploaded() {
+void Texture::uploaded() const {
     if (!gReleasePixels || !file_.empty() || !surface_) return;
     lazyWidth_ = surface_->w;  // the renderer's copy is the only one needed
     lazyHeight_ = surface_->h;

@@ -97,8 +97,9 @@ public:
     // there is no such file or it cannot be decoded (logged once). Pixels decoded ahead are taken.
     SDL_Surface* decodeFile() const;
     SDL_Surface* decodeHalf() const;
-    // A backend now holds the held pixels: with setReleasePixels on, pixels made in memory go.
-    void uploaded();
+    // A backend now holds the held pixels: with setReleasePixels on, pixels made in memory go (the
+    // picture stays the same picture, as when surface() decodes).
+    void uploaded() const;
     // True for pictures whose pixels come as planes (planes()) and change often (video frames):
     // a backend keeps one texture and updates it when the stamp changes.
     virtual bool streams() const { return false; }
@@ -121,7 +122,7 @@ private:
 
     mutable SDL_Surface* surface_ = nullptr;
     std::filesystem::path file_;  // set while the pixels are only on disk
-    int lazyWidth_ = 0, lazyHeight_ = 0;
+    mutable int lazyWidth_ = 0, lazyHeight_ = 0;
     mutable bool decodeFailed_ = false;
     mutable double pixelsReadAt_ = 0;  // real seconds, for file pixels held for readers
     float density_ = 1;

@@ -120,7 +120,7 @@ SDL_Texture* SdlPictures::texture(const Texture& t) {
     if (pixels != held)
         SDL_FreeSurface(pixels);
     else if (c.gpu)
-        const_cast<Texture&>(t).uploaded();
+        t.uploaded();
     if (c.gpu) SDL_SetTextureBlendMode(c.gpu, SDL_BLENDMODE_BLEND);
     return c.gpu;
 }
@@ -134,17 +134,17 @@ SDL_Texture* SdlPictures::streamed(const Texture& t, Copies& c) {
         c.gpu = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, w, h);
         c.streamW = w;
         c.streamH = h;
-        c.uploaded = 0;
+        c.uploadedStamp = 0;
         if (!c.gpu) {
             if (!c.failureLogged) Log::warning(std::string("Cannot create the video texture: ") + SDL_GetError());
             c.failureLogged = true;  // once per picture, not once per frame
             return nullptr;
         }
     }
-    if (c.uploaded != t.stamp()) {  // only when the frame changed since the last upload
+    if (c.uploadedStamp != t.stamp()) {  // only when the frame changed since the last upload
         if (p.pitch[0] > 0 && p.pitch[1] > 0 && p.pitch[2] > 0)
             SDL_UpdateYUVTexture(c.gpu, nullptr, p.data[0], p.pitch[0], p.data[1], p.pitch[1], p.data[2], p.pitch[2]);
-        c.uploaded = t.stamp();
+        c.uploadedStamp = t.stamp();
     }
     return c.gpu;
 }

@@ -105,7 +105,7 @@ private:
         double copiedAt = 0;  // real seconds of the last sized copy made
         // Streaming pictures: the texture's size, the stamp last uploaded, a failure logged.
         int streamW = 0, streamH = 0;
-        uint64_t uploaded = 0;
+        uint64_t uploadedStamp = 0;
         bool failureLogged = false;
     };
     static constexpr uint64_t kTransformedKeptFrames = 3;  // frames a copy not drawn is kept
