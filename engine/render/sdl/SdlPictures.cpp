@@ -226,7 +226,7 @@ SDL_Texture* SdlPictures::sized(const Texture& t, const SDL_Rect& src, int w, in
     const bool besideCopy = std::any_of(c.parts.begin(), c.parts.end(), [&](const SizedPart& p) {
         return p.texture && SDL_RectEquals(&p.src, &src) && std::abs(p.w - w) <= 1 && std::abs(p.h - h) <= 1;
     });
-    // A picture seen for the first time (nothing of it on the renderer_ but copies made in this
+    // A picture seen for the first time (nothing of it on the renderer but copies made in this
     // frame, a new scene's) is copied at once: it must be decoded to be drawn anyway, and its copy
     // costs fewer bytes than its full size uploaded for one frame and let go the next.
     const bool firstSight = !c.gpu && !c.half && c.transformed.empty() &&

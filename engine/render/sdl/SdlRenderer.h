@@ -21,7 +21,7 @@ class CopyCells;
 
 class SdlRenderer : public RenderBackend {
 public:
-    // Window: creates the window's renderer (SDL's driver as chosen by prepareWindow(), a
+    // Window: creates the window's renderer (SDL's driver as chosen by prepareWindowBackend(), a
     // software one when no other can be had); null (logged) when there is none. Headless: creates a
     // software renderer on an RGBA surface of the given size. Either is destroyed with this.
     // A window renderer that draws on the CPU draws a picture shown whole at a steady smaller size
