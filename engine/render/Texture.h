@@ -35,6 +35,10 @@ struct PlanarPixels {
 
 class Texture : public Resource {
 public:
+    Texture() = default;
+    // One picture, one id: what backends keep under it is never shared with a copy.
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
     ~Texture() override;
 
     static const std::vector<std::string>& extensions();
