@@ -92,18 +92,6 @@ bool isInputEvent(Uint32 type) {
         default: return false;
     }
 }
-
-// True when OpenGL here would run on the CPU: no GPU render node, or software GL asked for. There
-// SDL's own software renderer draws our frames for less than half the CPU of software GL, without
-// its thirty-odd threads and some 90 MiB of memory.
-bool glRunsOnCpu() {
-    const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-    if (soft && *soft && std::strcmp(soft, "0") != 0) return true;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
-        if (e.path().filename().string().rfind("renderD", 0) == 0) return false;
-    return true;
-}
 }  // namespace
 
 struct Engine::Impl {
@@ -112,7 +100,6 @@ struct Engine::Impl {
     DrawList drawList;
     Renderer renderer;
     SDL_Window* window = nullptr;
-    SDL_Renderer* windowRenderer = nullptr;
     std::unique_ptr<FullScreen> fullScreen;
     struct System {
         Phase phase;
@@ -173,7 +160,6 @@ Engine::~Engine() {
     Texture::setReleasePixels(false);
     Animator::setLoopPoseRate(0);
     impl_->fullScreen.reset();
-    if (impl_->windowRenderer) SDL_DestroyRenderer(impl_->windowRenderer);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
     if (impl_->sdlPads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);  // closes the open controllers
     Screen::setFullScreenHandler(nullptr);
@@ -203,12 +189,7 @@ bool Engine::init() {
         impl_->renderer = Renderer::headless(config_.width, config_.height);
     } else {
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-        // Without a GPU: the software renderer, drawing into the window's own pixels (no GL for
-        // the window either). SDL_RENDER_DRIVER in the environment still chooses.
-        if (!std::getenv("SDL_RENDER_DRIVER") && glRunsOnCpu()) {
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        }
+        Renderer::prepareWindow();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::error(std::string("Cannot open a window: ") + SDL_GetError());
             return false;
@@ -230,24 +211,13 @@ bool Engine::init() {
             return false;
         }
         SDL_SetWindowMinimumSize(impl_->window, 480, 270);
-        impl_->windowRenderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED);
-        if (!impl_->windowRenderer)
-            impl_->windowRenderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
-        if (!impl_->windowRenderer) {
-            Log::error(std::string("Cannot create a renderer: ") + SDL_GetError());
-            return false;
-        }
-        impl_->renderer = Renderer::forWindow(impl_->windowRenderer);
+        impl_->renderer = Renderer::forWindow(impl_->window);
+        if (!impl_->renderer.backend()) return false;  // logged
         impl_->partialRedraw = impl_->renderer.keepsPixels();
         Texture::setReleasePixels(true);
         Animator::setLoopPoseRate(kLoopPoseRate);
-        SDL_RendererInfo info{};
-        if (SDL_GetRendererInfo(impl_->windowRenderer, &info) == 0 && info.name)
-            Log::info(std::string("Renderer: ") + info.name);
         impl_->fullScreen = std::make_unique<FullScreen>(impl_->window);
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(impl_->windowRenderer, &w, &h);
-        Screen::setSize({static_cast<float>(w), static_cast<float>(h)});
+        Screen::setSize({static_cast<float>(impl_->renderer.width()), static_cast<float>(impl_->renderer.height())});
         Screen::setFullScreenHandler(&Engine::fullScreenHandler);
         if (config_.fullscreen) Screen::setFullScreen(true);
     }
@@ -327,9 +297,8 @@ void Engine::pumpWindowEvents() {
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN: setPaused(false); break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                        int w = 0, h = 0;
-                        SDL_GetRendererOutputSize(impl_->windowRenderer, &w, &h);
-                        Screen::setSize({static_cast<float>(w), static_cast<float>(h)});
+                        Screen::setSize({static_cast<float>(impl_->renderer.width()),
+                                         static_cast<float>(impl_->renderer.height())});
                         impl_->frameDiff.invalidate();
                         break;
                     }

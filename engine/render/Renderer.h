@@ -2,9 +2,6 @@
 // Draws a DrawList through a drawing backend (RenderBackend): today SDL's renderer
 // (engine/render/sdl/), on a window or, in headless mode, a software renderer on a surface. An
 // empty Renderer (default-made or moved from) draws nothing. Main thread only.
-#include <SDL.h>
-
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -15,27 +12,24 @@
 
 namespace eng {
 
-class SdlRenderer;
-
 class Renderer {
 public:
-    // Window: takes an existing renderer (not owned). Headless: creates a software renderer on an
-    // RGBA surface of the given size.
-    // A window renderer that draws on the CPU draws a picture shown whole at a steady smaller size
-    // from a copy at that size (Texture::gpuTextureSized).
-    static Renderer forWindow(SDL_Renderer* renderer);
-    // sizedCopies: draw as a window renderer on the CPU does (benchmarks); headless frames and
-    // captures scale every picture as drawn.
-    static Renderer headless(int width, int height, bool sizedCopies = false);
-    Renderer();
-    Renderer(Renderer&& o) noexcept;
-    Renderer& operator=(Renderer&& o) noexcept;
-    ~Renderer();
+    // Before the window system opens: what the window's backend needs set first.
+    static void prepareWindow() { prepareWindowBackend(); }
+    // The window's backend; an empty Renderer (logged) when none can be had.
+    // A window backend that draws on the CPU draws a picture shown whole at a steady smaller size
+    // from a copy at that size (see engine/render/sdl/SdlPictures.h).
+    static Renderer forWindow(SDL_Window* window) { return Renderer(openWindowBackend(window)); }
+    // Pixels in memory of the given size. sizedCopies: draw as a window backend on the CPU does
+    // (benchmarks); headless frames and captures scale every picture as drawn.
+    static Renderer headless(int width, int height, bool sizedCopies = false) {
+        return Renderer(openHeadlessBackend(width, height, sizedCopies));
+    }
+    Renderer() = default;
+    explicit Renderer(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {}
 
     // The backend drawing; null for an empty Renderer.
     RenderBackend* backend() const { return backend_.get(); }
-    // The SDL renderer when the backend is SDL's; else null.
-    SDL_Renderer* sdl() const;
     int width() const { return backend_ ? backend_->width() : 0; }
     int height() const { return backend_ ? backend_->height() : 0; }
     // Headless only: changes the target size.
@@ -73,16 +67,11 @@ public:
     }
     // Saves what was last drawn (headless: the surface; window: read back) as PNG.
     bool capture(const std::filesystem::path& file) { return backend_ && backend_->capture(file); }
-    // Headless only: the target pixels (RGBA32).
-    SDL_Surface* surface() const;
-
-    static bool isAlive(SDL_Renderer* r, uint64_t generation);
-    static uint64_t generationOf(SDL_Renderer* r);
+    // What was last drawn, as a picture; null when it cannot be read.
+    std::shared_ptr<Texture> snapshot() { return backend_ ? backend_->snapshot() : nullptr; }
 
 private:
-    explicit Renderer(std::unique_ptr<SdlRenderer> sdl);
     std::unique_ptr<RenderBackend> backend_;
-    SdlRenderer* sdl_ = nullptr;  // backend_ when it is SDL's
 };
 
 }  // namespace eng

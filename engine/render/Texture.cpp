@@ -14,9 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/render/CopyCells.h"
-#include "engine/render/PixelBuffer.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderBackend.h"
 
 namespace eng {
 
@@ -48,23 +46,8 @@ void Texture::releaseIdlePixels(double now) {
 Texture::~Texture() {
     heldFilePixels().erase(this);
     if (ahead_) SDL_FreeSurface(ahead_);
-    dropGpu();
+    RenderBackend::pictureGone(id_);
     if (surface_) SDL_FreeSurface(surface_);
-}
-
-void Texture::dropGpu() {
-    bool alive = gpuOwner_ && Renderer::isAlive(gpuOwner_, gpuGeneration_);
-    if (gpu_ && alive) SDL_DestroyTexture(gpu_);
-    for (auto& p : parts_)
-        if (p.texture && alive) SDL_DestroyTexture(p.texture);
-    for (auto& t : transformed_)
-        if (t.texture && alive) SDL_DestroyTexture(t.texture);
-    if (half_ && alive) SDL_DestroyTexture(half_);
-    gpu_ = nullptr;
-    half_ = nullptr;
-    halfCells_.reset();
-    parts_.clear();
-    transformed_.clear();
 }
 
 const std::vector<std::string>& Texture::extensions() {
@@ -164,13 +147,6 @@ SDL_Surface* loadRgba(const std::filesystem::path& file, int w, int h) {
 }
 }  // namespace
 
-bool Texture::needsDecodeToDraw() const {
-    if (file_.empty() || decodeFailed_ || surface_ || ahead_ || gpu_ || half_ || !transformed_.empty()) return false;
-    for (const auto& p : parts_)
-        if (p.texture) return false;
-    return true;
-}
-
 bool Texture::needsDecodeToRead() const { return !file_.empty() && !decodeFailed_ && !surface_ && !ahead_; }
 
 SDL_Surface* Texture::takeAhead(bool half) const {
@@ -256,34 +232,9 @@ SDL_Surface* Texture::decodeHalf() const {
     return decodeChecked(halfFile_, halfW_, halfH_, halfFailed_);  // failed: the full-size file still serves
 }
 
-void Texture::ownedBy(SDL_Renderer* renderer) {
-    if (gpuOwner_ == renderer && Renderer::isAlive(renderer, gpuGeneration_)) return;
-    dropGpu();  // another renderer's, or one that is gone
-    gpuOwner_ = renderer;
-    gpuGeneration_ = Renderer::generationOf(renderer);
-}
-
 bool Texture::halfFits(const SDL_Rect& src, int w, int h) const {
     return !halfFile_.empty() && !halfFailed_ && src.x == 0 && src.y == 0 && src.w == width() && src.h == height() &&
            w > 0 && h > 0 && w <= halfW_ && h <= halfH_;
-}
-
-SDL_Texture* Texture::gpuTextureHalf(SDL_Renderer* renderer, bool* opaque) {
-    if (!renderer || halfFile_.empty()) return nullptr;
-    ownedBy(renderer);
-    halfDrawnFrame_ = Time::frameCount();
-    if (!half_) {
-        SDL_Surface* pixels = decodeHalf();
-        if (!pixels) return nullptr;
-        half_ = SDL_CreateTextureFromSurface(renderer, pixels);
-        halfCells_ = half_ ? std::make_shared<const CopyCells>(CopyCells::of(pixels)) : nullptr;
-        SDL_FreeSurface(pixels);
-        if (!half_) return nullptr;
-        halfOpaque_ = halfCells_->solid();
-        SDL_SetTextureBlendMode(half_, SDL_BLENDMODE_BLEND);
-    }
-    if (opaque) *opaque = halfOpaque_;
-    return half_;
 }
 
 SDL_Surface* Texture::surface() const {
@@ -302,373 +253,27 @@ float Texture::alphaAt(int x, int y) const {
     return row[x * 4 + 3] / 255.0f;
 }
 
-SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
-    if (!renderer) return nullptr;
-    gpuDrawnFrame_ = Time::frameCount();
-    if (gpu_ && gpuOwner_ == renderer && Renderer::isAlive(renderer, gpuGeneration_)) return gpu_;
-    if (gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) dropGpu();
-    // Pixels only on disk go to the renderer without a copy kept here.
-    SDL_Surface* pixels = surface_ ? surface_ : decodeFile();
-    if (!pixels) return nullptr;
-    gpu_ = SDL_CreateTextureFromSurface(renderer, pixels);
-    if (pixels != surface_)
-        SDL_FreeSurface(pixels);
-    else if (gpu_ && gReleasePixels && file_.empty()) {
-        lazyWidth_ = surface_->w;  // the renderer's copy is the only one needed
-        lazyHeight_ = surface_->h;
-        SDL_FreeSurface(surface_);
-        surface_ = nullptr;
-    }
-    gpuOwner_ = renderer;
-    gpuGeneration_ = Renderer::generationOf(renderer);
-    if (gpu_) SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
-    return gpu_;
+void Texture::uploaded() const {
+    if (!gReleasePixels || !file_.empty() || !surface_) return;
+    lazyWidth_ = surface_->w;  // the renderer's copy is the only one needed
+    lazyHeight_ = surface_->h;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
 }
 
-namespace {
-// Scales RGBA32 pixels down (see filterDown). True when every output pixel is opaque.
-bool scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
-    return filterDown({static_cast<const uint8_t*>(src->pixels), src->w, src->h, src->pitch},
-                      {static_cast<uint8_t*>(dst->pixels), dst->w, dst->h, dst->pitch});
+void Texture::markDirty() { touch(); }
+
+void Texture::touch() {
+    stamp_ = nextStamp();
+    RenderBackend::pictureChanged(*this);
 }
-}  // namespace
-
-std::shared_ptr<const CopyCells> Texture::sizedCopyCells(const SDL_Rect& src, int w, int h) const {
-    if (half_ && w == halfW_ && h == halfH_ && halfFits(src, w, h)) return halfCells_;  // the half-size file
-    for (const auto& p : parts_)
-        if (p.texture && p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) return p.cells;
-    return nullptr;
-}
-
-bool Texture::hasSizedCopy(const SDL_Rect& src, int w, int h) const {
-    if (half_ && w == halfW_ && h == halfH_ && halfFits(src, w, h)) return true;  // copied 1:1
-    for (const auto& p : parts_)
-        if (p.texture && p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) return true;
-    return false;
-}
-
-namespace {
-// How long the copies (and asks) of sizes no longer drawn are kept, and how many pixels of a picture
-// region's copies at most: the sizes a pulse or a sway comes back to each cycle.
-constexpr uint64_t kCycleKeptFrames = 180;
-constexpr int64_t kCycleKeptPixels = int64_t(1) << 20;
-}  // namespace
-
-SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& src, int w, int h, bool* opaque) {
-    if (!renderer || w <= 0 || h <= 0 || w >= src.w || h >= src.h) return nullptr;
-    if (src.x < 0 || src.y < 0 || src.x + src.w > width() || src.y + src.h > height()) return nullptr;
-    ownedBy(renderer);
-    const uint64_t frame = Time::frameCount();
-    const bool fromHalf = halfFits(src, w, h);
-    if (fromHalf && w == halfW_ && h == halfH_) {
-        // The half-size file is this copy.
-        if (SDL_Texture* t = gpuTextureHalf(renderer, opaque)) {
-            if (gpu_ && gpuDrawnFrame_ + 1 < frame) {
-                SDL_DestroyTexture(gpu_);
-                gpu_ = nullptr;
-            }
-            return t;
-        }
-    }
-    SizedPart* part = nullptr;
-    for (auto& p : parts_)
-        if (p.w == w && p.h == h && SDL_RectEquals(&p.src, &src)) part = &p;
-    if (part && part->texture) {
-        part->lastAsk = frame;
-        if (gpu_ && gpuDrawnFrame_ + 1 < frame) {  // drawn only from copies for a while now
-            SDL_DestroyTexture(gpu_);
-            gpu_ = nullptr;
-        }
-        if (half_ && halfDrawnFrame_ + 1 < frame) {
-            SDL_DestroyTexture(half_);
-            half_ = nullptr;
-            halfCells_.reset();
-        }
-        if (opaque) *opaque = part->opaque;
-        return part->texture;
-    }
-    // A size asked for in two frames, in a row or a few seconds apart, is drawn again and again (a
-    // steady picture, a pulsing glow whose sizes come back each cycle, drawn only when it changes):
-    // it gets its copy. One asked for once is a size passed by on the way (a tween).
-    bool seenBefore = false;
-    if (!part) {
-        std::erase_if(parts_, [&](const SizedPart& p) { return !p.texture && p.lastAsk + kCycleKeptFrames < frame; });
-        parts_.push_back({src, w, h, nullptr, false, frame, frame});
-        part = &parts_.back();
-    } else {
-        seenBefore = part->lastAsk < frame;
-        part->lastAsk = frame;
-    }
-    // A size one pixel off a copy is the same picture moving by fractions of a pixel (its edges
-    // round the other way for a frame now and then): copied at once, not scaled from the whole
-    // picture decoded again for that frame.
-    const bool besideCopy = std::any_of(parts_.begin(), parts_.end(), [&](const SizedPart& p) {
-        return p.texture && SDL_RectEquals(&p.src, &src) && std::abs(p.w - w) <= 1 && std::abs(p.h - h) <= 1;
-    });
-    // A picture seen for the first time (nothing of it on the renderer but copies made in this
-    // frame, a new scene's) is copied at once: it must be decoded to be drawn anyway, and its copy
-    // costs fewer bytes than its full size uploaded for one frame and let go the next.
-    const bool firstSight = !gpu_ && !half_ && transformed_.empty() &&
-                            std::all_of(parts_.begin(), parts_.end(),
-                                        [&](const SizedPart& p) { return !p.texture || p.askSince == frame; });
-    if (!seenBefore && !besideCopy && !firstSight) return nullptr;  // not yet seen in two frames
-    // A whole picture is decoded for the copy only; a part keeps the pixels a while, for the other
-    // parts of its nine-slice that follow.
-    const bool whole = src.x == 0 && src.y == 0 && src.w == width() && src.h == height();
-    // A second copy soon after the first (several sizes, or a size that changes now and then)
-    // keeps the pixels too, until they go unread for kIdlePixelSeconds.
-    const double now = Time::realtimeSinceStartup();
-    const bool again = copiedAt_ > 0 && now - copiedAt_ < kIdlePixelSeconds;
-    copiedAt_ = now;
-    SDL_Rect from = src;
-    SDL_Surface* pixels = nullptr;
-    if (fromHalf && (pixels = decodeHalf()) != nullptr) {
-        from = {0, 0, halfW_, halfH_};  // a quarter of the pixels to decode and scale
-    } else {
-        pixels = whole && !surface_ && !again ? decodeFile() : surface();
-    }
-    if (!pixels) return nullptr;
-    SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, from.w, from.h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    bool allOpaque = false;
-    if (cut && out) {
-        SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(pixels, &from, cut, nullptr);
-        allOpaque = scaleDown(cut, out);
-    }
-    if (cut) SDL_FreeSurface(cut);
-    if (pixels != surface_) SDL_FreeSurface(pixels);
-    SDL_Texture* made = out ? SDL_CreateTextureFromSurface(renderer, out) : nullptr;
-    auto cells = made ? std::make_shared<const CopyCells>(CopyCells::of(out)) : nullptr;
-    if (out) SDL_FreeSurface(out);
-    if (!made) return nullptr;
-    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-    part->texture = made;
-    part->opaque = allOpaque;
-    part->cells = std::move(cells);
-    // The full-size texture goes unless it was drawn in this frame or the last (another instance of
-    // the picture at a size still changing): made again if it is drawn again.
-    if (gpu_ && gpuDrawnFrame_ + 1 < frame) {
-        SDL_DestroyTexture(gpu_);
-        gpu_ = nullptr;
-    }
-    if (half_ && halfDrawnFrame_ + 1 < frame) {
-        SDL_DestroyTexture(half_);
-        half_ = nullptr;
-        halfCells_.reset();
-    }
-    // A part of the same picture region at another size that was not drawn in this frame or the
-    // last is one no longer drawn. Sizes drawn together stay (instances of one picture at several
-    // sizes), and so do sizes one pixel off: a picture moving by fractions of a pixel is one pixel
-    // wider or narrower now and then as its edges round, and would otherwise be decoded again
-    // each time it flips back. A size drawn in the last few seconds stays too while the region's
-    // copies hold no more than kCycleKeptPixels (the newest first): a pulsing glow comes back to
-    // the same sizes every cycle, copied 1:1 from then on instead of decoded and scaled again.
-    constexpr size_t kMaxParts = 48;
-    auto staleNow = [&](const SizedPart& p) {
-        const bool besideThis = std::abs(p.w - w) <= 1 && std::abs(p.h - h) <= 1;
-        return &p != part && p.texture && SDL_RectEquals(&p.src, &src) && p.lastAsk + 1 < frame && !besideThis;
-    };
-    int64_t keptPixels = 0;
-    std::vector<const SizedPart*> recent;
-    for (const auto& p : parts_) {
-        if (!p.texture || !SDL_RectEquals(&p.src, &src)) continue;
-        if (!staleNow(p))
-            keptPixels += int64_t(p.w) * p.h;
-        else if (p.lastAsk + kCycleKeptFrames >= frame)
-            recent.push_back(&p);
-    }
-    std::sort(recent.begin(), recent.end(),
-              [](const SizedPart* a, const SizedPart* b) { return a->lastAsk > b->lastAsk; });
-    std::vector<const SizedPart*> keep;
-    for (const SizedPart* p : recent)
-        if (keptPixels + int64_t(p->w) * p->h <= kCycleKeptPixels) {
-            keptPixels += int64_t(p->w) * p->h;
-            keep.push_back(p);
-        }
-    std::erase_if(parts_, [&](SizedPart& p) {
-        bool stale = staleNow(p) && std::find(keep.begin(), keep.end(), &p) == keep.end();
-        if (stale) SDL_DestroyTexture(p.texture);
-        return stale;
-    });
-    while (parts_.size() > kMaxParts) {
-        auto oldest = std::min_element(parts_.begin(), parts_.end(),
-                                       [](const SizedPart& a, const SizedPart& b) { return a.lastAsk < b.lastAsk; });
-        if (oldest->texture) SDL_DestroyTexture(oldest->texture);
-        parts_.erase(oldest);
-    }
-    for (auto& p : parts_)
-        if (p.texture == made) {
-            if (opaque) *opaque = p.opaque;
-            return made;
-        }
-    return nullptr;
-}
-
-std::shared_ptr<const CopyCells> Texture::transformedCopyCells(const Vec2 quad[4], const Vec2 uv[4],
-                                                               SDL_Rect& at) const {
-    int32_t shape[6];
-    float uvs[8];
-    for (int i = 1; i < 4; ++i) {
-        Vec2 d = quad[i] - quad[0];
-        shape[(i - 1) * 2] = static_cast<int32_t>(std::lround(d.x * 16));
-        shape[(i - 1) * 2 + 1] = static_cast<int32_t>(std::lround(d.y * 16));
-    }
-    for (int i = 0; i < 4; ++i) uvs[i * 2] = uv[i].x, uvs[i * 2 + 1] = uv[i].y;
-    for (const auto& t : transformed_)
-        if (t.texture && std::memcmp(t.shape, shape, sizeof shape) == 0 && std::memcmp(t.uv, uvs, sizeof uvs) == 0) {
-            at = {static_cast<int>(std::lround(quad[0].x - t.origin.x)),
-                  static_cast<int>(std::lround(quad[0].y - t.origin.y)), t.w, t.h};
-            return t.cells;
-        }
-    return nullptr;
-}
-
-Texture::TransformedCopy Texture::transformedKey(const Vec2 quad[4], const Vec2 uv[4]) {
-    TransformedCopy key;
-    for (int i = 1; i < 4; ++i) {
-        Vec2 d = quad[i] - quad[0];
-        key.shape[(i - 1) * 2] = static_cast<int32_t>(std::lround(d.x * 16));
-        key.shape[(i - 1) * 2 + 1] = static_cast<int32_t>(std::lround(d.y * 16));
-    }
-    for (int i = 0; i < 4; ++i) key.uv[i * 2] = uv[i].x, key.uv[i * 2 + 1] = uv[i].y;
-    return key;
-}
-
-bool Texture::hasTransformedCopy(SDL_Renderer* renderer, const Vec2 quad[4], const Vec2 uv[4]) const {
-    if (!renderer || gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) return false;
-    const TransformedCopy key = transformedKey(quad, uv);
-    for (const auto& t : transformed_)
-        if (t.texture && t.lastAsk + kTransformedKeptFrames > Time::frameCount() &&
-            std::memcmp(t.shape, key.shape, sizeof key.shape) == 0 && std::memcmp(t.uv, key.uv, sizeof key.uv) == 0)
-            return true;
-    return false;
-}
-
-SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 quad[4], const Vec2 uv[4],
-                                            SDL_Rect& at) {
-    if (!renderer) return nullptr;
-    ownedBy(renderer);
-    TransformedCopy key = transformedKey(quad, uv);
-    const uint64_t frame = Time::frameCount();
-    TransformedCopy* copy = nullptr;
-    for (auto& t : transformed_)
-        if (std::memcmp(t.shape, key.shape, sizeof key.shape) == 0 && std::memcmp(t.uv, key.uv, sizeof key.uv) == 0)
-            copy = &t;
-    auto place = [&](const TransformedCopy& t) {
-        at = {static_cast<int>(std::lround(quad[0].x - t.origin.x)),
-              static_cast<int>(std::lround(quad[0].y - t.origin.y)), t.w, t.h};
-    };
-    if (copy && copy->texture) {
-        copy->lastAsk = frame;
-        place(*copy);
-        // Drawn again at this shape: which of its cells are clear or opaque, read back once (see
-        // CopyCells). A shape drawn once (a picture turning) never pays for it.
-        if (!copy->cells) {
-            SDL_Texture* before = SDL_GetRenderTarget(renderer);
-            SDL_Rect clip;
-            SDL_RenderGetClipRect(renderer, &clip);
-            SDL_Surface* px = SDL_CreateRGBSurfaceWithFormat(0, copy->w, copy->h, 32, SDL_PIXELFORMAT_RGBA32);
-            if (px && SDL_SetRenderTarget(renderer, copy->texture) == 0 &&
-                SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px->pixels, px->pitch) == 0)
-                copy->cells = std::make_shared<const CopyCells>(CopyCells::of(px));
-            if (px) SDL_FreeSurface(px);
-            SDL_SetRenderTarget(renderer, before);
-            SDL_RenderSetClipRect(renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
-            if (!copy->cells) copy->cells = std::make_shared<const CopyCells>();  // unread: never runs
-        }
-        return copy->texture;
-    }
-    if (!copy) {
-        std::erase_if(transformed_, [&](const TransformedCopy& t) { return !t.texture && t.lastAsk + 1 < frame; });
-        key.askSince = key.lastAsk = frame;
-        transformed_.push_back(key);
-        copy = &transformed_.back();
-    }
-    copy->lastAsk = frame;
-
-    // The quad's bounds with a pixel to spare, corner 0 at its own fraction of a pixel.
-    float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (int i = 1; i < 4; ++i) {
-        Vec2 d = quad[i] - quad[0];
-        minX = std::min(minX, d.x), minY = std::min(minY, d.y), maxX = std::max(maxX, d.x), maxY = std::max(maxY, d.y);
-    }
-    const Vec2 frac{quad[0].x - std::floor(quad[0].x), quad[0].y - std::floor(quad[0].y)};
-    copy->origin = {frac.x - std::floor(minX + frac.x) + 1, frac.y - std::floor(minY + frac.y) + 1};
-    copy->w = static_cast<int>(std::ceil(copy->origin.x + maxX)) + 1;
-    copy->h = static_cast<int>(std::ceil(copy->origin.y + maxY)) + 1;
-    if (copy->w <= 0 || copy->h <= 0 || copy->w > 4096 || copy->h > 4096) return nullptr;
-    SDL_Texture* source = gpuTexture(renderer);
-    if (!source) return nullptr;
-    SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, copy->w, copy->h);
-    if (!made) return nullptr;
-    // Into the copy as it is (alpha kept, nothing blended), in white: the copy is tinted and faded
-    // as it is drawn, like the picture itself.
-    SDL_Texture* before = SDL_GetRenderTarget(renderer);
-    SDL_Rect clip;
-    SDL_RenderGetClipRect(renderer, &clip);
-    bool ok = SDL_SetRenderTarget(renderer, made) == 0;
-    if (ok) {
-        Uint8 r, g, b, a;
-        SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-        SDL_RenderClear(renderer);
-        SDL_SetRenderDrawColor(renderer, r, g, b, a);
-        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(source, 255, 255, 255);
-        SDL_SetTextureAlphaMod(source, 255);
-        SDL_Vertex v[4];
-        for (int i = 0; i < 4; ++i) {
-            Vec2 p = quad[i] - quad[0] + copy->origin;
-            v[i].position = {p.x, p.y};
-            v[i].color = {255, 255, 255, 255};
-            v[i].tex_coord = {uv[i].x, uv[i].y};
-        }
-        const int idx[6] = {0, 1, 2, 0, 2, 3};
-        ok = SDL_RenderGeometry(renderer, source, v, 4, idx, 6) == 0;
-        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
-    }
-    SDL_SetRenderTarget(renderer, before);
-    SDL_RenderSetClipRect(renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
-    if (!ok) {
-        SDL_DestroyTexture(made);
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-    copy->texture = made;
-    // Shapes not drawn in the last three frames are gone; a few stay, the least recently used let
-    // go first. A copy drawn in the last two frames stays (hasTransformedCopy promises it for the
-    // frame being drawn).
-    constexpr size_t kMaxTransformed = 8;
-    std::erase_if(transformed_, [&](TransformedCopy& t) {
-        bool stale = &t != copy && t.texture && t.lastAsk + kTransformedKeptFrames < frame;
-        if (stale) SDL_DestroyTexture(t.texture);
-        return stale;
-    });
-    while (transformed_.size() > kMaxTransformed) {
-        auto oldest =
-            std::min_element(transformed_.begin(), transformed_.end(),
-                             [](const TransformedCopy& a, const TransformedCopy& b) { return a.lastAsk < b.lastAsk; });
-        if (oldest->texture == made || oldest->lastAsk + kTransformedKeptFrames >= frame) break;
-        if (oldest->texture) SDL_DestroyTexture(oldest->texture);
-        transformed_.erase(oldest);
-    }
-    for (auto& t : transformed_)
-        if (t.texture == made) {
-            place(t);
-            return made;
-        }
-    return nullptr;
-}
-
-void Texture::markDirty() {
-    dropGpu();
-    touch();
-}
-
-void Texture::touch() { stamp_ = nextStamp(); }
 
 uint64_t Texture::nextStamp() {
+    static uint64_t next = 0;  // main thread only, as every texture
+    return ++next;
+}
+
+uint64_t Texture::nextId() {
     static uint64_t next = 0;  // main thread only, as every texture
     return ++next;
 }

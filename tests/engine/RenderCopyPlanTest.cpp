@@ -12,8 +12,8 @@
 #include "engine/core/Time.h"
 #include "engine/render/CopyCells.h"
 #include "engine/render/DrawList.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/sdl/SdlRenderer.h"
 #include "tests/support/QuadList.h"
 
 using namespace eng;
@@ -115,32 +115,32 @@ TEST(RenderCopyPlanTest, LeavingOutHiddenAndClearCellsKeepsEveryPixel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Renderer planned = Renderer::headless(kW, kH, /*sizedCopies=*/true);
-        Renderer oneByOne = Renderer::headless(kW, kH, /*sizedCopies=*/true);
+        auto planned = SdlRenderer::headless(kW, kH, /*sizedCopies=*/true);
+        auto oneByOne = SdlRenderer::headless(kW, kH, /*sizedCopies=*/true);
         DrawList all = listOf(c.quads);
         std::vector<DrawList> singles;
         for (const auto& q : c.quads) singles.push_back(listOf({q}));
-        // One renderer at a time: a picture keeps its copies for one renderer only.
+        // One renderer after the other: each keeps its own copies of the pictures.
         for (int frame = 0; frame < 3; ++frame) {  // copies are made in a picture's second frame
             Time::beginFrame(1.0 / 60);
-            planned.clear(kBg);
-            planned.drawItems(all);
+            planned->clear(kBg);
+            planned->drawItems(all);
         }
         const Quad& top = c.quads.back();
         if (top.turn == 0) {
-            ASSERT_TRUE(top.tex->hasSizedCopy({0, 0, top.tex->width(), top.tex->height()}, static_cast<int>(top.at.w),
-                                              static_cast<int>(top.at.h)));
+            ASSERT_TRUE(planned->pictures().hasSizedCopy(*top.tex, {0, 0, top.tex->width(), top.tex->height()},
+                                                         static_cast<int>(top.at.w), static_cast<int>(top.at.h)));
         }
         // In part: an area across the cover's edge, redrawn, gives the same pixels.
-        SDL_Surface* whole = SDL_ConvertSurfaceFormat(planned.surface(), SDL_PIXELFORMAT_RGBA32, 0);
-        planned.redrawArea(all, Rect{30, 25, 90, 70}, kBg);
-        EXPECT_EQ(differingPixels(planned.surface(), whole), 0);
+        SDL_Surface* whole = SDL_ConvertSurfaceFormat(planned->surface(), SDL_PIXELFORMAT_RGBA32, 0);
+        planned->redrawArea(all, Rect{30, 25, 90, 70}, kBg);
+        EXPECT_EQ(differingPixels(planned->surface(), whole), 0);
         for (int frame = 0; frame < 3; ++frame) {
             Time::beginFrame(1.0 / 60);
-            oneByOne.clear(kBg);
-            for (const auto& l : singles) oneByOne.drawItems(l);
+            oneByOne->clear(kBg);
+            for (const auto& l : singles) oneByOne->drawItems(l);
         }
-        EXPECT_EQ(differingPixels(whole, oneByOne.surface()), 0);
+        EXPECT_EQ(differingPixels(whole, oneByOne->surface()), 0);
         SDL_FreeSurface(whole);
     }
 }

@@ -9,9 +9,9 @@
 #include "engine/core/Time.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/FrameDiff.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/StillUnderVeil.h"
 #include "engine/render/Texture.h"
+#include "engine/render/sdl/SdlRenderer.h"
 #include "tests/support/QuadList.h"
 
 using namespace eng;
@@ -67,26 +67,26 @@ TEST(RenderRedrawTest, RedrawingTheChangedAreasGivesTheWholeFramesPixels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Renderer kept = Renderer::headless(kW, kH), whole = Renderer::headless(kW, kH);
+        auto kept = SdlRenderer::headless(kW, kH), whole = SdlRenderer::headless(kW, kH);
         FrameDiff diff;
         DrawList first = listOf(before);
         ASSERT_EQ(diff.update(first, kW, kH).size(), 1u);  // the first frame is drawn whole
-        kept.clear(kBg);
-        kept.drawItems(first);
+        kept->clear(kBg);
+        kept->drawItems(first);
 
         DrawList next = listOf(c.after);
         std::vector<Rect> areas = diff.update(next, kW, kH);
         ASSERT_FALSE(areas.empty());
-        kept.widenForExactCopies(next, areas);
+        kept->widenForExactCopies(next, areas);
         float covered = 0;
         for (const Rect& a : areas) {
-            kept.redrawArea(next, a, kBg);
+            kept->redrawArea(next, a, kBg);
             covered += a.w * a.h;
         }
         EXPECT_LT(covered, 0.7f * kW * kH) << "a change in a corner leaves the rest alone";
-        whole.clear(kBg);
-        whole.drawItems(next);
-        EXPECT_TRUE(samePixels(kept.surface(), whole.surface()));
+        whole->clear(kBg);
+        whole->drawItems(next);
+        EXPECT_TRUE(samePixels(kept->surface(), whole->surface()));
     }
 }
 
@@ -112,25 +112,25 @@ TEST(RenderRedrawTest, AreasDrawnFromCopiesMatchTheWholeFrame) {
     for (int framesBefore : {3}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", after " + std::to_string(framesBefore) + " frame(s)");
-            Renderer kept = Renderer::headless(kW, kH, /*sizedCopies=*/true);
+            auto kept = SdlRenderer::headless(kW, kH, /*sizedCopies=*/true);
             FrameDiff diff;
             DrawList first = listOf(before);
             for (int f = 0; f < framesBefore; ++f) {
                 Time::beginFrame(1.0 / 60);
                 diff.update(first, kW, kH);
-                kept.clear(kBg);
-                kept.drawItems(first);
+                kept->clear(kBg);
+                kept->drawItems(first);
             }
             Time::beginFrame(1.0 / 60);
             DrawList next = listOf(c.after);
             std::vector<Rect> areas = diff.update(next, kW, kH);
             ASSERT_FALSE(areas.empty());
-            kept.widenForExactCopies(next, areas);
-            kept.redrawAreas(next, areas, kBg);  // as a window frame draws them
-            SDL_Surface* inPart = SDL_ConvertSurfaceFormat(kept.surface(), SDL_PIXELFORMAT_RGBA32, 0);
-            kept.clear(kBg);
-            kept.drawItems(next);
-            EXPECT_TRUE(samePixels(inPart, kept.surface()));
+            kept->widenForExactCopies(next, areas);
+            kept->redrawAreas(next, areas, kBg);  // as a window frame draws them
+            SDL_Surface* inPart = SDL_ConvertSurfaceFormat(kept->surface(), SDL_PIXELFORMAT_RGBA32, 0);
+            kept->clear(kBg);
+            kept->drawItems(next);
+            EXPECT_TRUE(samePixels(inPart, kept->surface()));
             SDL_FreeSurface(inPart);
         }
     }
@@ -165,27 +165,27 @@ TEST(RenderRedrawTest, AChangeOverARotatedCopyRedrawsOnlyItsOwnArea) {
     auto frame = [&](float smallX) {
         return listOf({{card, cardAt, 0.12f, {0.6f, 0.8f, 1, 1}}, {small, {smallX, 40, 12, 12}}});
     };
-    Renderer kept = Renderer::headless(kW, kH, /*sizedCopies=*/true);
+    auto kept = SdlRenderer::headless(kW, kH, /*sizedCopies=*/true);
     FrameDiff diff;
     for (int f = 0; f < 3; ++f) {
         Time::beginFrame(1.0 / 60);
         DrawList l = frame(50);
         diff.update(l, kW, kH);
-        kept.clear(kBg);
-        kept.drawItems(l);
+        kept->clear(kBg);
+        kept->drawItems(l);
     }
     Time::beginFrame(1.0 / 60);
     DrawList next = frame(53);
     std::vector<Rect> areas = diff.update(next, kW, kH);
-    kept.widenForExactCopies(next, areas);
-    kept.redrawAreas(next, areas, kBg);
+    kept->widenForExactCopies(next, areas);
+    kept->redrawAreas(next, areas, kBg);
     float covered = 0;
     for (const Rect& a : areas) covered += a.w * a.h;
     EXPECT_LT(covered, 0.25f * cardAt.w * cardAt.h) << "the small picture's area, not the whole card";
-    SDL_Surface* inPart = SDL_ConvertSurfaceFormat(kept.surface(), SDL_PIXELFORMAT_RGBA32, 0);
-    kept.clear(kBg);
-    kept.drawItems(next);
-    EXPECT_TRUE(samePixels(inPart, kept.surface()));
+    SDL_Surface* inPart = SDL_ConvertSurfaceFormat(kept->surface(), SDL_PIXELFORMAT_RGBA32, 0);
+    kept->clear(kBg);
+    kept->drawItems(next);
+    EXPECT_TRUE(samePixels(inPart, kept->surface()));
     SDL_FreeSurface(inPart);
 }
 
@@ -214,21 +214,21 @@ TEST(RenderRedrawTest, FarApartChangesStayApart) {
 TEST(RenderRedrawTest, APictureOnePixelOffForAFrameKeepsItsCopies) {
     auto tex = picture(64, 40);
     const SDL_Rect whole{0, 0, 64, 64};
-    Renderer r = Renderer::headless(kW, kH, /*sizedCopies=*/true);
+    auto r = SdlRenderer::headless(kW, kH, /*sizedCopies=*/true);
     auto draw = [&](float h) {
         Time::beginFrame(1.0 / 60);
-        r.clear(kBg);
-        r.drawItems(listOf({{tex, {20, 20, 30, h}}}));
+        r->clear(kBg);
+        r->drawItems(listOf({{tex, {20, 20, 30, h}}}));
     };
     for (int f = 0; f < 3; ++f) draw(30);
-    ASSERT_TRUE(tex->hasSizedCopy(whole, 30, 30));
+    ASSERT_TRUE(r->pictures().hasSizedCopy(*tex, whole, 30, 30));
     for (int flip = 0; flip < 3; ++flip) {
         SCOPED_TRACE(flip);
         draw(31);
-        EXPECT_TRUE(tex->hasSizedCopy(whole, 30, 31)) << "copied in its first frame";
+        EXPECT_TRUE(r->pictures().hasSizedCopy(*tex, whole, 30, 31)) << "copied in its first frame";
         for (int f = 0; f < 5; ++f) draw(30);
-        EXPECT_TRUE(tex->hasSizedCopy(whole, 30, 31)) << "kept while the picture is one pixel off it";
-        EXPECT_TRUE(tex->hasSizedCopy(whole, 30, 30));
+        EXPECT_TRUE(r->pictures().hasSizedCopy(*tex, whole, 30, 31)) << "kept while the picture is one pixel off it";
+        EXPECT_TRUE(r->pictures().hasSizedCopy(*tex, whole, 30, 30));
     }
 }
 
@@ -256,18 +256,18 @@ TEST(RenderRedrawTest, WhatASteadyDimCoversHoldsStill) {
         SCOPED_TRACE(c.what);
         StillUnderVeil still;
         FrameDiff diff;
-        Renderer kept = Renderer::headless(kW, kH, /*sizedCopies=*/true);
+        auto kept = SdlRenderer::headless(kW, kH, /*sizedCopies=*/true);
         auto show = [&](const DrawList& live) {
             Time::beginFrame(1.0 / 60);
             const DrawList& shown = still.shown(live, kW, kH);
             std::vector<Rect> areas = diff.update(shown, kW, kH);
-            kept.widenForExactCopies(shown, areas);
-            kept.redrawAreas(shown, areas, kBg);
-            SDL_Surface* inPart = SDL_ConvertSurfaceFormat(kept.surface(), SDL_PIXELFORMAT_RGBA32, 0);
-            Renderer whole = Renderer::headless(kW, kH, /*sizedCopies=*/true);
-            whole.clear(kBg);
-            whole.drawItems(shown);
-            EXPECT_TRUE(samePixels(inPart, whole.surface()));
+            kept->widenForExactCopies(shown, areas);
+            kept->redrawAreas(shown, areas, kBg);
+            SDL_Surface* inPart = SDL_ConvertSurfaceFormat(kept->surface(), SDL_PIXELFORMAT_RGBA32, 0);
+            auto whole = SdlRenderer::headless(kW, kH, /*sizedCopies=*/true);
+            whole->clear(kBg);
+            whole->drawItems(shown);
+            EXPECT_TRUE(samePixels(inPart, whole->surface()));
             SDL_FreeSurface(inPart);
             return areas;
         };
@@ -294,15 +294,15 @@ TEST(RenderRedrawTest, WhatASteadyDimCoversHoldsStill) {
 TEST(RenderRedrawTest, APulseDrawnEveryFewFramesKeepsACopyPerSize) {
     auto glow = picture(64, 70);
     const float sizes[] = {40, 44, 48, 44};
-    Renderer kept = Renderer::headless(kW, kH, /*sizedCopies=*/true);
+    auto kept = SdlRenderer::headless(kW, kH, /*sizedCopies=*/true);
     for (int cycle = 0; cycle < 3; ++cycle)
         for (float s : sizes) {
             for (int f = 0; f < 3; ++f) Time::beginFrame(1.0 / 60);
-            kept.clear(kBg);
-            kept.drawItems(listOf({{glow, {10, 10, s, s}}}));
+            kept->clear(kBg);
+            kept->drawItems(listOf({{glow, {10, 10, s, s}}}));
         }
     for (float s : sizes) {
         SCOPED_TRACE(s);
-        EXPECT_TRUE(glow->hasSizedCopy({0, 0, 64, 64}, static_cast<int>(s), static_cast<int>(s)));
+        EXPECT_TRUE(kept->pictures().hasSizedCopy(*glow, {0, 0, 64, 64}, static_cast<int>(s), static_cast<int>(s)));
     }
 }

@@ -38,7 +38,7 @@ struct TextureLoadTest : ::testing::Test {
             r.drawItems(l);
             h.step();
         }
-        return static_cast<uint8_t*>(r.surface()->pixels)[0];
+        return static_cast<uint8_t*>(r.snapshot()->surface()->pixels)[0];
     }
     int warningsAbout(const std::string& file) {
         int n = 0;
@@ -68,7 +68,7 @@ TEST_F(TextureLoadTest, APngIsDecodedWhenFirstReadOrDrawn) {
 
     // Drawing uploads the pixels without keeping a CPU copy.
     Renderer r = Renderer::headless(8, 8);
-    ASSERT_TRUE(t->gpuTexture(r.sdl()));
+    ASSERT_TRUE(r.backend()->createPicture(*t));
     EXPECT_FALSE(t->hasPixels());
     // Code that reads pixels gets them.
     SDL_Surface* s = t->surface();
@@ -90,8 +90,8 @@ TEST_F(TextureLoadTest, ABrokenPngIsLoggedOnceAndDrawsNothing) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width(), 16);
     Renderer r = Renderer::headless(8, 8);
-    EXPECT_EQ(t->gpuTexture(r.sdl()), nullptr);
-    EXPECT_EQ(t->gpuTexture(r.sdl()), nullptr);
+    EXPECT_FALSE(r.backend()->createPicture(*t));
+    EXPECT_FALSE(r.backend()->createPicture(*t));
     EXPECT_EQ(t->surface(), nullptr);
     EXPECT_FLOAT_EQ(t->alphaAt(1, 1), 0.0f);
     int warnings = 0;
@@ -109,11 +109,11 @@ TEST_F(TextureLoadTest, WindowRenderersLetCpuCopiesGo) {
     Renderer r = Renderer::headless(8, 8);
     // Pixels made in memory: gone once the renderer has them; the size stays.
     auto made = Texture::solid(12, 6, {1, 0, 0, 1});
-    ASSERT_TRUE(made->gpuTexture(r.sdl()));
+    ASSERT_TRUE(r.backend()->createPicture(*made));
     EXPECT_FALSE(made->hasPixels());
     EXPECT_EQ(made->width(), 12);
     EXPECT_EQ(made->height(), 6);
-    EXPECT_TRUE(made->gpuTexture(r.sdl()));
+    EXPECT_TRUE(r.backend()->createPicture(*made));
 
     // Pixels read from a file: let go after a while without reads, decoded again when read again.
     auto file = Texture::loadFromFile(writePng("c.png", 10, 10, 99));

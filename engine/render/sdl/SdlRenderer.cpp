@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
 
 #include "engine/core/Log.h"
 #include "engine/render/CopyCells.h"
@@ -13,14 +12,6 @@
 namespace eng {
 
 namespace {
-std::map<SDL_Renderer*, uint64_t>& alive() {
-    static std::map<SDL_Renderer*, uint64_t> a;
-    return a;
-}
-uint64_t nextGeneration = 1;
-void registerRenderer(SDL_Renderer* r) {
-    if (r) alive()[r] = nextGeneration++;
-}
 SDL_Vertex vertex(Vec2 p, Vec2 uv, SDL_Color c) {
     SDL_Vertex v;
     v.position = {p.x, p.y};
@@ -30,28 +21,26 @@ SDL_Vertex vertex(Vec2 p, Vec2 uv, SDL_Color c) {
 }
 }  // namespace
 
-bool SdlRenderer::isAlive(SDL_Renderer* r, uint64_t generation) {
-    auto it = alive().find(r);
-    return it != alive().end() && it->second == generation;
-}
-
-uint64_t SdlRenderer::generationOf(SDL_Renderer* r) {
-    auto it = alive().find(r);
-    return it == alive().end() ? 0 : it->second;
-}
-
-std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Renderer* renderer) {
+std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        Log::error(std::string("Cannot create a renderer: ") + SDL_GetError());
+        return nullptr;
+    }
     std::unique_ptr<SdlRenderer> r(new SdlRenderer);
     r->renderer_ = renderer;
-    registerRenderer(renderer);
+    r->pictures_.setRenderer(renderer);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     r->sizedCopies_ = r->keepsPixels();
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name) Log::info(std::string("Renderer: ") + info.name);
     return r;
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::headless(int width, int height, bool sizedCopies) {
     std::unique_ptr<SdlRenderer> r(new SdlRenderer);
-    r->owned_ = true;
+    r->headless_ = true;
     r->resize(width, height);
     r->sizedCopies_ = sizedCopies;
     return r;
@@ -60,24 +49,21 @@ std::unique_ptr<SdlRenderer> SdlRenderer::headless(int width, int height, bool s
 SdlRenderer::~SdlRenderer() { release(); }
 
 void SdlRenderer::release() {
-    if (renderer_) alive().erase(renderer_);
-    if (owned_) {
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_FreeSurface(surface_);
-    }
+    pictures_.setRenderer(nullptr);  // the textures go before their renderer
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
     renderer_ = nullptr;
     surface_ = nullptr;
 }
 
 void SdlRenderer::resize(int width, int height) {
-    if (!owned_) return;
+    if (!headless_) return;
     if (surface_ && surface_->w == width && surface_->h == height) return;
     release();
-    owned_ = true;
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     if (!renderer_) Log::error(std::string("Cannot create the headless renderer: ") + SDL_GetError());
-    registerRenderer(renderer_);
+    pictures_.setRenderer(renderer_);
     if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -104,7 +90,7 @@ void SdlRenderer::clear(Color c) {
 
 bool SdlRenderer::keepsPixels() const {
     if (!renderer_) return false;
-    if (owned_) return true;
+    if (headless_) return true;
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
 }
@@ -177,7 +163,7 @@ void SdlRenderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& a
             SDL_Rect src, dst;
             Rect shown;
             if (fastCopyRects(it, src, dst)) {
-                if (sizedCopies_ && it.texture->hasSizedCopy(src, dst.w, dst.h)) continue;  // copied 1:1
+                if (sizedCopies_ && pictures_.hasSizedCopy(*it.texture, src, dst.w, dst.h)) continue;  // 1:1
                 if (sizedCopies_ && it.texture->halfFits(src, dst.w, dst.h)) {
                     // Drawn from the half-size file until its copy is made.
                     if (it.texture->halfWidth() % dst.w == 0 && it.texture->halfHeight() % dst.h == 0) continue;
@@ -191,7 +177,7 @@ void SdlRenderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& a
                 // geometry in another (half a pixel apart): drawn whole, never in part, until its
                 // copy is made (the frame that makes it draws it whole; from then on every frame
                 // copies it 1:1, so a part of it is exact).
-                if (it.texture->hasTransformedCopy(renderer_, it.quad, it.uv)) continue;
+                if (pictures_.hasTransformedCopy(*it.texture, it.quad, it.uv)) continue;
                 Rect b = boundsOf(it.quad, 4);
                 shown = {std::floor(b.x) - 1, std::floor(b.y) - 1, std::ceil(b.w) + 3, std::ceil(b.h) + 3};
             } else {
@@ -330,7 +316,7 @@ private:
     void planSizedCopy(const DrawItem& it, ItemPlan& plan, const SDL_Rect& src, const SDL_Rect& dst, bool fullAlpha) {
         SDL_Rect vis;
         if (!shown(it, dst, vis)) return;
-        auto cells = it.texture->sizedCopyCells(src, dst.w, dst.h);
+        auto cells = r_.pictures_.sizedCopyCells(*it.texture, src, dst.w, dst.h);
         if (!cells || cells->width() != dst.w || cells->height() != dst.h) {
             if (hidden(vis)) plan.mode = ItemPlan::kHidden;
             return;
@@ -345,7 +331,7 @@ private:
         SDL_Rect vis;
         if (it.texture) {
             SDL_Rect at;
-            if (auto cells = it.texture->transformedCopyCells(it.quad, it.uv, at)) {
+            if (auto cells = r_.pictures_.transformedCopyCells(*it.texture, it.quad, it.uv, at)) {
                 if (cells->width() == at.w && cells->height() == at.h && shown(it, at, vis))
                     planRuns(plan, std::move(cells), at, vis, fullAlpha);
                 return;
@@ -522,7 +508,7 @@ void SdlRenderer::drawItemsIn(const DrawList& list, const SDL_Rect* area, bool p
         std::vector<std::pair<Texture*, bool>> fresh;
         for (size_t index = 0; index < list.items().size(); ++index) {
             const DrawItem& it = list.items()[index];
-            if (!it.texture || !it.texture->needsDecodeToDraw() || !shown(it)) continue;
+            if (!it.texture || !pictures_.needsDecodeToDraw(*it.texture) || !shown(it)) continue;
             if (sizedCopies_ && plans_[index].mode == ItemPlan::kHidden) continue;
             SDL_Rect src, dst;
             bool half = sizedCopies_ && fastCopyRects(it, src, dst) && it.texture->halfFits(src, dst.w, dst.h);
@@ -571,9 +557,9 @@ void SdlRenderer::drawItemsIn(const DrawList& list, const SDL_Rect* area, bool p
                 if (sizedCopies_) {
                     int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
                     bool opaque = false;
-                    if (SDL_Texture* sized = it.texture->gpuTextureSized(renderer_, src, dw, dh, &opaque)) {
+                    if (SDL_Texture* sized = pictures_.sized(*it.texture, src, dw, dh, &opaque)) {
                         if (plan && plan->mode == ItemPlan::kRuns &&
-                            plan->cells == it.texture->sizedCopyCells(src, dw, dh)) {
+                            plan->cells == pictures_.sizedCopyCells(*it.texture, src, dw, dh)) {
                             drawRuns(sized, *plan, static_cast<int>(x0), static_cast<int>(y0), col);
                             continue;
                         }
@@ -588,13 +574,13 @@ void SdlRenderer::drawItemsIn(const DrawList& list, const SDL_Rect* area, bool p
                 if (!tex && sizedCopies_ &&
                     it.texture->halfFits(src, static_cast<int>(dst.w), static_cast<int>(dst.h))) {
                     // Not yet copied at this size: scaled from the half-size file, never the full one.
-                    if (SDL_Texture* half = it.texture->gpuTextureHalf(renderer_)) {
+                    if (SDL_Texture* half = pictures_.half(*it.texture)) {
                         tex = half;
                         src = {0, 0, it.texture->halfWidth(), it.texture->halfHeight()};
                         SDL_SetTextureBlendMode(half, SDL_BLENDMODE_BLEND);
                     }
                 }
-                if (!tex) tex = it.texture->gpuTexture(renderer_);
+                if (!tex) tex = pictures_.texture(*it.texture);
                 if (!tex) continue;
                 if (src.w > 0 && src.h > 0) {
                     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
@@ -613,10 +599,10 @@ void SdlRenderer::drawItemsIn(const DrawList& list, const SDL_Rect* area, bool p
         if (it.texture && sizedCopies_) {
             // Rotated pictures: copied 1:1 from a copy rasterized once, while their shape holds.
             SDL_Rect at;
-            if (SDL_Texture* copy = it.texture->gpuTextureTransformed(renderer_, it.quad, it.uv, at)) {
+            if (SDL_Texture* copy = pictures_.transformed(*it.texture, it.quad, it.uv, at)) {
                 SDL_Rect planned;
                 if (plan && plan->mode == ItemPlan::kRuns &&
-                    plan->cells == it.texture->transformedCopyCells(it.quad, it.uv, planned) &&
+                    plan->cells == pictures_.transformedCopyCells(*it.texture, it.quad, it.uv, planned) &&
                     SDL_RectEquals(&planned, &at)) {
                     drawRuns(copy, *plan, at.x, at.y, col);
                     continue;
@@ -627,7 +613,7 @@ void SdlRenderer::drawItemsIn(const DrawList& list, const SDL_Rect* area, bool p
                 continue;
             }
         }
-        if (it.texture && !tex) tex = it.texture->gpuTexture(renderer_);
+        if (it.texture && !tex) tex = pictures_.texture(*it.texture);
         if (it.texture && !tex) continue;
         if (tex) {
             SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -642,11 +628,17 @@ void SdlRenderer::drawItemsIn(const DrawList& list, const SDL_Rect* area, bool p
 }
 
 void SdlRenderer::present() {
-    if (renderer_ && !owned_) SDL_RenderPresent(renderer_);
+    if (renderer_ && !headless_) SDL_RenderPresent(renderer_);
 }
 
-bool SdlRenderer::capture(const std::filesystem::path& file) {
-    if (!renderer_) return false;
+bool SdlRenderer::createPicture(const Texture& picture) { return pictures_.texture(picture) != nullptr; }
+
+void SdlRenderer::updatePicture(const Texture& picture) { pictures_.changed(picture); }
+
+void SdlRenderer::dropPicture(uint64_t pictureId) { pictures_.drop(pictureId); }
+
+SDL_Surface* SdlRenderer::shot() const {
+    if (!renderer_) return nullptr;
     SDL_Surface* shot = nullptr;
     if (surface_) {
         shot = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
@@ -658,10 +650,15 @@ bool SdlRenderer::capture(const std::filesystem::path& file) {
             shot = nullptr;
         }
     }
-    if (!shot) {
-        Log::warning(std::string("Capture failed: ") + SDL_GetError());
-        return false;
-    }
+    if (!shot) Log::warning(std::string("Capture failed: ") + SDL_GetError());
+    return shot;
+}
+
+std::shared_ptr<Texture> SdlRenderer::snapshot() { return Texture::fromSurface(shot()); }
+
+bool SdlRenderer::capture(const std::filesystem::path& file) {
+    SDL_Surface* shot = this->shot();
+    if (!shot) return false;
     // Opaque output: the clear colour fills every pixel, so alpha carries nothing.
     SDL_SetSurfaceBlendMode(shot, SDL_BLENDMODE_NONE);
     std::error_code ec;

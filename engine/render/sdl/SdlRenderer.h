@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/sdl/SdlPictures.h"
 
 namespace eng {
 
@@ -20,19 +21,17 @@ class CopyCells;
 
 class SdlRenderer : public RenderBackend {
 public:
-    // Window: takes an existing renderer (not owned). Headless: creates a software renderer on an
-    // RGBA surface of the given size.
+    // Window: creates the window's renderer (SDL's driver as chosen by prepareWindowBackend(), a
+    // software one when no other can be had); null (logged) when there is none. Headless: creates a
+    // software renderer on an RGBA surface of the given size. Either is destroyed with this.
     // A window renderer that draws on the CPU draws a picture shown whole at a steady smaller size
-    // from a copy at that size (Texture::gpuTextureSized).
-    static std::unique_ptr<SdlRenderer> forWindow(SDL_Renderer* renderer);
+    // from a copy at that size (SdlPictures::sized).
+    static std::unique_ptr<SdlRenderer> forWindow(SDL_Window* window);
     // sizedCopies: draw as a window renderer on the CPU does (benchmarks); headless frames and
     // captures scale every picture as drawn.
     static std::unique_ptr<SdlRenderer> headless(int width, int height, bool sizedCopies = false);
-    SdlRenderer(const SdlRenderer&) = delete;
-    SdlRenderer& operator=(const SdlRenderer&) = delete;
     ~SdlRenderer() override;
 
-    SDL_Renderer* sdl() const { return renderer_; }
     int width() const override;
     int height() const override;
     // Headless only.
@@ -52,17 +51,21 @@ public:
     void present() override;
     // Headless: the surface; window: read back.
     bool capture(const std::filesystem::path& file) override;
+    std::shared_ptr<Texture> snapshot() override;
+    bool createPicture(const Texture& picture) override;
+    void updatePicture(const Texture& picture) override;
+    void dropPicture(uint64_t pictureId) override;
     // Headless only: the target pixels (RGBA32).
     SDL_Surface* surface() const { return surface_; }
-
-    // Whether `r` still is the renderer registered with `generation` (textures made by a renderer
-    // let go are not to be destroyed again).
-    static bool isAlive(SDL_Renderer* r, uint64_t generation);
-    static uint64_t generationOf(SDL_Renderer* r);
+    // What this renderer holds of each picture (its textures and copies).
+    const SdlPictures& pictures() const { return pictures_; }
 
 private:
     SdlRenderer() = default;
     void release();
+    // A new RGBA32 surface of what was last drawn (headless: the surface; window: read back);
+    // null (logged) when it cannot be had.
+    SDL_Surface* shot() const;
     // planned: planCopies(list) was called for this list since it last changed.
     void drawItemsIn(const DrawList& list, const SDL_Rect* area, bool planned = false);
     void clearAndDrawIn(const DrawList& list, const Rect& area, Color background, bool planned);
@@ -85,9 +88,10 @@ private:
     std::vector<ItemPlan> plans_;
     std::vector<CopyRun> runs_;
     std::vector<uint8_t> covered_;  // cells of the target wholly hidden by the items above
+    SdlPictures pictures_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
-    bool owned_ = false;
+    bool headless_ = false;     // on surface_, not a window
     bool sizedCopies_ = false;  // whole pictures drawn smaller than they are: from copies at that size
 };
 
