@@ -30,7 +30,7 @@ public:
     float duration = 0;
     bool showing = false;
 
-    void start(const std::string& text, float seconds) {
+    void show(const std::string& text, float seconds) {
         label->setText(text);
         // Panel follows the text: at least the picture's width, at most 80% of the canvas.
         float w = std::clamp(label->preferredWidth() + 150.0f, 360.0f, 1100.0f);
@@ -108,7 +108,7 @@ ToastView* view() {
 void Toast::show(const std::string& text, bool longDuration) {
     eng::Trace::record("toast", {{"text", text}, {"long", longDuration}});
     eng::Log::info("[Toast] " + text);
-    if (ToastView* v = view()) v->start(text, longDuration ? kLongSeconds : kShortSeconds);
+    if (ToastView* v = view()) v->show(text, longDuration ? kLongSeconds : kShortSeconds);
 }
 
 std::string Toast::current() {

@@ -129,7 +129,7 @@ struct ComponentRegistrar {
 #define ENG_COMPONENT(Type)                         \
 public:                                             \
     static constexpr const char* kTypeName = #Type; \
-    const char* typeName() const override { return #Type; }
+    const char* typeName() const override { return kTypeName; }
 
 // In one .cpp, at namespace scope: registers the type for files under its ENG_COMPONENT name.
 #define ENG_CONCAT_INNER(a, b) a##b

@@ -90,7 +90,6 @@ private:
     };
     std::vector<Pending> pendingDestroys_;
     uint64_t serial_ = 0;
-    int dormantDepth_ = 0;
 };
 
 }  // namespace eng

@@ -43,21 +43,41 @@ constexpr eng::Color kDim{0x24 / 255.0f, 0x30 / 255.0f, 0x5e / 255.0f, 0.35f};
 constexpr Vec2 kPanelSize{1240, 700};
 constexpr float kColumnWidth = 580;
 constexpr float kLeftX = 30, kRightX = 630;
-constexpr float kCardHeight = 100;
-constexpr float kSwitchCardHeight = 104;
+constexpr float kColumnsTop = 102;  // below the title row: the title, "My photos" and Close
+constexpr float kHeaderHeight = 40;
+constexpr float kVolumeCardHeight = 82;
+constexpr float kPlayTimeCardHeight = 150;
+constexpr float kDataCardHeight = 92;
+constexpr float kSwitchCardHeight = 106;
 constexpr float kHintMargin = 12;  // from a hint's box to its card's bottom edge
 
 // A card in a column: its top-left corner at (x, y) from the panel's top-left corner (y down).
-SceneObject* card(SceneObject* parent, const std::string& name, float x, float y, float height, eng::Color tint) {
+SceneObject* cardAt(SceneObject* parent, const std::string& name, float x, float y, float height, eng::Color tint) {
     SceneObject* c = box(parent, name, {0, 1}, {0, 1}, {0, 1}, {x, -y}, {kColumnWidth, height});
     picture(c, "Images/parents/card", tint, false, kCardSlice);
     return c;
 }
 
-void header(SceneObject* parent, const std::string& name, float x, float y, const std::string& key) {
-    SceneObject* h = box(parent, name, {0, 1}, {0, 1}, {0, 1}, {x + 8, -y}, {kColumnWidth - 16, 40});
-    text(h, term(key), 30, true, TextAnchor::MiddleLeft);
-}
+// A column of the main view, filled from the top down: headings on lines of their own, cards
+// below them, `cardGap` apart.
+struct Column {
+    SceneObject* parent;
+    float x;
+    float cardGap = 6;
+    float y = kColumnsTop;
+
+    void header(const std::string& name, const std::string& key) {
+        SceneObject* h = box(parent, name, {0, 1}, {0, 1}, {0, 1}, {x + 8, -y}, {kColumnWidth - 16, kHeaderHeight});
+        text(h, term(key), 30, true, TextAnchor::MiddleLeft);
+        y += kHeaderHeight + 4;
+    }
+    SceneObject* card(const std::string& name, float height, eng::Color tint) {
+        SceneObject* c = cardAt(parent, name, x, y, height, tint);
+        y += height + cardGap;
+        return c;
+    }
+    void gap() { y += 4; }  // before the next section's heading
+};
 
 // Left part of a card: a bold label, and below it a smaller line when `hint` is given (returned,
 // so the page can give all its hints one size). The hint keeps clear of the card's border.
@@ -73,6 +93,11 @@ eng::Text* labels(SceneObject* c, const std::string& label, const std::string& h
     t->lineSpacing = 0.9f;
     return t;
 }
+
+// How far a stepper's minus button reaches in from the card's right edge.
+constexpr float stepperReach(float right, float valueWidth) { return right + 88 + valueWidth + 72; }
+// The width left for a card's label in front of what reaches `reach` in from its right edge.
+constexpr float labelRoom(float reach) { return kColumnWidth - 24 - 16 - reach; }
 
 // Minus, value, plus: the three from `right` units left of the card's right edge.
 eng::Text* stepper(SceneObject* c, float right, float valueWidth, std::function<void(int)> step) {
@@ -178,7 +203,7 @@ void ParentsPage::build() {
     picture(fill(root, "Dim"), "", kDim, true);
     SceneObject* panel = at(root, "Panel", {0.5f, 0.5f}, {0, 0}, kPanelSize);
     picture(panel, "Images/ui/panel/rounded", kWhite, true, kPanelSlice);
-    text(box(panel, "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -18}, {-320, 60}), term("parents_title"), 44, true,
+    text(box(panel, "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -18}, {-660, 60}), term("parents_title"), 44, true,
          TextAnchor::MiddleCenter);
     button(at(panel, "Close", {1, 1}, {10, 10}, {110, 110}), "Images/ui/buttons/close", [this] { Close(); });
     buildMain(panel);
@@ -190,11 +215,15 @@ void ParentsPage::build() {
 void ParentsPage::buildMain(SceneObject* panel) {
     main_ = fill(panel, "Main");
     SceneObject* m = main_;
+    // Two columns below the title row, each a stack of headings and cards from the top down; every
+    // heading, label and control has a line or a place of its own, and the rows of both columns
+    // line up where they can, so the focus reads the page row by row.
+    Column left{m, kLeftX}, right{m, kRightX, 4};
 
-    auto volumeRow = [m](const char* name, const char* label, float y, float (*get)(), void (*set)(float),
-                         bool (*muted)(), void (*setMuted)(bool)) {
-        SceneObject* c = card(m, name, kLeftX, y, kCardHeight, kSky);
-        labels(c, term(label), "", kColumnWidth - 24 - 398);
+    auto volumeRow = [&left](const char* name, const char* label, float (*get)(), void (*set)(float), bool (*muted)(),
+                             void (*setMuted)(bool)) {
+        SceneObject* c = left.card(name, kVolumeCardHeight, kSky);
+        labels(c, term(label), "", labelRoom(stepperReach(150, 80)));
         stepper(c, 150, 80, [get, set](int d) {
             set(stepVolume(get(), d));
             soundChanged();
@@ -206,36 +235,45 @@ void ParentsPage::buildMain(SceneObject* panel) {
                 soundChanged();
             });
     };
-    header(m, "SoundHeader", kLeftX, 90, "parents_section_sound");
-    volumeRow("Music", "parents_music", 136, ParentSettings::musicVolume, ParentSettings::setMusicVolume,
+    left.header("SoundHeader", "parents_section_sound");
+    volumeRow("Music", "parents_music", ParentSettings::musicVolume, ParentSettings::setMusicVolume,
               ParentSettings::musicMuted, ParentSettings::setMusicMuted);
-    volumeRow("Effects", "parents_effects", 244, ParentSettings::effectsVolume, ParentSettings::setEffectsVolume,
+    volumeRow("Effects", "parents_effects", ParentSettings::effectsVolume, ParentSettings::setEffectsVolume,
               ParentSettings::effectsMuted, ParentSettings::setEffectsMuted);
 
     std::vector<eng::Text*> hints;
-    header(m, "TimeHeader", kLeftX, 356, "parents_section_time");
+    left.gap();
+    left.header("TimeHeader", "parents_section_time");
     {
-        SceneObject* c = card(m, "PlayTime", kLeftX, 402, 160, kYellow);
-        text(box(c, "Label", {0, 1}, {0, 1}, {0, 1}, {24, -16}, {250, 60}), term("parents_play_time"), 28, true,
-             TextAnchor::MiddleLeft);
-        SceneObject* controls = box(c, "Controls", {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 72});
-        stepper(controls, 20, 130,
+        SceneObject* c = left.card("PlayTime", kPlayTimeCardHeight, kYellow);
+        SceneObject* controls = box(c, "Controls", {0, 1}, {1, 1}, {0.5f, 1}, {0, -8}, {0, 72});
+        text(box(controls, "Label", {0, 0}, {0, 1}, {0, 0.5f}, {24, 0}, {labelRoom(stepperReach(20, 144)), 0}),
+             term("parents_play_time"), 28, true, TextAnchor::MiddleLeft);
+        stepper(controls, 20, 144,
                 [](int d) { ParentSettings::setPlayMinutes(nextPlayMinutes(ParentSettings::playMinutes(), d)); });
-        hints.push_back(text(box(c, "Hint", {0, 0}, {1, 0}, {0.5f, 0}, {0, kHintMargin}, {-48, 62}),
+        hints.push_back(text(box(c, "Hint", {0, 0}, {1, 0}, {0.5f, 0}, {0, kHintMargin}, {-48, 56}),
                              term("parents_play_time_hint"), 24, false, TextAnchor::UpperLeft));
     }
 
-    header(m, "PlayHeader", kRightX, 90, "parents_section_play");
+    left.gap();
+    left.header("DataHeader", "parents_section_data");
     {
-        // Switch play on the header's line, right-aligned: its label, then minus, value, plus.
-        SceneObject* row = box(m, "SwitchPlay", {0, 1}, {0, 1}, {0, 1}, {kRightX + 200, -84}, {kColumnWidth - 200, 52});
-        text(box(row, "Label", {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {-236, 0}), term("parents_switch"), 26, true,
-             TextAnchor::MiddleRight);
-        button(at(row, "Plus", {1, 0.5f}, {-4, 0}, {52, 52}), "Images/parents/plus",
-               [] { FocusSettings::SetChoice(FocusSettings::Choice() + 1); });
-        text(at(row, "Value", {1, 0.5f}, {-60, 0}, {116, 48}), "", 24, true, TextAnchor::MiddleCenter);
-        button(at(row, "Minus", {1, 0.5f}, {-180, 0}, {52, 52}), "Images/parents/minus",
-               [] { FocusSettings::SetChoice(FocusSettings::Choice() - 1); });
+        // The analytics switch beside its label, the way to the data view at the card's end.
+        SceneObject* c = left.card("Analytics", kDataCardHeight, kPink);
+        text(box(c, "SwitchLabel", {0, 0}, {0, 1}, {0, 0.5f}, {24, 0}, {168, -8}), term("parents_analytics"), 26, true,
+             TextAnchor::MiddleLeft);
+        toggleSwitch(
+            at(c, "Switch", {0, 0.5f}, {204, 0}, {112, 64}), [] { return !ParentSettings::analyticsOff(); },
+            [](bool on) { ParentSettings::setAnalyticsOff(!on); });
+        pill(c, "DataButton", {1, 0.5f}, {-16, 0}, {236, 76}, term("parents_data_button"), [this] { ShowData(true); });
+    }
+
+    right.header("PlayHeader", "parents_section_play");
+    {
+        // Switch play: a card of its own at the top of the column, level with the music row.
+        SceneObject* c = right.card("SwitchPlay", kVolumeCardHeight, kGreen);
+        labels(c, term("parents_switch"), "", labelRoom(stepperReach(20, 170)));
+        stepper(c, 20, 170, [](int d) { FocusSettings::SetChoice(FocusSettings::Choice() + d); });
     }
     struct SwitchRow {
         const char* name;
@@ -251,31 +289,12 @@ void ParentsPage::buildMain(SceneObject* panel) {
         {"HelpingHand", "parents_help", "parents_help_hint", ParentSettings::helpingHand,
          ParentSettings::setHelpingHand},
     };
-    float y = 136;
     for (const auto& r : rows) {
-        SceneObject* c = card(m, r.name, kRightX, y, kSwitchCardHeight, kGreen);
-        hints.push_back(labels(c, term(r.label), term(r.hint), kColumnWidth - 24 - 150));
+        SceneObject* c = right.card(r.name, kSwitchCardHeight, kGreen);
+        hints.push_back(labels(c, term(r.label), term(r.hint), labelRoom(20 + 112)));
         toggleSwitch(at(c, "Switch", {1, 0.5f}, {-20, 0}, {112, 64}), r.get, r.set);
-        y += kSwitchCardHeight + 4;
     }
     sameSize(hints, 24, 18);
-
-    {
-        SceneObject* c = box(m, "Analytics", {0, 1}, {0, 1}, {0, 1}, {kLeftX, -572}, {kPanelSize.x - 2 * kLeftX, 96});
-        picture(c, "Images/parents/card", kPink, false, kCardSlice);
-        text(box(c, "Label", {0, 0}, {0, 1}, {0, 0.5f}, {24, 0}, {380, -12}), term("parents_section_data"), 28, true,
-             TextAnchor::MiddleLeft);
-        text(box(c, "SwitchLabel", {0.5f, 0}, {0.5f, 1}, {1, 0.5f}, {130, 0}, {300, -12}), term("parents_analytics"),
-             26, false, TextAnchor::MiddleRight);
-        toggleSwitch(
-            at(c, "Switch", {0.5f, 0.5f}, {200, 0}, {112, 64}), [] { return !ParentSettings::analyticsOff(); },
-            [](bool on) { ParentSettings::setAnalyticsOff(!on); });
-        SceneObject* more = at(c, "DataButton", {1, 0.5f}, {-20, 0}, {300, 80});
-        button(
-            more, "Images/parents/pill", [this] { ShowData(true); }, kPillSlice);
-        text(box(more, "Text", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 4}, {-40, -16}), term("parents_data_button"), 28, true,
-             TextAnchor::MiddleCenter, kWhite);
-    }
 }
 
 void ParentsPage::buildData(SceneObject* panel) {
@@ -298,7 +317,7 @@ void ParentsPage::buildData(SceneObject* panel) {
     };
     float y = 136;
     for (const auto& k : kinds) {
-        SceneObject* c = card(d, k.name, kLeftX, y, 142, k.tint);
+        SceneObject* c = cardAt(d, k.name, kLeftX, y, 142, k.tint);
         text(box(c, "Text", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -24}), term(k.key, k.where), 24, false,
              TextAnchor::MiddleLeft);
         y += 150;
@@ -306,7 +325,7 @@ void ParentsPage::buildData(SceneObject* panel) {
 
     text(box(d, "RecordsHeading", {0, 1}, {0, 1}, {0, 1}, {kRightX + 8, -90}, {kColumnWidth, 40}),
          term("parents_data_recent"), 30, true, TextAnchor::MiddleLeft);
-    SceneObject* records = card(d, "Records", kRightX, 136, 300, kGreen);
+    SceneObject* records = cardAt(d, "Records", kRightX, 136, 300, kGreen);
     for (int i = 0; i < kRecordsShown; ++i)
         text(box(records, "Line" + std::to_string(i), {0, 1}, {1, 1}, {0.5f, 1}, {0, -14.0f - i * 46.0f}, {-40, 44}),
              "", 24, false, TextAnchor::MiddleLeft);
@@ -314,20 +333,17 @@ void ParentsPage::buildData(SceneObject* panel) {
          TextAnchor::MiddleLeft);
     text(box(d, "PhotosPrivate", {0, 1}, {0, 1}, {0, 1}, {kLeftX + 8, -590}, {kColumnWidth, 60}),
          term("photos_private"), 24, false, TextAnchor::MiddleLeft);
-    SceneObject* idCard = card(d, "InstallIdCard", kRightX, 514, 96, kSky);
+    SceneObject* idCard = cardAt(d, "InstallIdCard", kRightX, 514, 96, kSky);
     text(box(idCard, "InstallId", {0, 0}, {0, 1}, {0, 0.5f}, {24, 0}, {240, -12}), "", 24, false,
          TextAnchor::MiddleLeft);
-    SceneObject* reset = at(idCard, "ResetId", {1, 0.5f}, {-16, 0}, {300, 76});
-    button(
-        reset, "Images/parents/pill_coral",
+    pill(
+        idCard, "ResetId", {1, 0.5f}, {-16, 0}, {300, 76}, term("parents_reset_id"),
         [this] {
             Kestrova::Util::KVLogSender::ResetInstallId();
             refreshData();
             if (auto* w = textOf(data_, "Waiting")) w->setText(term("parents_reset_done"));
         },
-        kPillSlice);
-    text(box(reset, "Text", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 4}, {-40, -16}), term("parents_reset_id"), 26, true,
-         TextAnchor::MiddleCenter, kWhite);
+        "Images/parents/pill_coral");
 }
 
 void ParentsPage::ShowData(bool show) {

@@ -10,7 +10,8 @@
 //
 // Object names, for tests and automation (below "ParentsPage/Panel"):
 //   Close, Main/..., Data/...; a row is Main/<Row> with children Minus, Value, Plus, Switch
-//   (Rows: Music, Effects, PlayTime, CalmMotion, LeftHand, TapToPlace, HelpingHand, Analytics),
+//   (Rows: Music, Effects, PlayTime, Analytics, SwitchPlay, CalmMotion, LeftHand, TapToPlace,
+//   HelpingHand),
 //   Main/Analytics/DataButton opens Data; Data/Back, Data/Records (one text line per record),
 //   Data/Waiting, Data/InstallId, Data/ResetId.
 #include <cstdint>

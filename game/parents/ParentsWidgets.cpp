@@ -85,6 +85,15 @@ void button(eng::SceneObject* obj, const std::string& path, std::function<void()
     });
 }
 
+eng::SceneObject* pill(eng::SceneObject* parent, const std::string& name, eng::Vec2 where, eng::Vec2 position,
+                       eng::Vec2 size, const std::string& label, std::function<void()> onClick, const char* path) {
+    eng::SceneObject* b = at(parent, name, where, position, size);
+    button(b, path, std::move(onClick), kPillSlice);
+    text(box(b, "Text", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 4}, {-32, -16}), label, 28, true,
+         eng::TextAnchor::MiddleCenter, kWhite);
+    return b;
+}
+
 void showSwitch(eng::SceneObject* obj, bool on) {
     if (!obj) return;
     if (auto* img = obj->getComponent<eng::Image>())

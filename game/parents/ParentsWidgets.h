@@ -48,6 +48,10 @@ void sameSize(const std::vector<eng::Text*>& texts, float maxSize, float minSize
 // The object becomes a button with `path` as its picture; a press plays kClickSound first.
 void button(eng::SceneObject* obj, const std::string& path, std::function<void()> onClick,
             std::vector<float> slice = {});
+// A pill button centred on a point of the parent (as `at` places it), its label in white.
+eng::SceneObject* pill(eng::SceneObject* parent, const std::string& name, eng::Vec2 where, eng::Vec2 position,
+                       eng::Vec2 size, const std::string& label, std::function<void()> onClick,
+                       const char* picture = "Images/parents/pill");
 // An on/off switch picture on a button showing get(); a press calls set(!get()) and shows the
 // result (so a switch always turns from what the setting is now, whoever changed it).
 void toggleSwitch(eng::SceneObject* obj, std::function<bool()> get, std::function<void(bool)> set);

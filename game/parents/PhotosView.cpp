@@ -48,17 +48,6 @@ std::shared_ptr<eng::Texture> textureOf(const game::photos::RgbaPicture& p) {
     return eng::Texture::fromSurface(s, 1.0f);
 }
 
-// A pill button with a label.
-SceneObject* pill(SceneObject* parent, const std::string& name, Vec2 where, Vec2 pos, Vec2 size,
-                  const std::string& label, std::function<void()> onClick,
-                  const char* picture = "Images/parents/pill") {
-    SceneObject* b = at(parent, name, where, pos, size);
-    button(b, picture, std::move(onClick), kPillSlice);
-    text(box(b, "Text", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 4}, {-32, -16}), label, 28, true, TextAnchor::MiddleCenter,
-         kWhite);
-    return b;
-}
-
 // A rectangle of the preview, from its top-left corner (y down), in preview units.
 void place(SceneObject* o, double x, double y, double w, double h) {
     if (!o) return;
@@ -97,7 +86,7 @@ void PhotosView::build(SceneObject* panel, SceneObject* mainView) {
     main_ = mainView;
     if (main_)
         pill(
-            main_, "PhotosButton", {0, 1}, {170, -52}, {280, 76}, term("photos_section"), [this] { Show(true); },
+            main_, "PhotosButton", {0, 1}, {32, -16}, {250, 72}, term("photos_section"), [this] { Show(true); },
             "Images/parents/pill_coral");
     view_ = fill(object(), "View");
     (void)panel;

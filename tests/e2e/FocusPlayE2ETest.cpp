@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/AutomationClient.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessEngine.h"
 
 using json = nlohmann::json;
@@ -191,7 +192,7 @@ TEST_P(FocusPlayE2ETest, OneSwitchAlonePlaysFromTheThemeMenuToTheNextTheme) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Puzzles, FocusPlayE2ETest, ::testing::ValuesIn(kPuzzles),
-                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.puzzle); });
+                         testsupport::NameFrom<&Case::puzzle>{});
 
 TEST(FocusGamepadE2ETest, ControllerDrivesTheMainMenuIntoAPuzzleAndBack) {
     testsupport::TempDir data;

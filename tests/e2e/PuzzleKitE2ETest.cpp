@@ -5,10 +5,12 @@
 // loading screen.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/AutomationClient.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessEngine.h"
 
 using json = nlohmann::json;
@@ -63,6 +65,8 @@ const Game kGames[] = {
      false},
 };
 
+void PrintTo(const Game& g, std::ostream* os) { *os << g.piece; }
+
 bool has(const json& o, const std::string& component) {
     for (auto& c : o["components"])
         if (c == component) return true;
@@ -96,8 +100,7 @@ struct PuzzleKitE2ETest : ::testing::TestWithParam<Game> {};
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Games, PuzzleKitE2ETest, ::testing::ValuesIn(kGames),
-                         [](const auto& info) { return std::string(info.param.piece); });
+INSTANTIATE_TEST_SUITE_P(Games, PuzzleKitE2ETest, ::testing::ValuesIn(kGames), testsupport::NameFrom<&Game::piece>{});
 
 TEST_P(PuzzleKitE2ETest, ATapIsNoWrongDropAndHomeLeavesForTheThemeMenuItsOwnWay) {
     const Game& g = GetParam();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -14,7 +15,10 @@
 #include "engine/core/World.h"
 #include "engine/data/Preferences.h"
 #include "engine/input/Input.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Text.h"
 #include "game/base/OutgoingRecords.h"
 #include "game/base/ParentSettings.h"
@@ -112,6 +116,26 @@ bool inside(const eng::Rect& inner, const eng::Rect& outer) {
            inner.y + inner.h <= outer.y + outer.h + 0.5f;
 }
 
+// What a parent reads and presses on the main view, the title row included: every text and button.
+std::vector<eng::SceneObject*> pageItems(eng::SceneObject* panel) {
+    std::vector<eng::SceneObject*> items;
+    std::function<void(eng::SceneObject*)> walk = [&](eng::SceneObject* o) {
+        if (!o->activeInHierarchy()) return;
+        auto* t = o->getComponent<eng::Text>();
+        if (o->getComponent<eng::Button>() || (t && !t->text.empty())) items.push_back(o);
+        for (eng::SceneObject* c : o->children()) walk(c);
+    };
+    walk(panel);
+    return items;
+}
+
+// The text as drawn lies inside its rectangle on screen (a best-fit text that cannot shrink far
+// enough is drawn at its smallest size and spills over).
+bool fitsAsDrawn(const eng::Text& t, const eng::Rect& onScreen) {
+    const auto& shown = t.renderedTexture();
+    return shown && shown->width() <= onScreen.w + 1 && shown->height() <= onScreen.h + 1;
+}
+
 }  // namespace
 
 TEST(ParentsPageTest, EveryControlIsOnScreenAndWritesItsSettingAtEachShape) {
@@ -174,6 +198,52 @@ TEST(ParentsPageTest, RowHintsShareOneSizeAndKeepClearOfTheirCardsInEveryLanguag
             EXPECT_GE(card->y + card->h - (hint->y + hint->h), 10.0f) << "clear of the card's bottom edge";
         }
     }
+}
+
+TEST(ParentsPageTest, EveryHeadingLabelAndControlHasItsOwnRoomInEveryLanguageAtEachShape) {
+    using plat::SystemLanguage;
+    const std::pair<int, int> shapes[] = {{1024, 768}, {1280, 720}, {1560, 720}};
+    for (SystemLanguage lang : {SystemLanguage::English, SystemLanguage::Spanish, SystemLanguage::Portuguese,
+                                SystemLanguage::Korean, SystemLanguage::Japanese, SystemLanguage::ChineseSimplified})
+        for (auto [w, hgt] : shapes) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(lang)) + " at " + std::to_string(w) + "x" +
+                         std::to_string(hgt));
+            Page page(w, hgt, lang);
+            const float scale = std::min(w / 1280.0f, hgt / 720.0f);
+            auto& engine = page.h.engine();
+            const std::vector<eng::SceneObject*> items = pageItems(page.find(""));
+            ASSERT_GT(items.size(), 30u);
+            for (size_t i = 0; i < items.size(); ++i) {
+                eng::SceneObject* a = items[i];
+                const std::string name = a->path();
+                auto ra = engine.screenRectOf(a);
+                ASSERT_TRUE(ra) << name;
+                if (a->getComponent<eng::Button>()) {
+                    EXPECT_GE(std::min(ra->w, ra->h), 64 * scale - 0.5f) << name << ": a finger's size";
+                }
+                if (auto* t = a->getComponent<eng::Text>()) {
+                    EXPECT_TRUE(fitsAsDrawn(*t, *ra)) << name << ": \"" << t->text << "\" spills over";
+                    EXPECT_GE(t->renderedPixelSize(), std::floor(18 * scale)) << name << ": readable";
+                }
+                for (size_t j = i + 1; j < items.size(); ++j) {
+                    eng::SceneObject* b = items[j];
+                    if (a->isChildOf(b) || b->isChildOf(a)) continue;  // a pill's own label
+                    auto rb = engine.screenRectOf(b);
+                    ASSERT_TRUE(rb);
+                    const float dx = std::min(ra->x + ra->w, rb->x + rb->w) - std::max(ra->x, rb->x);
+                    const float dy = std::min(ra->y + ra->h, rb->y + rb->h) - std::max(ra->y, rb->y);
+                    EXPECT_FALSE(dx > 0.5f && dy > 0.5f) << name << " and " << b->path() << " share room";
+                }
+            }
+            // The keyboard reaches every control, reading the page from its top-left corner.
+            const auto order = eng::Focus::candidates();
+            ASSERT_FALSE(order.empty());
+            EXPECT_EQ(order.front(), page.find("Main/PhotosButton"));
+            for (eng::SceneObject* o : items)
+                if (o->getComponent<eng::Button>()) {
+                    EXPECT_NE(std::find(order.begin(), order.end(), o), order.end()) << o->path() << ": no focus";
+                }
+        }
 }
 
 TEST(ParentsPageTest, SwitchesShowSettingsChangedElsewhereAndTheBackKeyClosesThePage) {

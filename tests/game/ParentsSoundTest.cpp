@@ -1,7 +1,7 @@
 // The parents' music and effects volumes and mutes, as the headless sound backend receives them.
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <ostream>
 #include <string>
 
 #include "engine/audio/Audio.h"
@@ -10,6 +10,7 @@
 #include "engine/resources/Resources.h"
 #include "game/base/ParentSettings.h"
 #include "game/services/KVSoundManager.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/Wav.h"
 
@@ -66,6 +67,8 @@ const VolumeCase kCases[] = {
     {"out of range clamps", 7.0f, false, -3.0f, false, 1.0f, 0.0f},
 };
 
+void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.what; }
+
 void apply(const VolumeCase& c) {
     ParentSettings::setMusicVolume(c.music);
     ParentSettings::setMusicMuted(c.musicMuted);
@@ -106,12 +109,7 @@ TEST_P(ParentsVolumeTest, ReachesPlayingAndNewSoundsAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parents, ParentsVolumeTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<VolumeCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
-                         });
+                         testsupport::NameFrom<&VolumeCase::what>{});
 
 TEST_F(ParentsSoundTest, BackToTheDefaultsRestoresWhatTheGameAsked) {
     sm->PlayBGM("Sounds/music_a");

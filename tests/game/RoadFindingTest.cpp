@@ -17,8 +17,10 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Image.h"
 #include "game/base/GameData.h"
+#include "game/games/common/FocusPlay.h"
 #include "game/games/common/Pieces.h"
 #include "game/games/common/ThemeGuard.h"
 #include "game/games/roadfinding/FindingRoad.h"
@@ -318,6 +320,39 @@ TEST_F(RoadTest, ATappedTileGoesBackQuietlyAndTheKitCarriesATileToItsGap) {
     EXPECT_EQ(m->correctCnt, 1);
     EXPECT_FALSE(gap->PlaceOpen()) << "a filled gap takes no other tile";
     EXPECT_EQ(kit::Pickable().size(), 2u);
+}
+
+// The keyboard's ring round a gap marks the whole gap, as large as the held tile hovering over it
+// (the gap's answer area is a small box in the middle), and that box alone still judges a drop.
+TEST_F(RoadTest, TheFocusRingRoundAGapIsAsLargeAsItsTile) {
+    kit::FocusPlay::Install();
+    auto tabTo = [this](SceneObject* target) {
+        for (int i = 0; i < 20 && eng::Focus::focused() != target; ++i) h.pressKey(eng::Key::Tab);
+        return eng::Focus::focused() == target;
+    };
+    open("1", 1);
+    playIntro();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TilePuzzle* tile = chosen(i);
+        SceneObject* gap = kit::RightPlace(*tile)->PlaceObject();
+        ASSERT_TRUE(tabTo(tile->object()));  // picked up with the keyboard
+        h.pressKey(eng::Key::Return);
+        ASSERT_EQ(kit::Held(), tile);
+        ASSERT_TRUE(tabTo(gap));
+        h.step(30);  // the ring glides there
+        auto ring = eng::Focus::focusedRect();
+        auto shown = h.engine().screenRectOf(tile->object());
+        ASSERT_TRUE(ring && shown);
+        EXPECT_GE(ring->w, shown->w - 2) << "the held tile hovers over the gap inside the ring";
+        EXPECT_GE(ring->h, shown->h - 2);
+        EXPECT_NEAR(ring->center().x, shown->center().x, shown->w / 4);
+        EXPECT_NEAR(ring->center().y, shown->center().y, shown->h / 4);
+        EXPECT_LE(gap->getComponent<eng::BoxCollider2D>()->localSize().x, 30.5f) << "the answer area stays small";
+        h.pressKey(eng::Key::Return);
+        h.step(30);
+    }
+    EXPECT_EQ(m->correctCnt, 3) << "each tile put on its own gap went in";
 }
 
 TEST_F(RoadTest, ACorrectDropStaysCannotBePickedAndTheThirdEndsTheGame) {

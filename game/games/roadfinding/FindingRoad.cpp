@@ -81,7 +81,10 @@ void FindingRoad::ChoiceObj() {
         for (auto* tile : choiceObjs) {
             if (area->name().find(withoutRoad(tile->name())) == std::string::npos) continue;
             choiceQuizBox.push_back(area);
-            if (box) box->SetIdx(tile->getComponent<TilePuzzle>()->GetIdx());
+            if (box) {
+                box->SetIdx(tile->getComponent<TilePuzzle>()->GetIdx());
+                box->SetTile(*tile->getComponent<TilePuzzle>());
+            }
             break;
         }
     }

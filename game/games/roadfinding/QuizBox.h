@@ -11,6 +11,9 @@ public:
 
     void reflect(eng::Fields& f) override;
     void SetIdx(int i) { idx = i; }
+    // The tile that belongs here: the box's rectangle takes the tile's size as laid in the gap, so
+    // the focus ring round this place marks the whole gap; the trigger area keeps its small box.
+    void SetTile(const kit::Piece& tile);
     int GetIdx() const { return idx; }
 
     // kit::Place: open while no chosen tile has been placed here.
