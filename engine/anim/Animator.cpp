@@ -388,7 +388,8 @@ void Animator::evaluate(float dt) {
         const auto& s = controller->layers[static_cast<size_t>(l)].states[static_cast<size_t>(L.state)];
         if (!s.clip) continue;
         LayerRun& run = layers_[static_cast<size_t>(l)];
-        if (s.clip->loop && gLoopPoseRate > 0) {
+        const bool idleClock = (s.clip->loop || s.idleMotion) && gLoopPoseRate > 0;
+        if (idleClock) {
             auto tick = static_cast<int64_t>(std::floor(Time::unscaledTime() * gLoopPoseRate));
             if (run.poseState == run.state && run.poseTick == tick && run.seconds >= run.poseSeconds) continue;
             run.poseTick = tick;
@@ -396,9 +397,9 @@ void Animator::evaluate(float dt) {
         run.poseState = run.state;
         run.poseSeconds = run.seconds;
         float t = s.clip->clipTime(L.seconds);
-        // On the rate's grid of clip time: every cycle shows the same poses (and sizes, whose
-        // scaled copies the renderer keeps).
-        if (s.clip->loop && gLoopPoseRate > 0) t = std::round(t * gLoopPoseRate) / gLoopPoseRate;
+        // On the rate's grid of clip time: every cycle (and every play of an idle motion) shows
+        // the same poses, and sizes, whose scaled copies the renderer keeps.
+        if (idleClock) t = std::round(t * gLoopPoseRate) / gLoopPoseRate;
         s.clip->apply(object(), t);
         // A clip may switch this animator's own object off; its state was reset then.
         if (!isActiveAndEnabled()) break;

@@ -68,9 +68,10 @@ public:
     // Poses of looping states (idle sways, pulsing glows: slow, repeating motions) written at most
     // this many times a second of real time, all animators on one shared clock, so a scene whose
     // only motion is idle is redrawn that often rather than every frame. 0 (the default, and
-    // headless): every step. Entering a state, a jump back in time and other clips write at once.
-    // The pose written is the clip's at its time rounded to the rate's grid, so each cycle of
-    // a loop shows the same poses.
+    // headless): every step. States marked as idle motions (AnimStateDef::idleMotion) follow the
+    // same clock with one-shot clips. Entering a state, a jump back in time and other clips write
+    // at once. The pose written is the clip's at its time rounded to the rate's grid, so each
+    // cycle of a loop shows the same poses.
     static void setLoopPoseRate(float perSecond);
     static float loopPoseRate();
 

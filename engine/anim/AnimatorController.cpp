@@ -179,6 +179,7 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const Json& j, 
             s.fullPathHash = Animator::stringToHash(layer.name + "." + s.name);
             s.tagHash = Animator::stringToHash(text(sj, "tag"));
             s.speed = number(sj, "speed", 1);
+            s.idleMotion = flag(sj, "idleMotion", false);
             if (sj.contains("clip")) {
                 const Json& cj = sj["clip"];
                 if (cj.is_string()) {
