@@ -337,10 +337,19 @@ bool Animator::exitTimeReached(const AnimTransition& t, int layer, float prevSec
 
 namespace {
 float gLoopPoseRate = 0;
-}
+uint64_t gIdlePoses = 0;
+}  // namespace
 
 void Animator::setLoopPoseRate(float perSecond) { gLoopPoseRate = std::max(0.0f, perSecond); }
 float Animator::loopPoseRate() { return gLoopPoseRate; }
+uint64_t Animator::idlePosesWritten() { return gIdlePoses; }
+
+std::optional<double> Animator::secondsToNextIdlePose(double unscaledNow) {
+    if (gLoopPoseRate <= 0) return std::nullopt;
+    // The same tick as evaluate() takes: floor(time x rate).
+    double next = (std::floor(unscaledNow * gLoopPoseRate) + 1) / gLoopPoseRate;
+    return std::max(0.0, next - unscaledNow);
+}
 
 void Animator::evaluate(float dt) {
     ensureRuntime();
@@ -393,6 +402,7 @@ void Animator::evaluate(float dt) {
             auto tick = static_cast<int64_t>(std::floor(Time::unscaledTime() * gLoopPoseRate));
             if (run.poseState == run.state && run.poseTick == tick && run.seconds >= run.poseSeconds) continue;
             run.poseTick = tick;
+            ++gIdlePoses;
         }
         run.poseState = run.state;
         run.poseSeconds = run.seconds;

@@ -33,6 +33,7 @@
 // Unknown names are logged (once per animator and name) and ignored; reads give false / 0.
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -74,6 +75,11 @@ public:
     // cycle of a loop shows the same poses.
     static void setLoopPoseRate(float perSecond);
     static float loopPoseRate();
+    // Poses written on that clock since start-up (all animators): the frame loop tells from it
+    // whether a frame drew idle motion.
+    static uint64_t idlePosesWritten();
+    // Seconds of unscaled time from `unscaledNow` to the clock's next tick (none at rate 0).
+    static std::optional<double> secondsToNextIdlePose(double unscaledNow);
 
     void reflect(Fields& f) override;
     // Replaces the controller and starts its default states with default parameters.

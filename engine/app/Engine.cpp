@@ -437,11 +437,15 @@ void Engine::drawChanges() {
     Renderer& r = impl_->renderer;
     const DrawList& list = impl_->stillUnderVeil.shown(impl_->drawList, r.width(), r.height());
     std::vector<Rect> areas = impl_->frameDiff.update(list, r.width(), r.height());
+    const uint64_t idlePoses = Animator::idlePosesWritten();
+    const bool posed = idlePoses != idlePosesSeen_;
+    idlePosesSeen_ = idlePoses;
     if (areas.empty()) {
         ++stillFrames_;
         return;
     }
     stillFrames_ = 0;
+    idlePacedDraw_ = posed;
     ++drawnFrames_;
     if (impl_->partialRedraw) r.widenForExactCopies(list, areas);
     bool whole = !impl_->partialRedraw || (areas.size() == 1 && areas[0].x <= 0 && areas[0].y <= 0 &&
@@ -468,10 +472,20 @@ void Engine::sleepWhileIdle() {
     constexpr int kStillFramesBeforeSleep = 3;
     bool keepAwake = awake_;
     awake_ = false;
-    if (keepAwake || stillFrames_ < kStillFramesBeforeSleep || !impl_->sdlVideo) return;
+    // Only idle motion moves (the last drawn frame wrote poses of the idle clock, the frame after
+    // it drew nothing): nothing changes before the clock's next tick, so the loop waits for it
+    // instead of running the frames between.
+    const bool idlePaced = stillFrames_ >= 1 && idlePacedDraw_;
+    if (keepAwake || (stillFrames_ < kStillFramesBeforeSleep && !idlePaced) || !impl_->sdlVideo) return;
     if (SceneManager::busy()) return;
     if (impl_->automation && impl_->automation->busy()) return;
     double wait = kIdleTick / 1000.0;
+    if (stillFrames_ < kStillFramesBeforeSleep) {
+        // Just past the tick (1 ms), measured from this frame's start, the clock's time.
+        const double sinceFrame =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - impl_->lastFrame).count();
+        if (auto next = Animator::secondsToNextIdlePose(Time::unscaledTime())) wait = *next - sinceFrame + 0.001;
+    }
     if (auto due = impl_->routines->secondsToNextTimedWait()) wait = std::min(wait, *due);
     int ms = static_cast<int>(wait * 1000.0);
     if (ms <= 0) return;

@@ -140,7 +140,9 @@ private:
     int exitCode_ = 0;
     uint64_t frame_ = 0;
     uint64_t drawnFrames_ = 0;
-    int stillFrames_ = 0;  // window frames in a row that drew nothing
+    int stillFrames_ = 0;         // window frames in a row that drew nothing
+    uint64_t idlePosesSeen_ = 0;  // Animator::idlePosesWritten() at the last window frame
+    bool idlePacedDraw_ = false;  // the last window frame that drew wrote poses of the idle clock
     bool awake_ = false;
     bool inputThisFrame_ = false;  // this window frame took a touch, a click or a key
     std::mt19937_64 rng_;
