@@ -131,7 +131,8 @@ struct Engine::Impl {
     StillUnderVeil stillUnderVeil;  // window frames: what a steady dim covers holds still
     bool partialRedraw = false;     // the window's renderer keeps its pixels between frames
     std::chrono::steady_clock::time_point lastFrame;
-    std::unique_ptr<Automation> automation;  // automation: off unless config_.automationPort >= 0
+    std::chrono::steady_clock::time_point lastDrawn;  // the last window frame that drew
+    std::unique_ptr<Automation> automation;           // automation: off unless config_.automationPort >= 0
 };
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), impl_(std::make_unique<Impl>()) {
@@ -446,6 +447,7 @@ void Engine::drawChanges() {
     }
     stillFrames_ = 0;
     idlePacedDraw_ = posed;
+    impl_->lastDrawn = std::chrono::steady_clock::now();
     ++drawnFrames_;
     if (impl_->partialRedraw) r.widenForExactCopies(list, areas);
     bool whole = !impl_->partialRedraw || (areas.size() == 1 && areas[0].x <= 0 && areas[0].y <= 0 &&
@@ -468,6 +470,7 @@ void Engine::wakeWindowLoop() {
 }
 
 void Engine::sleepWhileIdle() {
+    using clock = std::chrono::steady_clock;
     // A few still frames first: a change that comes every other frame (a slow video) keeps the pace.
     constexpr int kStillFramesBeforeSleep = 3;
     bool keepAwake = awake_;
@@ -479,11 +482,12 @@ void Engine::sleepWhileIdle() {
     if (keepAwake || (stillFrames_ < kStillFramesBeforeSleep && !idlePaced) || !impl_->sdlVideo) return;
     if (SceneManager::busy()) return;
     if (impl_->automation && impl_->automation->busy()) return;
-    double wait = kIdleTick / 1000.0;
+    // Still for a while: what polls (an update's timer, a kit's answer) waits a little longer.
+    const bool longStill = clock::now() - impl_->lastDrawn >= std::chrono::seconds(kLongIdleAfter);
+    double wait = (longStill ? kLongIdleTick : kIdleTick) / 1000.0;
     if (stillFrames_ < kStillFramesBeforeSleep) {
         // Just past the tick (1 ms), measured from this frame's start, the clock's time.
-        const double sinceFrame =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - impl_->lastFrame).count();
+        const double sinceFrame = std::chrono::duration<double>(clock::now() - impl_->lastFrame).count();
         if (auto next = Animator::secondsToNextIdlePose(Time::unscaledTime())) wait = *next - sinceFrame + 0.001;
     }
     if (auto due = impl_->routines->secondsToNextTimedWait()) wait = std::min(wait, *due);
