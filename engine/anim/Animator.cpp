@@ -398,8 +398,9 @@ void Animator::evaluate(float dt) {
         if (!s.clip) continue;
         LayerRun& run = layers_[static_cast<size_t>(l)];
         const bool idleClock = (s.clip->loop || s.idleMotion) && gLoopPoseRate > 0;
+        const float rate = s.poseRate > 0 ? std::min(s.poseRate, gLoopPoseRate) : gLoopPoseRate;
         if (idleClock) {
-            auto tick = static_cast<int64_t>(std::floor(Time::unscaledTime() * gLoopPoseRate));
+            auto tick = static_cast<int64_t>(std::floor(Time::unscaledTime() * rate));
             if (run.poseState == run.state && run.poseTick == tick && run.seconds >= run.poseSeconds) continue;
             run.poseTick = tick;
             ++gIdlePoses;
@@ -409,7 +410,7 @@ void Animator::evaluate(float dt) {
         float t = s.clip->clipTime(L.seconds);
         // On the rate's grid of clip time: every cycle (and every play of an idle motion) shows
         // the same poses, and sizes, whose scaled copies the renderer keeps.
-        if (idleClock) t = std::round(t * gLoopPoseRate) / gLoopPoseRate;
+        if (idleClock) t = std::round(t * rate) / rate;
         s.clip->apply(object(), t);
         // A clip may switch this animator's own object off; its state was reset then.
         if (!isActiveAndEnabled()) break;

@@ -80,6 +80,9 @@ struct AnimStateDef {
     // now and then): even a one-shot clip then takes its poses from the idle clock, as loops do
     // (see Animator::setLoopPoseRate). JSON: "idleMotion": true.
     bool idleMotion = false;
+    // A slower pace for this state on the idle clock, in poses a second (0: the clock's own rate;
+    // never faster than it). A rate that divides the clock's keeps to its ticks. JSON: "poseRate".
+    float poseRate = 0;
     std::vector<int> transitions;  // indices into the layer's transitions, in file order
 };
 

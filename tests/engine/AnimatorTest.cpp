@@ -401,7 +401,8 @@ TEST_F(AnimTest, LoopingPosesChangeAtTheLoopPoseRateOthersEveryFrame) {
               {"states",
                {{{"name", "idle"}, {"clip", slide(2, 20, true)}},
                 {{"name", "once"}, {"clip", slide(2, 20, false)}},
-                {{"name", "peek"}, {"clip", slide(1, 20, false)}, {"idleMotion", true}}}},
+                {{"name", "peek"}, {"clip", slide(1, 20, false)}, {"idleMotion", true}},
+                {{"name", "sway"}, {"clip", slide(2, 20, true)}, {"poseRate", 10}}}},
               {"transitions", {{{"from", "idle"}, {"to", "once"}, {"conditions", {{{"param", "once"}}}}}}}}}}});
     struct Restore {
         ~Restore() { Animator::setLoopPoseRate(0); }
@@ -435,6 +436,12 @@ TEST_F(AnimTest, LoopingPosesChangeAtTheLoopPoseRateOthersEveryFrame) {
     EXPECT_LE(peeking, 11);
     h.step(40);
     EXPECT_EQ(body->localPosition().x, 20);
+    // A state's own slower rate: half the clock's ticks.
+    anim->play("sway", 0, 0);
+    h.step(1);
+    int swaying = changesOver(30);
+    EXPECT_GE(swaying, 4);
+    EXPECT_LE(swaying, 6);
     Animator::setLoopPoseRate(0);
     anim->play("idle", 0, 0);
     h.step(1);
