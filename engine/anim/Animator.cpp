@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/core/Frame.h"
@@ -337,12 +338,15 @@ bool Animator::exitTimeReached(const AnimTransition& t, int layer, float prevSec
 
 namespace {
 float gLoopPoseRate = 0;
-uint64_t gIdlePoses = 0;
+std::vector<Weak<SceneObject>> gIdlePosed;
 }  // namespace
 
-void Animator::setLoopPoseRate(float perSecond) { gLoopPoseRate = std::max(0.0f, perSecond); }
+void Animator::setLoopPoseRate(float perSecond) {
+    gLoopPoseRate = std::max(0.0f, perSecond);
+    gIdlePosed.clear();
+}
 float Animator::loopPoseRate() { return gLoopPoseRate; }
-uint64_t Animator::idlePosesWritten() { return gIdlePoses; }
+std::vector<Weak<SceneObject>> Animator::takeIdlePosed() { return std::exchange(gIdlePosed, {}); }
 
 std::optional<double> Animator::secondsToNextIdlePose(double unscaledNow) {
     if (gLoopPoseRate <= 0) return std::nullopt;
@@ -403,7 +407,7 @@ void Animator::evaluate(float dt) {
             auto tick = static_cast<int64_t>(std::floor(Time::unscaledTime() * rate));
             if (run.poseState == run.state && run.poseTick == tick && run.seconds >= run.poseSeconds) continue;
             run.poseTick = tick;
-            ++gIdlePoses;
+            if (gIdlePosed.empty() || gIdlePosed.back() != object()) gIdlePosed.emplace_back(object());
         }
         run.poseState = run.state;
         run.poseSeconds = run.seconds;

@@ -41,6 +41,7 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Component.h"
+#include "engine/core/Weak.h"
 
 namespace eng {
 
@@ -75,9 +76,9 @@ public:
     // cycle of a loop shows the same poses.
     static void setLoopPoseRate(float perSecond);
     static float loopPoseRate();
-    // Poses written on that clock since start-up (all animators): the frame loop tells from it
-    // whether a frame drew idle motion.
-    static uint64_t idlePosesWritten();
+    // The objects of the animators that wrote a pose on that clock since the last call (the frame
+    // loop asks once a frame, to tell whether what a frame drew was idle motion alone).
+    static std::vector<Weak<SceneObject>> takeIdlePosed();
     // Seconds of unscaled time from `unscaledNow` to the clock's next tick (none at rate 0).
     static std::optional<double> secondsToNextIdlePose(double unscaledNow);
 

@@ -146,8 +146,10 @@ private:
     uint64_t frame_ = 0;
     uint64_t drawnFrames_ = 0;
     int stillFrames_ = 0;         // window frames in a row that drew nothing
-    uint64_t idlePosesSeen_ = 0;  // Animator::idlePosesWritten() at the last window frame
     bool idlePacedDraw_ = false;  // the last window frame that drew wrote poses of the idle clock
+    bool idleOnlyDraw_ = false;   // ... and what it drew lay where those poses are or were
+    bool idleVerified_ = false;   // a still frame followed idle poses, and only idle poses drew since
+    int idleSkips_ = 0;           // frames after a tick slept through since that still frame
     bool awake_ = false;
     bool inputThisFrame_ = false;  // this window frame took a touch, a click or a key
     std::mt19937_64 rng_;
