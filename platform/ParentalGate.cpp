@@ -8,6 +8,7 @@
 #include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Weak.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/Texture.h"
@@ -188,10 +189,10 @@ public:
         showing = false;
     }
 
-    static ParentalGateView* find() {
-        eng::World* w = eng::World::current();
-        return w ? w->findObjectOfType<ParentalGateView>(true) : nullptr;
-    }
+    // Only build() makes one: found by its id, not by a walk over every object (touch handlers
+    // ask whether the gate is open in every frame).
+    static inline eng::Weak<ParentalGateView> made;
+    static ParentalGateView* find() { return made.get(); }
 
     static ParentalGateView* build();
 };
@@ -216,6 +217,7 @@ ParentalGateView* ParentalGateView::build() {
     // so the panel keeps clear of their corner buttons.
     scaler->screenMatchMode = eng::ScreenMatchMode::Expand;
     auto* v = root->addComponent<ParentalGateView>();
+    made = v;
     // An adult's task, answered with the keyboard's digits: no focus ring, no switch stepping.
     root->addComponent<eng::FocusBlocker>();
 

@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Weak.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/Texture.h"
@@ -71,10 +72,10 @@ public:
     // Before every game component, so the back key is answered here first.
     int executionOrder() const override { return -20000; }
 
-    static SystemDialogView* find() {
-        eng::World* w = eng::World::current();
-        return w ? w->findObjectOfType<SystemDialogView>(true) : nullptr;
-    }
+    // Only get() makes one: found by its id, not by a walk over every object (touch handlers ask
+    // whether a dialog is open in every frame).
+    static inline eng::Weak<SystemDialogView> made;
+    static SystemDialogView* find() { return made.get(); }
 
     static SystemDialogView* get() {
         if (auto* v = find()) return v;
@@ -92,6 +93,7 @@ public:
         eng::SceneObject* dim = rectChild("Dim", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
         dim->addComponent<eng::Image>()->color = {0, 0, 0, 0.45f};
         auto* v = root->addComponent<SystemDialogView>();
+        made = v;
         root->setActive(false);
         return v;
     }

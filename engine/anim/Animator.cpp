@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/core/Frame.h"
@@ -337,10 +338,22 @@ bool Animator::exitTimeReached(const AnimTransition& t, int layer, float prevSec
 
 namespace {
 float gLoopPoseRate = 0;
-}
+std::vector<Weak<SceneObject>> gIdlePosed;
+}  // namespace
 
-void Animator::setLoopPoseRate(float perSecond) { gLoopPoseRate = std::max(0.0f, perSecond); }
+void Animator::setLoopPoseRate(float perSecond) {
+    gLoopPoseRate = std::max(0.0f, perSecond);
+    gIdlePosed.clear();
+}
 float Animator::loopPoseRate() { return gLoopPoseRate; }
+std::vector<Weak<SceneObject>> Animator::takeIdlePosed() { return std::exchange(gIdlePosed, {}); }
+
+std::optional<double> Animator::secondsToNextIdlePose(double unscaledNow) {
+    if (gLoopPoseRate <= 0) return std::nullopt;
+    // The same tick as evaluate() takes: floor(time x rate).
+    double next = (std::floor(unscaledNow * gLoopPoseRate) + 1) / gLoopPoseRate;
+    return std::max(0.0, next - unscaledNow);
+}
 
 void Animator::evaluate(float dt) {
     ensureRuntime();
@@ -388,17 +401,20 @@ void Animator::evaluate(float dt) {
         const auto& s = controller->layers[static_cast<size_t>(l)].states[static_cast<size_t>(L.state)];
         if (!s.clip) continue;
         LayerRun& run = layers_[static_cast<size_t>(l)];
-        if (s.clip->loop && gLoopPoseRate > 0) {
-            auto tick = static_cast<int64_t>(std::floor(Time::unscaledTime() * gLoopPoseRate));
+        const bool idleClock = (s.clip->loop || s.idleMotion) && gLoopPoseRate > 0;
+        const float rate = s.poseRate > 0 ? std::min(s.poseRate, gLoopPoseRate) : gLoopPoseRate;
+        if (idleClock) {
+            auto tick = static_cast<int64_t>(std::floor(Time::unscaledTime() * rate));
             if (run.poseState == run.state && run.poseTick == tick && run.seconds >= run.poseSeconds) continue;
             run.poseTick = tick;
+            if (gIdlePosed.empty() || gIdlePosed.back() != object()) gIdlePosed.emplace_back(object());
         }
         run.poseState = run.state;
         run.poseSeconds = run.seconds;
         float t = s.clip->clipTime(L.seconds);
-        // On the rate's grid of clip time: every cycle shows the same poses (and sizes, whose
-        // scaled copies the renderer keeps).
-        if (s.clip->loop && gLoopPoseRate > 0) t = std::round(t * gLoopPoseRate) / gLoopPoseRate;
+        // On the rate's grid of clip time: every cycle (and every play of an idle motion) shows
+        // the same poses, and sizes, whose scaled copies the renderer keeps.
+        if (idleClock) t = std::round(t * rate) / rate;
         s.clip->apply(object(), t);
         // A clip may switch this animator's own object off; its state was reset then.
         if (!isActiveAndEnabled()) break;

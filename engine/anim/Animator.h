@@ -33,6 +33,7 @@
 // Unknown names are logged (once per animator and name) and ignored; reads give false / 0.
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Component.h"
+#include "engine/core/Weak.h"
 
 namespace eng {
 
@@ -68,11 +70,17 @@ public:
     // Poses of looping states (idle sways, pulsing glows: slow, repeating motions) written at most
     // this many times a second of real time, all animators on one shared clock, so a scene whose
     // only motion is idle is redrawn that often rather than every frame. 0 (the default, and
-    // headless): every step. Entering a state, a jump back in time and other clips write at once.
-    // The pose written is the clip's at its time rounded to the rate's grid, so each cycle of
-    // a loop shows the same poses.
+    // headless): every step. States marked as idle motions (AnimStateDef::idleMotion) follow the
+    // same clock with one-shot clips. Entering a state, a jump back in time and other clips write
+    // at once. The pose written is the clip's at its time rounded to the rate's grid, so each
+    // cycle of a loop shows the same poses.
     static void setLoopPoseRate(float perSecond);
     static float loopPoseRate();
+    // The objects of the animators that wrote a pose on that clock since the last call (the frame
+    // loop asks once a frame, to tell whether what a frame drew was idle motion alone).
+    static std::vector<Weak<SceneObject>> takeIdlePosed();
+    // Seconds of unscaled time from `unscaledNow` to the clock's next tick (none at rate 0).
+    static std::optional<double> secondsToNextIdlePose(double unscaledNow);
 
     void reflect(Fields& f) override;
     // Replaces the controller and starts its default states with default parameters.

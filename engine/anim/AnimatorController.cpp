@@ -1,5 +1,6 @@
 #include "engine/anim/AnimatorController.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -179,6 +180,8 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const Json& j, 
             s.fullPathHash = Animator::stringToHash(layer.name + "." + s.name);
             s.tagHash = Animator::stringToHash(text(sj, "tag"));
             s.speed = number(sj, "speed", 1);
+            s.idleMotion = flag(sj, "idleMotion", false);
+            s.poseRate = std::max(0.0f, number(sj, "poseRate", 0));
             if (sj.contains("clip")) {
                 const Json& cj = sj["clip"];
                 if (cj.is_string()) {

@@ -76,6 +76,13 @@ struct AnimStateDef {
     std::shared_ptr<AnimationClip> clip;  // may be null: an empty state
     float speed = 1;
     int speedParam = -1;
+    // A slow motion the scene plays on its own, not in answer to a touch (a character peeking out
+    // now and then): even a one-shot clip then takes its poses from the idle clock, as loops do
+    // (see Animator::setLoopPoseRate). JSON: "idleMotion": true.
+    bool idleMotion = false;
+    // A slower pace for this state on the idle clock, in poses a second (0: the clock's own rate;
+    // never faster than it). A rate that divides the clock's keeps to its ticks. JSON: "poseRate".
+    float poseRate = 0;
     std::vector<int> transitions;  // indices into the layer's transitions, in file order
 };
 

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "engine/core/Statics.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Weak.h"
 #include "engine/core/World.h"
 #include "engine/data/Files.h"
 #include "engine/data/Preferences.h"
@@ -118,6 +120,8 @@ struct Engine::Impl {
     StillUnderVeil stillUnderVeil;  // window frames: what a steady dim covers holds still
     bool partialRedraw = false;     // the window's renderer keeps its pixels between frames
     std::chrono::steady_clock::time_point lastFrame;
+    std::chrono::steady_clock::time_point lastDrawn;  // the last window frame that drew
+    std::vector<Rect> idleShown;             // where idle-posed objects were drawn in the last frame that posed them
     std::unique_ptr<Automation> automation;  // automation: off unless config_.automationPort >= 0
 };
 
@@ -392,6 +396,30 @@ void visitDraw(SceneObject* o, DrawList& list, std::map<const SceneObject*, Rect
 }
 }  // namespace
 
+namespace {
+// The bounds of what an object and everything below it drew in the last collected frame.
+std::optional<Rect> drawnUnder(const SceneObject* o, const std::map<const SceneObject*, Rect>& bounds) {
+    if (!o) return std::nullopt;
+    std::optional<Rect> out;
+    if (auto it = bounds.find(o); it != bounds.end()) out = it->second;
+    for (const SceneObject* k : o->children())
+        if (auto b = drawnUnder(k, bounds)) out = out ? unionOf(*out, *b) : *b;
+    return out;
+}
+
+// The area lies within the rectangles it meets, taken together (two pixels of slack for
+// rounding): what changed there is theirs alone.
+bool heldBy(const Rect& area, const std::vector<Rect>& rects) {
+    constexpr float kSlack = 2;
+    std::optional<Rect> met;
+    for (const Rect& r : rects)
+        if (r.x < area.x + area.w && area.x < r.x + r.w && r.y < area.y + area.h && area.y < r.y + r.h)
+            met = met ? unionOf(*met, r) : r;
+    return met && area.x >= met->x - kSlack && area.y >= met->y - kSlack &&
+           area.x + area.w <= met->x + met->w + kSlack && area.y + area.h <= met->y + met->h + kSlack;
+}
+}  // namespace
+
 void Engine::collectDraw() {
     DrawLayer base;
     if (Camera* cam = Camera::main()) base.worldToDraw = cam->worldToDraw();
@@ -406,11 +434,27 @@ void Engine::drawChanges() {
     Renderer& r = impl_->renderer;
     const DrawList& list = impl_->stillUnderVeil.shown(impl_->drawList, r.width(), r.height());
     std::vector<Rect> areas = impl_->frameDiff.update(list, r.width(), r.height());
+    // Where the objects that wrote idle poses this frame are drawn now, and were on screen before.
+    std::vector<Rect> idleNow;
+    for (const Weak<SceneObject>& o : Animator::takeIdlePosed())
+        if (auto b = drawnUnder(o.get(), impl_->drawnBounds)) idleNow.push_back(*b);
+    const bool posed = !idleNow.empty();
     if (areas.empty()) {
-        ++stillFrames_;
+        // Still right after a frame that drew idle poses: they were all that moved.
+        if (++stillFrames_ == 1 && idlePacedDraw_) {
+            idleVerified_ = true;
+            idleSkips_ = 0;
+        }
         return;
     }
     stillFrames_ = 0;
+    idlePacedDraw_ = posed;
+    idleOnlyDraw_ = posed && std::ranges::all_of(areas, [&](const Rect& a) {
+                        return heldBy(a, idleNow) || heldBy(a, impl_->idleShown);
+                    });
+    if (!idleOnlyDraw_) idleVerified_ = false;
+    if (posed) impl_->idleShown = std::move(idleNow);
+    impl_->lastDrawn = std::chrono::steady_clock::now();
     ++drawnFrames_;
     if (impl_->partialRedraw) r.widenForExactCopies(list, areas);
     bool whole = !impl_->partialRedraw || (areas.size() == 1 && areas[0].x <= 0 && areas[0].y <= 0 &&
@@ -433,17 +477,36 @@ void Engine::wakeWindowLoop() {
 }
 
 void Engine::sleepWhileIdle() {
+    using clock = std::chrono::steady_clock;
     // A few still frames first: a change that comes every other frame (a slow video) keeps the pace.
     constexpr int kStillFramesBeforeSleep = 3;
     bool keepAwake = awake_;
     awake_ = false;
-    if (keepAwake || stillFrames_ < kStillFramesBeforeSleep || !impl_->sdlVideo) return;
+    // Only idle motion moves: nothing changes before the idle clock's next tick, so the loop waits
+    // for it instead of running the frames between. So after a still frame that followed one that
+    // drew idle poses; and right after a frame that drew only idle poses (every area it drew lies
+    // where idle-posed objects are or were) once a still frame has shown that nothing else moves,
+    // running the frame after a tick again every kIdleSkips ticks to see that it stays so (an
+    // idle-posed object that also glides is found moving there). A frame that took a touch keeps
+    // the full pace: what answers it may start in the next one.
+    constexpr int kIdleSkips = 3;
+    const bool skip = stillFrames_ == 0 && idleOnlyDraw_ && idleVerified_ && idleSkips_ < kIdleSkips;
+    const bool idlePaced = !inputThisFrame_ && ((stillFrames_ >= 1 && idlePacedDraw_) || skip);
+    if (keepAwake || (stillFrames_ < kStillFramesBeforeSleep && !idlePaced) || !impl_->sdlVideo) return;
     if (SceneManager::busy()) return;
     if (impl_->automation && impl_->automation->busy()) return;
-    double wait = kIdleTick / 1000.0;
+    // Still for a while: what polls (an update's timer, a kit's answer) waits a little longer.
+    const bool longStill = clock::now() - impl_->lastDrawn >= std::chrono::seconds(kLongIdleAfter);
+    double wait = (longStill ? kLongIdleTick : kIdleTick) / 1000.0;
+    if (stillFrames_ < kStillFramesBeforeSleep) {
+        // Just past the tick (1 ms), measured from this frame's start, the clock's time.
+        const double sinceFrame = std::chrono::duration<double>(clock::now() - impl_->lastFrame).count();
+        if (auto next = Animator::secondsToNextIdlePose(Time::unscaledTime())) wait = *next - sinceFrame + 0.001;
+    }
     if (auto due = impl_->routines->secondsToNextTimedWait()) wait = std::min(wait, *due);
     int ms = static_cast<int>(wait * 1000.0);
     if (ms <= 0) return;
+    if (stillFrames_ == 0) ++idleSkips_;
     SDL_WaitEventTimeout(nullptr, ms);
 }
 

@@ -18,8 +18,10 @@
 //
 // In a window the loop runs at the target frame rate while the screen changes. Once a few frames
 // in a row changed nothing, it sleeps until an event arrives (input, window, Frame::wake()), the earliest
-// routine that waits for a time is due, or kIdleTick has passed (routines and updates that poll
-// a condition see it that late at most). Headless frames are never skipped or slept through.
+// routine that waits for a time is due, or kIdleTick has passed (kLongIdleTick once the screen
+// has been still for a second; routines and updates that poll a condition see it that late at
+// most). Where only idle motion moves, it waits for the idle clock's next tick. Headless frames are
+// never skipped or slept through.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -111,8 +113,11 @@ public:
     void stayAwake() override { awake_ = true; }
     // Frames the window actually drew (all of it or parts) since start-up.
     uint64_t drawnFrames() const { return drawnFrames_; }
-    // The longest sleep of an idle window loop, in milliseconds.
+    // The longest sleep of an idle window loop, in milliseconds; kLongIdleTick once nothing was
+    // drawn for kLongIdleAfter seconds (a still screen wakes half as often).
     static constexpr int kIdleTick = 50;
+    static constexpr int kLongIdleTick = 100;
+    static constexpr int kLongIdleAfter = 1;
     // In a window, the poses of looping animations (idle sways, pulsing glows) change this often
     // a second: slow repeating motions look the same, and a scene whose only motion is idle is
     // drawn a third as often (see Animator::setLoopPoseRate).
@@ -140,7 +145,11 @@ private:
     int exitCode_ = 0;
     uint64_t frame_ = 0;
     uint64_t drawnFrames_ = 0;
-    int stillFrames_ = 0;  // window frames in a row that drew nothing
+    int stillFrames_ = 0;         // window frames in a row that drew nothing
+    bool idlePacedDraw_ = false;  // the last window frame that drew wrote poses of the idle clock
+    bool idleOnlyDraw_ = false;   // ... and what it drew lay where those poses are or were
+    bool idleVerified_ = false;   // a still frame followed idle poses, and only idle poses drew since
+    int idleSkips_ = 0;           // frames after a tick slept through since that still frame
     bool awake_ = false;
     bool inputThisFrame_ = false;  // this window frame took a touch, a click or a key
     std::mt19937_64 rng_;

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/internal/CurlLib.h"
@@ -355,8 +356,11 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
 
     auto post = [&](const std::shared_ptr<WebJob>& job) {
         job->closeBodyFile();
-        std::lock_guard lock(channel->mutex);
-        channel->done.push_back(job);
+        {
+            std::lock_guard lock(channel->mutex);
+            channel->done.push_back(job);
+        }
+        eng::Frame::wake();  // a window loop asleep hands the answer over at once
     };
 
     for (;;) {

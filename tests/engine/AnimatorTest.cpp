@@ -392,14 +392,17 @@ TEST_F(AnimTest, BadDataIsLoggedAndNeverFiresAWrongTransition) {
 
 }  // namespace
 
-// In a window the poses of looping states change at the loop-pose rate on one clock shared by all
-// animators; other states, and a state just entered, move every frame.
+// In a window the poses of looping states and idle motions change at the loop-pose rate on one
+// clock shared by all animators; other states, and a state just entered, move every frame.
 TEST_F(AnimTest, LoopingPosesChangeAtTheLoopPoseRateOthersEveryFrame) {
     build({{"parameters", {{{"name", "once"}, {"type", "trigger"}}}},
            {"layers",
             {{{"defaultState", "idle"},
               {"states",
-               {{{"name", "idle"}, {"clip", slide(2, 20, true)}}, {{"name", "once"}, {"clip", slide(2, 20, false)}}}},
+               {{{"name", "idle"}, {"clip", slide(2, 20, true)}},
+                {{"name", "once"}, {"clip", slide(2, 20, false)}},
+                {{"name", "peek"}, {"clip", slide(1, 20, false)}, {"idleMotion", true}},
+                {{"name", "sway"}, {"clip", slide(2, 20, true)}, {"poseRate", 10}}}},
               {"transitions", {{{"from", "idle"}, {"to", "once"}, {"conditions", {{{"param", "once"}}}}}}}}}}});
     struct Restore {
         ~Restore() { Animator::setLoopPoseRate(0); }
@@ -424,6 +427,21 @@ TEST_F(AnimTest, LoopingPosesChangeAtTheLoopPoseRateOthersEveryFrame) {
     EXPECT_EQ(state(), "once");
     EXPECT_EQ(body->localPosition().x, 0) << "a state entered shows its first pose at once";
     EXPECT_EQ(changesOver(30), 30);
+    // A one-shot idle motion (one the scene plays on its own) keeps to the idle clock too, and
+    // still ends on its last pose.
+    anim->play("peek", 0, 0);
+    h.step(1);
+    int peeking = changesOver(30);
+    EXPECT_GE(peeking, 9);
+    EXPECT_LE(peeking, 11);
+    h.step(40);
+    EXPECT_EQ(body->localPosition().x, 20);
+    // A state's own slower rate: half the clock's ticks.
+    anim->play("sway", 0, 0);
+    h.step(1);
+    int swaying = changesOver(30);
+    EXPECT_GE(swaying, 4);
+    EXPECT_LE(swaying, 6);
     Animator::setLoopPoseRate(0);
     anim->play("idle", 0, 0);
     h.step(1);

@@ -380,17 +380,24 @@ private:
 
     // Cuts the copy into runs appended to runs_: its cells left out where clear or hidden, merged
     // along rows and then down columns of the same span.
+    // Only the cells that meet vis are looked at: the others are clear to the plan.
     void cutRuns(const CopyCells& c, const SDL_Rect& dst, const SDL_Rect& vis, bool fullAlpha) {
         open_.clear();
         rowKinds_.resize(static_cast<size_t>(c.cols()));
-        for (int cy = 0; cy < c.rows(); ++cy) {
-            for (int cx = 0; cx < c.cols(); ++cx)
+        const auto meeting = [](int from, int to, int origin, int count) {
+            const int first = std::clamp((from - origin) / kCell, 0, count);
+            return std::pair{first, std::clamp((to - origin + kCell - 1) / kCell, first, count)};
+        };
+        const auto [cx0, cx1] = meeting(std::max(vis.x, dst.x), vis.x + vis.w, dst.x, c.cols());
+        const auto [cy0, cy1] = meeting(std::max(vis.y, dst.y), vis.y + vis.h, dst.y, c.rows());
+        for (int cy = cy0; cy < cy1; ++cy) {
+            for (int cx = cx0; cx < cx1; ++cx)
                 rowKinds_[static_cast<size_t>(cx)] = cellKind(c, cx, cy, dst, vis, fullAlpha);
             nextOpen_.clear();
-            for (int cx = 0; cx < c.cols();) {
+            for (int cx = cx0; cx < cx1;) {
                 const uint8_t k = rowKinds_[static_cast<size_t>(cx)];
                 const int from = cx;
-                while (cx < c.cols() && rowKinds_[static_cast<size_t>(cx)] == k) ++cx;
+                while (cx < cx1 && rowKinds_[static_cast<size_t>(cx)] == k) ++cx;
                 if (k == CopyCells::kClear) continue;
                 const SDL_Rect r{from * kCell, cy * kCell, std::min(cx * kCell, c.width()) - from * kCell,
                                  std::min(kCell, c.height() - cy * kCell)};
