@@ -539,9 +539,11 @@ bool Texture::hasTransformedCopy(SDL_Renderer* renderer, const Vec2 quad[4], con
     if (!renderer || gpuOwner_ != renderer || !Renderer::isAlive(renderer, gpuGeneration_)) return false;
     const TransformedCopy key = transformedKey(quad, uv);
     for (const auto& t : transformed_)
-        if (t.texture && t.lastAsk + kTransformedKeptFrames > Time::frameCount() &&
-            std::memcmp(t.shape, key.shape, sizeof key.shape) == 0 && std::memcmp(t.uv, key.uv, sizeof key.uv) == 0)
+        if (t.texture && std::memcmp(t.shape, key.shape, sizeof key.shape) == 0 &&
+            std::memcmp(t.uv, key.uv, sizeof key.uv) == 0) {
+            t.promised = Time::frameCount();  // not let go while this frame is drawn
             return true;
+        }
     return false;
 }
 
@@ -636,21 +638,33 @@ SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 q
     }
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     copy->texture = made;
-    // Shapes not drawn in the last three frames are gone; a few stay, the least recently used let
-    // go first. A copy drawn in the last two frames stays (hasTransformedCopy promises it for the
-    // frame being drawn).
-    constexpr size_t kMaxTransformed = 8;
+    // Shapes not drawn for kCycleKeptFrames go. The others stay while the picture's copies hold
+    // no more than kCycleKeptPixels, the least recently drawn let go first: a sway drawn at the
+    // idle pose rate (every third frame, or fewer) comes back to the same shapes each cycle and is
+    // copied 1:1 from then on, and a copy drawn only when a change nearby reaches it (a tilted card
+    // under a bobbing character) is still there. A copy drawn in the last few frames, or promised
+    // for this frame by hasTransformedCopy, stays.
+    constexpr size_t kMaxTransformed = 48;
+    auto inUse = [&](const TransformedCopy& t) {
+        return t.texture == made || t.lastAsk + kTransformedKeptFrames >= frame || t.promised == frame;
+    };
     std::erase_if(transformed_, [&](TransformedCopy& t) {
-        bool stale = &t != copy && t.texture && t.lastAsk + kTransformedKeptFrames < frame;
+        bool stale = t.texture && !inUse(t) && t.lastAsk + kCycleKeptFrames < frame;
         if (stale) SDL_DestroyTexture(t.texture);
         return stale;
     });
-    while (transformed_.size() > kMaxTransformed) {
-        auto oldest =
-            std::min_element(transformed_.begin(), transformed_.end(),
-                             [](const TransformedCopy& a, const TransformedCopy& b) { return a.lastAsk < b.lastAsk; });
-        if (oldest->texture == made || oldest->lastAsk + kTransformedKeptFrames >= frame) break;
-        if (oldest->texture) SDL_DestroyTexture(oldest->texture);
+    int64_t held = 0;
+    for (const auto& t : transformed_)
+        if (t.texture) held += int64_t(t.w) * t.h;
+    while (held > kCycleKeptPixels || transformed_.size() > kMaxTransformed) {
+        auto oldest = transformed_.end();
+        for (auto it = transformed_.begin(); it != transformed_.end(); ++it)
+            if (!inUse(*it) && (oldest == transformed_.end() || it->lastAsk < oldest->lastAsk)) oldest = it;
+        if (oldest == transformed_.end()) break;
+        if (oldest->texture) {
+            held -= int64_t(oldest->w) * oldest->h;
+            SDL_DestroyTexture(oldest->texture);
+        }
         transformed_.erase(oldest);
     }
     for (auto& t : transformed_)

@@ -84,9 +84,8 @@ public:
     // Which cells of that copy are clear, see-through or opaque, and where it goes; null while
     // there is no such copy. Only looks, as sizedCopyCells().
     std::shared_ptr<const CopyCells> transformedCopyCells(const Vec2 quad[4], const Vec2 uv[4], SDL_Rect& at) const;
-    // True when `renderer` has a rasterized copy for this quad's shape and texture coordinates,
-    // drawn in the last two frames: it is kept through the current frame, so the quad is drawn
-    // from it, 1:1, wherever it lands.
+    // True when `renderer` has a rasterized copy for this quad's shape and texture coordinates: it
+    // is then kept through the current frame, so the quad is drawn from it, 1:1, wherever it lands.
     bool hasTransformedCopy(SDL_Renderer* renderer, const Vec2 quad[4], const Vec2 uv[4]) const;
     // Call after changing surface pixels.
     void markDirty();
@@ -159,10 +158,11 @@ private:
         int w = 0, h = 0;
         SDL_Texture* texture = nullptr;  // of gpuOwner_; null while only asked for
         uint64_t askSince = 0, lastAsk = 0;
+        mutable uint64_t promised = 0;  // the frame hasTransformedCopy last answered yes for it
         std::shared_ptr<const CopyCells> cells;
     };
     std::vector<TransformedCopy> transformed_;
-    static constexpr uint64_t kTransformedKeptFrames = 3;  // frames a copy not drawn is kept
+    static constexpr uint64_t kTransformedKeptFrames = 3;  // frames a copy not drawn is kept whatever it holds
     static TransformedCopy transformedKey(const Vec2 quad[4], const Vec2 uv[4]);
     uint64_t gpuDrawnFrame_ = 0;  // the frame gpuTexture() was last asked for
     double copiedAt_ = 0;         // real seconds of the last sized copy made
