@@ -165,7 +165,7 @@ SDL_Surface* loadRgba(const std::filesystem::path& file, int w, int h) {
 }  // namespace
 
 bool Texture::needsDecodeToDraw() const {
-    if (file_.empty() || decodeFailed_ || surface_ || ahead_ || gpu_ || half_ || !transformed_.empty()) return false;
+    if (file_.empty() || decodeFailed_ || surface_ || ahead_ || gpu_ || half_ || hasTurnedCopies()) return false;
     for (const auto& p : parts_)
         if (p.texture) return false;
     return true;
@@ -408,7 +408,7 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     // A picture seen for the first time (nothing of it on the renderer but copies made in this
     // frame, a new scene's) is copied at once: it must be decoded to be drawn anyway, and its copy
     // costs fewer bytes than its full size uploaded for one frame and let go the next.
-    const bool firstSight = !gpu_ && !half_ && transformed_.empty() &&
+    const bool firstSight = !gpu_ && !half_ && !hasTurnedCopies() &&
                             std::all_of(parts_.begin(), parts_.end(),
                                         [&](const SizedPart& p) { return !p.texture || p.askSince == frame; });
     if (!seenBefore && !besideCopy && !firstSight) return nullptr;  // not yet seen in two frames
@@ -524,6 +524,10 @@ std::shared_ptr<const CopyCells> Texture::transformedCopyCells(const Vec2 quad[4
     return nullptr;
 }
 
+bool Texture::hasTurnedCopies() const {
+    return std::any_of(transformed_.begin(), transformed_.end(), [](const TransformedCopy& t) { return t.texture; });
+}
+
 Texture::TransformedCopy Texture::transformedKey(const Vec2 quad[4], const Vec2 uv[4]) {
     TransformedCopy key;
     for (int i = 1; i < 4; ++i) {
@@ -582,7 +586,9 @@ SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 q
         return copy->texture;
     }
     if (!copy) {
-        std::erase_if(transformed_, [&](const TransformedCopy& t) { return !t.texture && t.lastAsk + 1 < frame; });
+        // Shapes asked for are remembered for a cycle: one that comes back is a loop's.
+        std::erase_if(transformed_,
+                      [&](const TransformedCopy& t) { return !t.texture && t.lastAsk + kCycleKeptFrames < frame; });
         key.askSince = key.lastAsk = frame;
         transformed_.push_back(key);
         copy = &transformed_.back();
@@ -638,24 +644,26 @@ SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 q
     }
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     copy->texture = made;
-    // Shapes not drawn for kCycleKeptFrames go. The others stay while the picture's copies hold
-    // no more than kCycleKeptPixels, the least recently drawn let go first: a sway drawn at the
-    // idle pose rate (every third frame, or fewer) comes back to the same shapes each cycle and is
-    // copied 1:1 from then on, and a copy drawn only when a change nearby reaches it (a tilted card
-    // under a bobbing character) is still there. A copy drawn in the last few frames, or promised
-    // for this frame by hasTransformedCopy, stays.
+    // A shape drawn in one frame only (a tween passing by) goes after kTransformedKeptFrames, its
+    // ask remembered. One drawn in two frames, in a row or a cycle apart (a steady tilted card that
+    // only a nearby change reaches, a sway drawn at the idle pose rate that comes back to the same
+    // shapes each cycle), stays until it was not drawn for kCycleKeptFrames, while the picture's
+    // copies hold no more than kCycleKeptPixels, the least recently drawn let go first. A copy
+    // drawn in the last few frames, or promised for this frame by hasTransformedCopy, stays.
     constexpr size_t kMaxTransformed = 48;
     auto inUse = [&](const TransformedCopy& t) {
         return t.texture == made || t.lastAsk + kTransformedKeptFrames >= frame || t.promised == frame;
     };
-    std::erase_if(transformed_, [&](TransformedCopy& t) {
-        bool stale = t.texture && !inUse(t) && t.lastAsk + kCycleKeptFrames < frame;
-        if (stale) SDL_DestroyTexture(t.texture);
-        return stale;
-    });
+    auto letGo = [](TransformedCopy& t) {
+        SDL_DestroyTexture(t.texture);
+        t.texture = nullptr;
+        t.cells.reset();
+    };
     int64_t held = 0;
-    for (const auto& t : transformed_)
+    for (auto& t : transformed_) {
+        if (t.texture && !inUse(t) && (t.askSince == t.lastAsk || t.lastAsk + kCycleKeptFrames < frame)) letGo(t);
         if (t.texture) held += int64_t(t.w) * t.h;
+    }
     while (held > kCycleKeptPixels || transformed_.size() > kMaxTransformed) {
         auto oldest = transformed_.end();
         for (auto it = transformed_.begin(); it != transformed_.end(); ++it)
@@ -663,7 +671,7 @@ SDL_Texture* Texture::gpuTextureTransformed(SDL_Renderer* renderer, const Vec2 q
         if (oldest == transformed_.end()) break;
         if (oldest->texture) {
             held -= int64_t(oldest->w) * oldest->h;
-            SDL_DestroyTexture(oldest->texture);
+            letGo(*oldest);
         }
         transformed_.erase(oldest);
     }

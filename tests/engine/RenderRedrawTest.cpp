@@ -310,7 +310,7 @@ TEST(RenderRedrawTest, APulseDrawnEveryFewFramesKeepsACopyPerSize) {
 // Idle motion changes every third frame or fewer (the idle pose rate). A tilted card that only a
 // nearby change reaches keeps its turned copy between those frames, so the change is redrawn
 // alone, not the whole card; and a sway that comes back to the same angles each cycle keeps a
-// copy per angle, drawn 1:1 from its second cycle on instead of rasterized again.
+// copy per angle once it has come back, drawn 1:1 from then on instead of rasterized again.
 TEST(RenderRedrawTest, IdleMotionEveryFewFramesKeepsItsTurnedCopies) {
     auto card = picture(96, 120), badge = picture(32, 60), small = picture(16, 200);
     const Rect cardAt{40, 30, 90, 66};
@@ -326,7 +326,7 @@ TEST(RenderRedrawTest, IdleMotionEveryFewFramesKeepsItsTurnedCopies) {
     kept.clear(kBg);
     kept.drawItems(first);
     int pose = 0;
-    for (int cycle = 0; cycle < 2; ++cycle)
+    for (int cycle = 0; cycle < 3; ++cycle)
         for (float turn : sway) {
             SCOPED_TRACE("cycle " + std::to_string(cycle) + ", turn " + std::to_string(turn));
             for (int still = 0; still < 2; ++still) Time::beginFrame(1.0 / 60);
@@ -335,8 +335,8 @@ TEST(RenderRedrawTest, IdleMotionEveryFewFramesKeepsItsTurnedCopies) {
             DrawList next = frame(turn, 60.0f + static_cast<float>(pose % 2) * 3);
             DrawList badgeOnly = listOf({{badge, {10, 8, 28, 28}, turn}});
             const DrawItem& b = badgeOnly.items()[0];
-            if (cycle == 1 && turn != 0.0f) {
-                EXPECT_TRUE(badge->hasTransformedCopy(kept.sdl(), b.quad, b.uv)) << "kept from the first cycle";
+            if (cycle == 2 && turn != 0.0f) {
+                EXPECT_TRUE(badge->hasTransformedCopy(kept.sdl(), b.quad, b.uv)) << "kept from the last cycle";
             }
             std::vector<Rect> areas = diff.update(next, kW, kH);
             kept.widenForExactCopies(next, areas);
