@@ -164,9 +164,10 @@ private:
     std::vector<TransformedCopy> transformed_;
     static constexpr uint64_t kTransformedKeptFrames = 3;  // frames a copy not drawn is kept whatever it holds
     static TransformedCopy transformedKey(const Vec2 quad[4], const Vec2 uv[4]);
-    bool hasTurnedCopies() const;  // any rasterized copy held (asks alone are not)
-    uint64_t gpuDrawnFrame_ = 0;   // the frame gpuTexture() was last asked for
-    double copiedAt_ = 0;          // real seconds of the last sized copy made
+    // Any rasterized copy held (asks alone are not).
+    bool hasTurnedCopies() const;
+    uint64_t gpuDrawnFrame_ = 0;  // the frame gpuTexture() was last asked for
+    double copiedAt_ = 0;         // real seconds of the last sized copy made
     SDL_Renderer* gpuOwner_ = nullptr;
     uint64_t gpuGeneration_ = 0;
     float density_ = 1;
