@@ -1,6 +1,10 @@
 #include "game/scenes/MainBtnUpdatedVersion.h"
 
+#include <cmath>
+#include <optional>
+
 #include "engine/anim/Animator.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
@@ -25,16 +29,47 @@ void MainBtnUpdatedVersion::awake() {
     if (anim && game::parents::PlayAids::CalmMotion()) anim->speed = 0;
     if (deActivatePPO) deActivatePPO->setActive(false);
     if (eng::World* w = eng::World::current()) scaleZone_ = w->find("ScaleZone");
+    character_ = object()->find("Character");
+    badge_ = object()->find("Badge");
+    if (character_) characterRest_ = character_->anchoredPosition();
 }
 
 void MainBtnUpdatedVersion::update() {
-    // Runs before the animator's step of the same frame. Calm motion holds the pose (speed 0).
-    if (!anim || game::parents::PlayAids::CalmMotion()) return;
+    // Runs before the animator's step of the same frame. Calm motion (which the parents' page may
+    // turn on or off over the menu) holds the pose.
+    if (anim) anim->speed = game::parents::PlayAids::CalmMotion() ? 0.0f : 1.0f;
+}
+
+void MainBtnUpdatedVersion::lateUpdate() {
+    // After the animator's step: its idle pose, put on whole pixels.
     static const int kIdle = eng::Animator::stringToHash("idle");
-    if (anim->getCurrentStateInfo(0).shortNameHash != kIdle)
-        anim->speed = 1;
-    else
-        anim->speed = eng::Time::frameCount() % 2 == 0 ? 2.0f : 0.0f;
+    if (anim && anim->getCurrentStateInfo(0).shortNameHash == kIdle) holdIdleOnPixels();
+}
+
+void MainBtnUpdatedVersion::holdIdleOnPixels() {
+    eng::Frame* frame = eng::Frame::current();
+    if (!frame) return;
+    // Draw pixels per local unit of the card's children, from the layer the card was drawn under.
+    const std::optional<eng::Affine> layer = frame->drawLayerOf(object());
+    if (!layer) return;  // not drawn yet
+    const eng::Affine toDraw = *layer * object()->localToWorld();
+    const eng::Vec2 unitX = toDraw.applyVector({1, 0}), unitY = toDraw.applyVector({0, 1});
+    const float perUnit = std::sqrt(std::fabs(unitX.x * unitY.y - unitX.y * unitY.x));
+    if (!(perUnit > 0)) return;
+    if (character_) {
+        const eng::Vec2 p = character_->anchoredPosition();
+        character_->setAnchoredPosition({characterRest_.x + std::round((p.x - characterRest_.x) * perUnit) / perUnit,
+                                         characterRest_.y + std::round((p.y - characterRest_.y) * perUnit) / perUnit});
+    }
+    if (badge_ && badge_->hasRect()) {
+        // One step of turn moves the badge's corners by a pixel.
+        const eng::Vec2 size = badge_->rectSize();
+        const float corner = 0.5f * std::hypot(size.x, size.y) * perUnit;
+        if (corner > 1) {
+            const float step = eng::kRadToDeg / corner;
+            badge_->setLocalRotation(std::round(badge_->localRotation() / step) * step);
+        }
+    }
 }
 
 bool MainBtnUpdatedVersion::isFocusArea(const eng::Collider2D* other) const {

@@ -5,10 +5,11 @@
 // creation. Both run at scaleSpeed scale units per second. What a click does is wired by the scene
 // (MainScene's theme-menu buttons).
 //
-// The slow idle bob (the character's float, the badge's sway) moves 30 times a second: in the
-// "idle" state the animator takes two frames' time in even frames and holds its pose in odd ones,
-// so every even frame shows the pose it would show at 60 per second, and a window redraws the idle
-// cards half as often. The pop and focus states, and any trigger, run every frame.
+// The slow idle bob (the character's float, the badge's sway) changes on the engine's idle pose
+// clock (Animator::setLoopPoseRate) and, in the "idle" state, only by whole draw pixels: the
+// character's float is put on the pixel grid and the badge's sway on turns a pixel apart at its
+// corners, so most idle poses show what is on screen already and a window draws nothing for them.
+// The pop and focus states, and any trigger, show the clips' poses as they are.
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,7 @@ public:
     void reflect(eng::Fields& f) override;
     void awake() override;
     void update() override;
+    void lateUpdate() override;
     void onTriggerEnter2D(eng::Collider2D* other) override;
     void onTriggerExit2D(eng::Collider2D* other) override;
 
@@ -45,6 +47,10 @@ private:
     eng::Routine Grow();
     eng::Routine Shrink();
     eng::Routine FadeInTwinkles();
+    void holdIdleOnPixels();
     eng::SceneObject* scaleZone_ = nullptr;
+    eng::SceneObject* character_ = nullptr;
+    eng::SceneObject* badge_ = nullptr;
+    eng::Vec2 characterRest_;  // where the character floats from (its place on creation)
     std::vector<std::pair<eng::Weak<eng::Image>, float>> twinkleAlphas_;  // their own opacity
 };

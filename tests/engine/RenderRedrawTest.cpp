@@ -306,3 +306,52 @@ TEST(RenderRedrawTest, APulseDrawnEveryFewFramesKeepsACopyPerSize) {
         EXPECT_TRUE(kept->pictures().hasSizedCopy(*glow, {0, 0, 64, 64}, static_cast<int>(s), static_cast<int>(s)));
     }
 }
+
+// Idle motion changes every third frame or fewer (the idle pose rate). A tilted card that only a
+// nearby change reaches keeps its turned copy between those frames, so the change is redrawn
+// alone, not the whole card; and a sway that comes back to the same angles each cycle keeps a
+// copy per angle once it has come back, drawn 1:1 from then on instead of rasterized again.
+TEST(RenderRedrawTest, IdleMotionEveryFewFramesKeepsItsTurnedCopies) {
+    auto card = picture(96, 120), badge = picture(32, 60), small = picture(16, 200);
+    const Rect cardAt{40, 30, 90, 66};
+    const float sway[] = {-0.06f, -0.03f, 0.0f, 0.03f, 0.06f, 0.03f, 0.0f, -0.03f};
+    auto frame = [&](float turn, float smallX) {
+        return listOf({{card, cardAt, 0.12f}, {badge, {10, 8, 28, 28}, turn}, {small, {smallX, 50, 12, 12}}});
+    };
+    auto kept = SdlRenderer::headless(kW, kH, /*sizedCopies=*/true);
+    FrameDiff diff;
+    Time::beginFrame(1.0 / 60);
+    DrawList first = frame(sway[0], 60);
+    diff.update(first, kW, kH);
+    kept->clear(kBg);
+    kept->drawItems(first);
+    int pose = 0;
+    for (int cycle = 0; cycle < 3; ++cycle)
+        for (float turn : sway) {
+            SCOPED_TRACE("cycle " + std::to_string(cycle) + ", turn " + std::to_string(turn));
+            for (int still = 0; still < 2; ++still) Time::beginFrame(1.0 / 60);
+            Time::beginFrame(1.0 / 60);
+            ++pose;
+            DrawList next = frame(turn, 60.0f + static_cast<float>(pose % 2) * 3);
+            DrawList badgeOnly = listOf({{badge, {10, 8, 28, 28}, turn}});
+            const DrawItem& b = badgeOnly.items()[0];
+            if (cycle == 2 && turn != 0.0f) {
+                EXPECT_TRUE(kept->pictures().hasTransformedCopy(*badge, b.quad, b.uv)) << "kept from the last cycle";
+            }
+            std::vector<Rect> areas = diff.update(next, kW, kH);
+            kept->widenForExactCopies(next, areas);
+            float overCard = 0;
+            for (const Rect& a : areas) {
+                float x0 = std::max(a.x, cardAt.x), y0 = std::max(a.y, cardAt.y);
+                float x1 = std::min(a.x + a.w, cardAt.x + cardAt.w), y1 = std::min(a.y + a.h, cardAt.y + cardAt.h);
+                if (x1 > x0 && y1 > y0) overCard += (x1 - x0) * (y1 - y0);
+            }
+            EXPECT_LT(overCard, 0.25f * cardAt.w * cardAt.h) << "the small picture's area, not the whole card";
+            kept->redrawAreas(next, areas, kBg);
+            SDL_Surface* inPart = SDL_ConvertSurfaceFormat(kept->surface(), SDL_PIXELFORMAT_RGBA32, 0);
+            kept->clear(kBg);
+            kept->drawItems(next);
+            EXPECT_TRUE(samePixels(inPart, kept->surface()));
+            SDL_FreeSurface(inPart);
+        }
+}

@@ -3,6 +3,7 @@
 // and the information button behind the parental gate.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -234,57 +235,73 @@ TEST_F(MainMenuTest, AFocusedButtonRestsAtItsFocusScaleAndShowsItsFocusLook) {
     EXPECT_FALSE(theme->find("Character/Idle")->activeSelf()) << "the pop animation shows the cheering pose alone";
 }
 
-// The idle bob is slow, so it moves every other frame with two frames' time (a window redraws
-// those cards half as often); the focused card's cheer moves every frame.
-TEST_F(MainMenuTest, IdleCardsBobEveryOtherFrameAndTheFocusedOneEveryFrame) {
+// On the window's idle pose clock (20 poses a second), an idle card's character floats by whole
+// draw pixels and its badge sways by turns a pixel apart at its corners, so most poses show what
+// is on screen already; its clip time still runs at full pace. The focused card hops as its clip
+// poses it.
+TEST_F(MainMenuTest, IdleCardsChangeByWholePixelsOnTheIdleClock) {
+    struct Restore {
+        ~Restore() { eng::Animator::setLoopPoseRate(0); }
+    } restore;
+    eng::Animator::setLoopPoseRate(20);
     loadMain();
     placeStrip(centred(1));
     h.step(60);  // ThemeFindRoad focused, its pop played out
-    struct Case {
+    struct Card {
         const char* name;
-        bool everyFrame;
-    } cases[] = {{"ThemeFindRoad", true}, {"ThemeJigsaw", false}, {"ThemeHideNSeek", false}};
-    std::vector<eng::SceneObject*> characters;
-    std::vector<eng::Animator*> anims;
-    for (const Case& c : cases) {
+        bool focused;
+        eng::SceneObject *character = nullptr, *badge = nullptr;
+        eng::Animator* anim = nullptr;
+        float firstY = 0, lastY = 0, lastTurn = 0, lastTime = 0;
+        int moves = 0, turns = 0;
+    } cards[] = {{"ThemeFindRoad", true}, {"ThemeJigsaw", false}, {"ThemeHideNSeek", false}};
+    auto topOf = [&](const eng::SceneObject* o) { return h.engine().screenRectOf(o)->y; };
+    for (Card& c : cards) {
         eng::SceneObject* theme = find(std::string(kContent) + "/" + c.name);
         ASSERT_NE(theme, nullptr) << c.name;
-        characters.push_back(theme->find("Character"));
-        anims.push_back(theme->getComponent<eng::Animator>());
-        ASSERT_NE(anims.back(), nullptr);
+        c.character = theme->find("Character");
+        c.badge = theme->find("Badge");
+        c.anim = theme->getComponent<eng::Animator>();
+        ASSERT_TRUE(c.character && c.badge && c.anim) << c.name;
+        c.firstY = c.lastY = topOf(c.character);
+        c.lastTurn = c.badge->localRotation();
+        c.lastTime = c.anim->getCurrentStateInfo(0).normalizedTime;
     }
-    std::vector<int> moves(std::size(cases)), oddMoves(std::size(cases));
-    std::vector<float> lastTime(std::size(cases));
-    std::vector<float> lastY;
-    for (auto* ch : characters) lastY.push_back(ch->anchoredPosition().y);
-    for (size_t i = 0; i < anims.size(); ++i) lastTime[i] = anims[i]->getCurrentStateInfo(0).normalizedTime;
-    const int frames = 60;
+    const int frames = 120;  // one cycle of the idle clip
     for (int f = 0; f < frames; ++f) {
         h.step();
-        const bool odd = eng::Time::frameCount() % 2 == 1;
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            SCOPED_TRACE(cases[i].name);
-            float y = characters[i]->anchoredPosition().y;
-            if (y != lastY[i]) ++moves[i], oddMoves[i] += odd ? 1 : 0;
-            lastY[i] = y;
-            // Idle time runs at its full pace overall: each even frame catches up two frames.
-            const eng::AnimatorStateInfo info = anims[i]->getCurrentStateInfo(0);
-            EXPECT_TRUE(info.isName(cases[i].everyFrame ? "focus" : "idle"));
-            const float step = (info.normalizedTime - lastTime[i]) * info.length;
-            const float expected = cases[i].everyFrame ? eng::Time::deltaTime()
-                                   : odd               ? 0.0f
-                                                       : 2 * eng::Time::deltaTime();
-            EXPECT_NEAR(step, expected, 1e-4f) << "frame " << f;
-            lastTime[i] = info.normalizedTime;
+        for (Card& c : cards) {
+            SCOPED_TRACE(std::string(c.name) + ", frame " + std::to_string(f));
+            const eng::AnimatorStateInfo info = c.anim->getCurrentStateInfo(0);
+            EXPECT_TRUE(info.isName(c.focused ? "focus" : "idle"));
+            EXPECT_NEAR((info.normalizedTime - c.lastTime) * info.length, eng::Time::deltaTime(), 1e-4f);
+            c.lastTime = info.normalizedTime;
+            const float y = topOf(c.character), turn = c.badge->localRotation();
+            if (y != c.lastY) ++c.moves;
+            if (turn != c.lastTurn) ++c.turns;
+            if (!c.focused) {
+                EXPECT_NEAR(y - c.firstY, std::round(y - c.firstY), 1e-3f) << "whole pixels";
+                if (turn != c.lastTurn) {
+                    // The badge is 84 px across at rest: its corners 59 px from its middle.
+                    const float cornerMove =
+                        std::fabs(turn - c.lastTurn) * eng::kDegToRad * 0.5f * 84 * std::sqrt(2.0f);
+                    EXPECT_NEAR(cornerMove, 1.0f, 0.05f) << "a pixel at the corners";
+                }
+            }
+            c.lastY = y;
+            c.lastTurn = turn;
         }
     }
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        if (cases[i].everyFrame) {
-            EXPECT_GT(oddMoves[i], 0) << "the cheer moves in odd frames too";
+    for (const Card& c : cards) {
+        SCOPED_TRACE(c.name);
+        if (c.focused) {
+            EXPECT_GT(c.moves, frames / 6) << "the focused card hops on every pose";
         } else {
-            EXPECT_GT(moves[i], frames / 3) << "the bob goes on";
-            EXPECT_EQ(oddMoves[i], 0) << "and holds in odd frames";
+            // 6 px up and down, 8 degrees each way: a dozen and a half steps, not the clip's 40 poses.
+            EXPECT_GE(c.moves, 10) << "the float goes on";
+            EXPECT_LE(c.moves, 13);
+            EXPECT_GE(c.turns, 12) << "the sway goes on";
+            EXPECT_LE(c.turns, 20);
         }
     }
 }

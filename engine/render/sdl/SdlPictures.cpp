@@ -78,11 +78,15 @@ void SdlPictures::drop(uint64_t pictureId) {
     pictures_.erase(it);
 }
 
+bool SdlPictures::Copies::hasTurnedCopies() const {
+    return std::any_of(transformed.begin(), transformed.end(), [](const TransformedCopy& t) { return t.texture; });
+}
+
 bool SdlPictures::needsDecodeToDraw(const Texture& t) const {
     if (!t.needsDecodeToRead()) return false;
     const Copies* c = find(t);
     if (!c) return true;
-    if (c->gpu || c->half || !c->transformed.empty()) return false;
+    if (c->gpu || c->half || c->hasTurnedCopies()) return false;
     for (const auto& p : c->parts)
         if (p.texture) return false;
     return true;
@@ -229,7 +233,7 @@ SDL_Texture* SdlPictures::sized(const Texture& t, const SDL_Rect& src, int w, in
     // A picture seen for the first time (nothing of it on the renderer but copies made in this
     // frame, a new scene's) is copied at once: it must be decoded to be drawn anyway, and its copy
     // costs fewer bytes than its full size uploaded for one frame and let go the next.
-    const bool firstSight = !c.gpu && !c.half && c.transformed.empty() &&
+    const bool firstSight = !c.gpu && !c.half && !c.hasTurnedCopies() &&
                             std::all_of(c.parts.begin(), c.parts.end(),
                                         [&](const SizedPart& p) { return !p.texture || p.askSince == frame; });
     if (!seenBefore && !besideCopy && !firstSight) return nullptr;  // not yet seen in two frames
@@ -357,9 +361,11 @@ bool SdlPictures::hasTransformedCopy(const Texture& picture, const Vec2 quad[4],
     const Copies& c = *found;
     const TransformedCopy key = transformedKey(quad, uv);
     for (const auto& t : c.transformed)
-        if (t.texture && t.lastAsk + kTransformedKeptFrames > Time::frameCount() &&
-            std::memcmp(t.shape, key.shape, sizeof key.shape) == 0 && std::memcmp(t.uv, key.uv, sizeof key.uv) == 0)
+        if (t.texture && std::memcmp(t.shape, key.shape, sizeof key.shape) == 0 &&
+            std::memcmp(t.uv, key.uv, sizeof key.uv) == 0) {
+            t.promised = Time::frameCount();  // not let go while this frame is drawn
             return true;
+        }
     return false;
 }
 
@@ -397,7 +403,9 @@ SDL_Texture* SdlPictures::transformed(const Texture& picture, const Vec2 quad[4]
         return copy->texture;
     }
     if (!copy) {
-        std::erase_if(c.transformed, [&](const TransformedCopy& t) { return !t.texture && t.lastAsk + 1 < frame; });
+        // Shapes asked for are remembered for a cycle: one that comes back is a loop's.
+        std::erase_if(c.transformed,
+                      [&](const TransformedCopy& t) { return !t.texture && t.lastAsk + kCycleKeptFrames < frame; });
         key.askSince = key.lastAsk = frame;
         c.transformed.push_back(key);
         copy = &c.transformed.back();
@@ -454,21 +462,35 @@ SDL_Texture* SdlPictures::transformed(const Texture& picture, const Vec2 quad[4]
     }
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     copy->texture = made;
-    // Shapes not drawn in the last three frames are gone; a few stay, the least recently used let
-    // go first. A copy drawn in the last two frames stays (hasTransformedCopy promises it for the
-    // frame being drawn).
-    constexpr size_t kMaxTransformed = 8;
-    std::erase_if(c.transformed, [&](TransformedCopy& t) {
-        bool stale = &t != copy && t.texture && t.lastAsk + kTransformedKeptFrames < frame;
-        if (stale) SDL_DestroyTexture(t.texture);
-        return stale;
-    });
-    while (c.transformed.size() > kMaxTransformed) {
-        auto oldest =
-            std::min_element(c.transformed.begin(), c.transformed.end(),
-                             [](const TransformedCopy& a, const TransformedCopy& b) { return a.lastAsk < b.lastAsk; });
-        if (oldest->texture == made || oldest->lastAsk + kTransformedKeptFrames >= frame) break;
-        if (oldest->texture) SDL_DestroyTexture(oldest->texture);
+    // A shape drawn in one frame only (a tween passing by) goes after kTransformedKeptFrames, its
+    // ask remembered. One drawn in two frames, in a row or a cycle apart (a steady tilted card that
+    // only a nearby change reaches, a sway drawn at the idle pose rate that comes back to the same
+    // shapes each cycle), stays until it was not drawn for kCycleKeptFrames, while the picture's
+    // copies hold no more than kCycleKeptPixels, the least recently drawn let go first. A copy
+    // drawn in the last few frames, or promised for this frame by hasTransformedCopy, stays.
+    constexpr size_t kMaxTransformed = 48;
+    auto inUse = [&](const TransformedCopy& t) {
+        return t.texture == made || t.lastAsk + kTransformedKeptFrames >= frame || t.promised == frame;
+    };
+    auto letGo = [](TransformedCopy& t) {
+        SDL_DestroyTexture(t.texture);
+        t.texture = nullptr;
+        t.cells.reset();
+    };
+    int64_t held = 0;
+    for (auto& t : c.transformed) {
+        if (t.texture && !inUse(t) && (t.askSince == t.lastAsk || t.lastAsk + kCycleKeptFrames < frame)) letGo(t);
+        if (t.texture) held += int64_t(t.w) * t.h;
+    }
+    while (held > kCycleKeptPixels || c.transformed.size() > kMaxTransformed) {
+        auto oldest = c.transformed.end();
+        for (auto it = c.transformed.begin(); it != c.transformed.end(); ++it)
+            if (!inUse(*it) && (oldest == c.transformed.end() || it->lastAsk < oldest->lastAsk)) oldest = it;
+        if (oldest == c.transformed.end()) break;
+        if (oldest->texture) {
+            held -= int64_t(oldest->w) * oldest->h;
+            letGo(*oldest);
+        }
         c.transformed.erase(oldest);
     }
     for (auto& t : c.transformed)

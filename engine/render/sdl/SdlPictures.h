@@ -62,9 +62,8 @@ public:
     // there is no such copy. Only looks, as sizedCopyCells().
     std::shared_ptr<const CopyCells> transformedCopyCells(const Texture& t, const Vec2 quad[4], const Vec2 uv[4],
                                                           SDL_Rect& at) const;
-    // True when there is a rasterized copy for this quad's shape and texture coordinates, drawn in
-    // the last two frames: it is kept through the current frame, so the quad is drawn from it,
-    // 1:1, wherever it lands.
+    // True when there is a rasterized copy for this quad's shape and texture coordinates: it is
+    // then kept through the current frame, so the quad is drawn from it, 1:1, wherever it lands.
     bool hasTransformedCopy(const Texture& t, const Vec2 quad[4], const Vec2 uv[4]) const;
     // True for a picture from a file that nothing has decoded yet: drawing it means decoding it.
     bool needsDecodeToDraw(const Texture& t) const;
@@ -90,6 +89,7 @@ private:
         int w = 0, h = 0;
         SDL_Texture* texture = nullptr;  // null while only asked for
         uint64_t askSince = 0, lastAsk = 0;
+        mutable uint64_t promised = 0;  // the frame hasTransformedCopy last answered yes for it
         std::shared_ptr<const CopyCells> cells;
     };
     struct Copies {
@@ -107,8 +107,10 @@ private:
         int streamW = 0, streamH = 0;
         uint64_t uploadedStamp = 0;
         bool failureLogged = false;
+        // Any rasterized turned copy held (asks alone are not).
+        bool hasTurnedCopies() const;
     };
-    static constexpr uint64_t kTransformedKeptFrames = 3;  // frames a copy not drawn is kept
+    static constexpr uint64_t kTransformedKeptFrames = 3;  // frames a copy not drawn is kept whatever it holds
     static TransformedCopy transformedKey(const Vec2 quad[4], const Vec2 uv[4]);
     // The picture's entry, made if there is none; copies of pixels it no longer has are let go.
     Copies& of(const Texture& t);
