@@ -183,6 +183,11 @@ Engine::~Engine() {
 
 Engine* Engine::instance() { return gEngine; }
 
+void Engine::markStartUp(const char* step) {
+    static const bool on = std::getenv("PP_STARTUP_TIMES") != nullptr;
+    if (on) std::fprintf(stderr, "[log] Start-up: %s at %.1f ms\n", step, processAgeMs());
+}
+
 bool Engine::init() {
     if (config_.dataDir.empty()) {
         // Tests and tools: a private folder per process, so they never touch the user's data.
@@ -197,6 +202,7 @@ bool Engine::init() {
     // hides the ring, and before the game's own input.
     addSystem(
         Phase::PreUpdate, [] { Focus::tick(); }, -90);
+    markStartUp("preferences");
     if (TTF_WasInit() == 0) TTF_Init();
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (config_.headless) {
@@ -214,6 +220,7 @@ bool Engine::init() {
             return false;
         }
         impl_->sdlVideo = true;
+        markStartUp("video");
         // Game controllers: optional. Without the subsystem the game plays on without them; the
         // controllers present now arrive as device-added events on the first frame.
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
@@ -252,6 +259,7 @@ bool Engine::init() {
         if (config_.fullscreen) Screen::setFullScreen(true);
     }
     Audio::open(config_.headless);  // sound: the recorder headless, the mixer in a window
+    markStartUp("window and sound");
     impl_->lastFrame = std::chrono::steady_clock::now();
     // automation: loopback only; a port that cannot be had fails start-up (scripts wait for it).
     if (config_.automationPort >= 0) {
@@ -261,6 +269,7 @@ bool Engine::init() {
             return false;
         }
     }
+    markStartUp("engine ready");
     return true;
 }
 
@@ -369,6 +378,7 @@ void Engine::step() {
     runSystems(Phase::PreUpdate);
     SceneManager::tickAsync();
     impl_->world->runStartsAndUpdates();
+    if (!impl_->drawnOnce) markStartUp("first frame: starts and updates done");
     impl_->routines->tick(Time::frameCount(), Time::time(), Time::unscaledTime());
     runSystems(Phase::Physics);
     impl_->world->runLateUpdates();
@@ -376,6 +386,7 @@ void Engine::step() {
     impl_->world->processDestroys(Time::time());
     SceneManager::endOfFrame();
     collectDraw();
+    if (!impl_->drawnOnce) markStartUp("first frame: drawing");
     if (!config_.headless) {
         drawChanges();
         Texture::releaseIdlePixels(Time::realtimeSinceStartup());
