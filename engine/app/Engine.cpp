@@ -221,12 +221,6 @@ bool Engine::init() {
         }
         impl_->sdlVideo = true;
         markStartUp("video");
-        // Game controllers: optional. Without the subsystem the game plays on without them; the
-        // controllers present now arrive as device-added events on the first frame.
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-            Log::warning(std::string("Game controllers unavailable: ") + SDL_GetError());
-        else
-            impl_->sdlPads = true;
         wakeEventType();
         Frame::setWaker(&Engine::wakeWindowLoop);
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;  // full screen: once it is open
@@ -271,6 +265,17 @@ bool Engine::init() {
     }
     markStartUp("engine ready");
     return true;
+}
+
+void Engine::openControllers() {
+    // Optional: without the subsystem the game plays on without them. Opened once the first frame
+    // is on the screen (it shows no controller); those present arrive as device-added events on
+    // the next frame.
+    if (!impl_->sdlVideo || impl_->sdlPads) return;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::warning(std::string("Game controllers unavailable: ") + SDL_GetError());
+    else
+        impl_->sdlPads = true;
 }
 
 void Engine::fullScreenHandler(bool on) {
@@ -394,6 +399,7 @@ void Engine::step() {
     if (!impl_->drawnOnce) {
         impl_->drawnOnce = true;
         Log::info("Start-up: first frame after " + std::to_string(static_cast<int>(processAgeMs())) + " ms");
+        openControllers();
     }
     runSystems(Phase::EndOfFrame);
 }

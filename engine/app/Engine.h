@@ -133,6 +133,7 @@ private:
     static Color backgroundColor();
     void runSystems(Phase p);
     void toggleFullScreen(bool on);
+    void openControllers();
     static void fullScreenHandler(bool on);
 
     EngineConfig config_;
