@@ -208,6 +208,9 @@ bool Engine::init() {
     if (config_.headless) {
         impl_->renderer = Renderer::headless(config_.width, config_.height);
     } else {
+        // The resource tree is read on another thread while the window opens; the first scene
+        // looks its files up in it.
+        Resources::indexAhead();
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
         // Without a GPU: the software renderer, drawing into the window's own pixels (no GL for
         // the window either). SDL_RENDER_DRIVER in the environment still chooses.
