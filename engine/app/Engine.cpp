@@ -394,7 +394,7 @@ void Engine::step() {
     impl_->world->processDestroys(Time::time());
     SceneManager::endOfFrame();
     collectDraw();
-    if (!impl_->drawnOnce) markStartUp("first frame: drawing");
+    if (!impl_->drawnOnce) markStartUp("first frame: draw list collected");
     if (!config_.headless) {
         drawChanges();
         Texture::releaseIdlePixels(Time::realtimeSinceStartup());
