@@ -78,6 +78,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::Engine::markStartUp("main");
     eng::EngineConfig cfg;
     cfg.headless = false;
     cfg.firstScene = "IntroScene";
@@ -228,6 +229,7 @@ int main(int argc, char** argv) {
     }
     int code = 0;
     {
+        eng::Engine::markStartUp("timer");
         eng::Engine engine(cfg);
         if (!engine.init()) {
             std::fprintf(
@@ -253,6 +255,7 @@ int main(int argc, char** argv) {
             launch.permissions.push_back(parsed);
         }
         game::startUp(launch);
+        eng::Engine::markStartUp("game services");
         if (downloadLanguage != plat::SystemLanguage::Unknown)
             Kestrova::Util::KVContentsDownloader::requestAtStart(downloadLanguage, downloadID);
         if (!eng::SceneManager::loadNow(cfg.firstScene)) {
@@ -260,7 +263,9 @@ int main(int argc, char** argv) {
             SDL_Quit();
             return 2;
         }
+        eng::Engine::markStartUp("first scene loaded");
         game::afterFirstScene();
+        eng::Engine::markStartUp("app host");
         code = engine.run();
     }
     SDL_Quit();

@@ -11,6 +11,8 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ca-certificates librsvg2-bin ffmpeg sox espeak-ng vorbis-tools python3
   libx11-dev xvfb xauth xdotool dbus-daemon
+  # bench/: the display check and the font (side_by_side.py), the latency probe's X headers
+  x11-utils fontconfig libxtst-dev libxdamage-dev libxfixes-dev libxext-dev
   desktop-file-utils appstream dpkg-dev groff-base
   chromium chromium-driver
 )

@@ -173,6 +173,11 @@ Engine::~Engine() {
 
 Engine* Engine::instance() { return gEngine; }
 
+void Engine::markStartUp(const char* step) {
+    static const bool on = std::getenv("PP_STARTUP_TIMES") != nullptr;
+    if (on) std::fprintf(stderr, "[log] Start-up: %s at %.1f ms\n", step, processAgeMs());
+}
+
 bool Engine::init() {
     if (config_.dataDir.empty()) {
         // Tests and tools: a private folder per process, so they never touch the user's data.
@@ -187,11 +192,15 @@ bool Engine::init() {
     // hides the ring, and before the game's own input.
     addSystem(
         Phase::PreUpdate, [] { Focus::tick(); }, -90);
+    markStartUp("preferences");
     if (TTF_WasInit() == 0) TTF_Init();
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (config_.headless) {
         impl_->renderer = Renderer::headless(config_.width, config_.height);
     } else {
+        // The resource tree is read on another thread while the window opens; the first scene
+        // looks its files up in it.
+        Resources::indexAhead();
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
         Renderer::prepareWindow();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -199,12 +208,7 @@ bool Engine::init() {
             return false;
         }
         impl_->sdlVideo = true;
-        // Game controllers: optional. Without the subsystem the game plays on without them; the
-        // controllers present now arrive as device-added events on the first frame.
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-            Log::warning(std::string("Game controllers unavailable: ") + SDL_GetError());
-        else
-            impl_->sdlPads = true;
+        markStartUp("video");
         wakeEventType();
         Frame::setWaker(&Engine::wakeWindowLoop);
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;  // full screen: once it is open
@@ -226,6 +230,7 @@ bool Engine::init() {
         if (config_.fullscreen) Screen::setFullScreen(true);
     }
     Audio::open(config_.headless);  // sound: the recorder headless, the mixer in a window
+    markStartUp("window and sound");
     impl_->lastFrame = std::chrono::steady_clock::now();
     // automation: loopback only; a port that cannot be had fails start-up (scripts wait for it).
     if (config_.automationPort >= 0) {
@@ -235,7 +240,19 @@ bool Engine::init() {
             return false;
         }
     }
+    markStartUp("engine ready");
     return true;
+}
+
+void Engine::openControllers() {
+    // Optional: without the subsystem the game plays on without them. Opened once the first frame
+    // is on the screen (it shows no controller); those present arrive as device-added events on
+    // the next frame.
+    if (!impl_->sdlVideo || impl_->sdlPads) return;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::warning(std::string("Game controllers unavailable: ") + SDL_GetError());
+    else
+        impl_->sdlPads = true;
 }
 
 void Engine::fullScreenHandler(bool on) {
@@ -342,6 +359,7 @@ void Engine::step() {
     runSystems(Phase::PreUpdate);
     SceneManager::tickAsync();
     impl_->world->runStartsAndUpdates();
+    if (!impl_->drawnOnce) markStartUp("first frame: starts and updates done");
     impl_->routines->tick(Time::frameCount(), Time::time(), Time::unscaledTime());
     runSystems(Phase::Physics);
     impl_->world->runLateUpdates();
@@ -349,6 +367,7 @@ void Engine::step() {
     impl_->world->processDestroys(Time::time());
     SceneManager::endOfFrame();
     collectDraw();
+    if (!impl_->drawnOnce) markStartUp("first frame: draw list collected");
     if (!config_.headless) {
         drawChanges();
         Texture::releaseIdlePixels(Time::realtimeSinceStartup());
@@ -356,6 +375,7 @@ void Engine::step() {
     if (!impl_->drawnOnce) {
         impl_->drawnOnce = true;
         Log::info("Start-up: first frame after " + std::to_string(static_cast<int>(processAgeMs())) + " ms");
+        openControllers();
     }
     runSystems(Phase::EndOfFrame);
 }

@@ -65,6 +65,9 @@ public:
     ~Engine() override;
 
     static Engine* instance();
+    // With PP_STARTUP_TIMES set in the environment, logs "Start-up: <step> at N ms" (from the
+    // process start, as the first-frame line): where a start's time goes. Nothing otherwise.
+    static void markStartUp(const char* step);
 
     // Opens the backend. False (with a log line) when the window cannot be created.
     bool init();
@@ -135,6 +138,7 @@ private:
     static Color backgroundColor();
     void runSystems(Phase p);
     void toggleFullScreen(bool on);
+    void openControllers();
     static void fullScreenHandler(bool on);
 
     EngineConfig config_;

@@ -1,5 +1,6 @@
 #include "engine/resources/Resources.h"
 
+#include <future>
 #include <set>
 #include <system_error>
 
@@ -15,21 +16,26 @@ std::vector<fs::path>& rootList() {
     static std::vector<fs::path> r;
     return r;
 }
-// "Images/main/title" -> files found under that stem, in root order.
-std::map<std::string, std::vector<fs::path>>& index() {
-    static std::map<std::string, std::vector<fs::path>> i;
+struct Index {
+    // "Images/main/title" -> files found under that stem, in root order.
+    std::map<std::string, std::vector<fs::path>> files;
+    std::set<std::string> folders;
+};
+Index& index() {
+    static Index i;
     return i;
 }
-std::set<std::string>& folders() {
-    static std::set<std::string> f;
+bool indexed = false;
+// An index being read on another thread (indexAhead), for the next lookup to take.
+std::future<Index>& ahead() {
+    static std::future<Index> f;
     return f;
 }
-bool indexed = false;
 
-void buildIndex() {
-    index().clear();
-    folders().clear();
-    for (auto& root : rootList()) {
+// Touches nothing but its arguments: runs on the main thread or ahead on another.
+Index scan(const std::vector<fs::path>& roots) {
+    Index out;
+    for (auto& root : roots) {
         std::error_code ec;
         if (!fs::is_directory(root, ec)) continue;
         for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
@@ -39,20 +45,36 @@ void buildIndex() {
             fs::path rel = it->path().lexically_relative(root);
             if (rel.empty()) continue;
             if (it->is_directory(ec)) {
-                folders().insert(rel.generic_string());
+                out.folders.insert(rel.generic_string());
                 continue;
             }
             // The stem drops only the last extension ("a.scene.json" -> "a.scene"); stems with dots
             // are rare in our tree and still addressable.
             fs::path stem = rel.parent_path() / rel.stem();
-            index()[stem.generic_string()].push_back(it->path());
+            out.files[stem.generic_string()].push_back(it->path());
         }
     }
+    return out;
+}
+
+// An index read ahead for roots that have changed since is waited for and dropped.
+void dropAhead() {
+    if (ahead().valid()) ahead().get();
+}
+
+void buildIndex() {
+    index() = ahead().valid() ? ahead().get() : scan(rootList());
     indexed = true;
 }
 }  // namespace
 
+void Resources::indexAhead() {
+    if (indexed || ahead().valid()) return;
+    ahead() = std::async(std::launch::async, scan, rootList());
+}
+
 void Resources::setRoots(std::vector<fs::path> roots) {
+    dropAhead();
     rootList() = std::move(roots);
     indexed = false;
     clearCache();
@@ -60,12 +82,15 @@ void Resources::setRoots(std::vector<fs::path> roots) {
 
 const std::vector<fs::path>& Resources::roots() { return rootList(); }
 
-void Resources::rescan() { indexed = false; }
+void Resources::rescan() {
+    dropAhead();
+    indexed = false;
+}
 
 std::optional<fs::path> Resources::findFile(const std::string& path, const std::vector<std::string>& extensions) {
     if (!indexed) buildIndex();
-    auto it = index().find(path);
-    if (it == index().end()) return std::nullopt;
+    auto it = index().files.find(path);
+    if (it == index().files.end()) return std::nullopt;
     for (auto& ext : extensions)
         for (auto& f : it->second)
             if (f.extension() == ext) return f;
@@ -74,7 +99,7 @@ std::optional<fs::path> Resources::findFile(const std::string& path, const std::
 
 bool Resources::exists(const std::string& path) {
     if (!indexed) buildIndex();
-    return index().count(path) > 0 || folders().count(path) > 0;
+    return index().files.count(path) > 0 || index().folders.count(path) > 0;
 }
 
 std::map<Resources::Key, std::shared_ptr<Resource>>& Resources::cache() {

@@ -36,6 +36,9 @@ public:
     static const std::vector<std::filesystem::path>& roots();
     // Re-reads the file index of the roots (after files were added at run time).
     static void rescan();
+    // Starts reading the file index of the roots on another thread, for the first lookup to take
+    // (start-up: it runs while the window opens). Nothing when the index is read already.
+    static void indexAhead();
 
     template <class T>
     static std::shared_ptr<T> load(const std::string& path) {

@@ -1,9 +1,11 @@
 #include "engine/ui/Image.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -43,6 +45,24 @@ void quadFor(const Affine& m, const Rect& r, Vec2 out[4]) {
     out[2] = m.apply({r.x + r.w, r.y + r.h});
     out[3] = m.apply({r.x + r.w, r.y});
 }
+
+// True when the rectangle, drawn through these transforms, is an upright box holding the whole
+// screen: what lies outside it is outside the screen too.
+bool coversScreen(const Affine& worldToDraw, const Affine& localToWorld, const Rect& r) {
+    Vec2 c[4];
+    quadFor(localToWorld, r, c);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vec2& p : c) {
+        p = worldToDraw.apply(p);
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    for (const Vec2& p : c)  // every corner on the box's edge in x and in y: upright
+        if ((std::abs(p.x - x0) > 0.01f && std::abs(p.x - x1) > 0.01f) ||
+            (std::abs(p.y - y0) > 0.01f && std::abs(p.y - y1) > 0.01f))
+            return false;
+    Vec2 screen = Screen::size();
+    return x0 <= 0.01f && y0 <= 0.01f && x1 >= screen.x - 0.01f && y1 >= screen.y - 0.01f;
+}
 }  // namespace
 
 void Image::draw(DrawList& list) {
@@ -71,6 +91,11 @@ void Image::draw(DrawList& list) {
         } else {
             float shown = r.w / (aspect * r.h);
             uv = {(1 - shown) * pivot.x, 0, shown, 1};
+        }
+        if (coversScreen(list.layer().worldToDraw, m, r)) {
+            // Cut where nothing shows anyway: the whole picture, its cut parts off the screen.
+            box = {r.x - uv.x / uv.w * r.w, r.y - (1 - uv.y - uv.h) / uv.h * r.h, r.w / uv.w, r.h / uv.h};
+            uv = {0, 0, 1, 1};
         }
     } else if (preserveAspect && haveAspect) {
         float aspect = static_cast<float>(sprite->width()) / sprite->height();

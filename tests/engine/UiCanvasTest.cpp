@@ -2,6 +2,8 @@
 // fill their rectangles, read from the engine's draw list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -264,4 +266,68 @@ TEST(UiCanvasTest, ImagesFillTheirRectangles) {
         if (it->quad[0].x == items[0]->quad[0].x) height += it->quad[0].y - it->quad[1].y;
     EXPECT_NEAR(height, 30, 0.01);
     EXPECT_NEAR(items[0]->quad[3].x - items[0]->quad[0].x, 10, 0.01) << "corner keeps its width";
+}
+
+// A cover image shows the middle of its picture, cut to its rectangle's shape. One that holds the
+// whole screen may hand the renderer the whole picture with the cut parts off the screen (so a
+// window draws it from its half-size file): either way the screen shows the same part of the
+// picture at the same place, and nothing of it outside its rectangle.
+TEST(UiCanvasTest, ACoverImageShowsTheMiddleOfItsPictureAndNothingOutsideItsRectangle) {
+    testsupport::HeadlessEngine h;  // 1280 x 720
+    SceneObject* canvas = SceneObject::create("Canvas");
+    canvas->addComponent<Canvas>();
+    struct Case {
+        const char* what;
+        RectData rect;
+        float aspect;  // the picture's
+        bool whole;    // the whole picture handed over, cut by the screen's edges
+    };
+    const Case cases[] = {
+        {"a small box, the picture wider", {.sizeDelta = {100, 100}}, 3.0f, false},
+        {"a small box, the picture taller", {.anchoredPosition = {200, -50}, .sizeDelta = {100, 100}}, 0.5f, false},
+        {"the whole screen, the picture wider",
+         {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .sizeDelta = {0, 0}},
+         3.0f,
+         true},
+        {"the whole screen, the picture taller",
+         {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .sizeDelta = {0, 0}},
+         0.5f,
+         true},
+        {"larger than the screen", {.sizeDelta = {1500, 900}}, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject* obj = SceneObject::createRect("Cover", canvas, c.rect);
+        auto* image = obj->addComponent<Image>();
+        image->sprite = Texture::solid(static_cast<int>(300 * c.aspect), 300, Color::white());
+        image->cover = true;
+        h.step();
+        auto items = itemsOf(image);
+        ASSERT_EQ(items.size(), 1u);
+        const DrawItem& it = *items[0];
+        Rect quad = boundsOf(it.quad, 4);
+        Rect box = *Engine::instance()->screenRectOf(obj);
+        EXPECT_EQ(it.uv[3].x - it.uv[0].x > 0.999f && it.uv[0].y - it.uv[1].y > 0.999f, c.whole);
+        // On the screen the picture covers exactly the rectangle's part of it.
+        auto onScreen = [](const Rect& r) {
+            float x0 = std::max(r.x, 0.0f), y0 = std::max(r.y, 0.0f);
+            return Rect{x0, y0, std::min(r.x + r.w, 1280.0f) - x0, std::min(r.y + r.h, 720.0f) - y0};
+        };
+        Rect shown = onScreen(quad), want = onScreen(box);
+        EXPECT_NEAR(shown.x, want.x, 0.01f);
+        EXPECT_NEAR(shown.y, want.y, 0.01f);
+        EXPECT_NEAR(shown.w, want.w, 0.01f);
+        EXPECT_NEAR(shown.h, want.h, 0.01f);
+        auto uAt = [&](float x) { return it.uv[0].x + (x - quad.x) / quad.w * (it.uv[3].x - it.uv[0].x); };
+        auto vAt = [&](float y) { return it.uv[1].y + (y - quad.y) / quad.h * (it.uv[0].y - it.uv[1].y); };
+        // The rectangle's shape cut from the middle of the picture.
+        float boxAspect = box.w / box.h;
+        float uShown = std::min(1.0f, boxAspect / c.aspect), vShown = std::min(1.0f, c.aspect / boxAspect);
+        EXPECT_NEAR(uAt(box.x), (1 - uShown) / 2, 1e-3);
+        EXPECT_NEAR(uAt(box.x + box.w), (1 + uShown) / 2, 1e-3);
+        EXPECT_NEAR(vAt(box.y), (1 - vShown) / 2, 1e-3);
+        EXPECT_NEAR(vAt(box.y + box.h), (1 + vShown) / 2, 1e-3);
+        SceneObject::destroy(obj);
+        h.step();
+    }
 }

@@ -7,7 +7,11 @@ rsvg-convert, renders the backdrop and the pictures of images, pieces and drawn 
 per unit, and writes the template JSON the recipe describes:
 
   OUTDIR/<recipe "pictures">/bg.png, <name>.png, <name>_halo.png
+  OUTDIR/<recipe "pictures">/<picture>.half.png   (pictures of HALF_MIN_PIXELS or more)
   OUTDIR/<recipe "output">.json
+
+A large picture is also rendered at half its size beside it: a window drawn at the layout size
+(a pixel a unit) decodes that one, a quarter of the pixels, instead of scaling the full one down.
 
 Incremental: a recipe whose composed SVG, recipe text, generator source and renderer version hash
 the same as last time, and whose outputs all exist, is skipped (WORKDIR/stamps.json).
@@ -30,7 +34,7 @@ import xml.etree.ElementTree as ET
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "assets"))
 import svgcompose  # noqa: E402
-from render_pictures import load_strings, rsvg_version  # noqa: E402
+from render_pictures import HALF_MIN_PIXELS, half_file, load_strings, rsvg_version  # noqa: E402
 
 SVG_NS = svgcompose.SVG_NS
 DENSITY = 2  # pixels per layout unit
@@ -224,6 +228,17 @@ def halo(elem, width, color):
         n.set("stroke-width", fmt(2 * width))
         n.set("stroke-linejoin", "round")
     return back
+
+
+def with_halves(jobs):
+    """The jobs, and beside each large picture its half-size rendering (.half.png)."""
+    out = []
+    for job in jobs:
+        out.append(job)
+        w, h = job["px"]
+        if w * h >= HALF_MIN_PIXELS:
+            out.append(dict(job, px=((w + 1) // 2, (h + 1) // 2), target=half_file(job["target"])))
+    return out
 
 
 def render_png(job):
@@ -687,6 +702,7 @@ def main():
                 jobs = []
                 measures = board.build(jobs, pool)
                 obj = board.template(measures, jobs)
+                jobs = with_halves(jobs)
                 errs = [e for e in pool.map(render_png, jobs) if e]
                 if errs:
                     errors.extend(errs)
