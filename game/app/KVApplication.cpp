@@ -2,12 +2,9 @@
 
 #include <ctime>
 #include <exception>
-#include <memory>
 
-#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/core/Weak.h"
 #include "engine/data/Preferences.h"
 #include "game/host/KVAndroidApplication.h"
 #include "game/services/DateTimeUtils.h"
@@ -30,17 +27,7 @@ void KVApplication::InitApplication() {
 
 void KVApplication::start() {
     application = KVAndroidApplication::Instance();
-    // At the end of this frame, once it is on the screen: the event logs, reminders and preference
-    // saves of the first-launch step are nothing it shows, and a start's first frame waits for them
-    // no longer. Still in this frame, so a game stopped after any frame has made its events.
-    eng::Frame* frame = eng::Frame::current();
-    if (!frame) return AppFirstOpen();
-    auto system = std::make_shared<int>(0);
-    eng::Weak<KVApplication> self = this;
-    *system = frame->addSystem(eng::Phase::EndOfFrame, [system, self] {
-        if (eng::Frame* f = eng::Frame::current()) f->removeSystem(*system);
-        if (KVApplication* app = self.get()) app->AppFirstOpen();
-    });
+    AppFirstOpen();
 }
 
 void KVApplication::update() {

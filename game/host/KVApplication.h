@@ -1,9 +1,8 @@
 #pragma once
 // The app's start-up host: created once per launch by InitApplication(); on its first frame it
-// takes the platform layer (KVAndroidApplication) and, at that frame's end (once it is drawn),
-// runs the first-launch step: two "start_app" event logs every launch, and on the very first
-// launch "ubid", the reminders of days 1, 3, 7 and 14 at 09:00 (only when the device language is
-// one the game speaks) and the first-launch time.
+// takes the platform layer (KVAndroidApplication) and runs the first-launch step: two "start_app"
+// event logs every launch, and on the very first launch "ubid", the reminders of days 1, 3, 7 and
+// 14 at 09:00 (only when the device language is one the game speaks) and the first-launch time.
 // Event-log routines of other parts run on this object. While it runs it also shows the reminders
 // whose time has come (checked once a second).
 #include <string>
