@@ -198,15 +198,18 @@ bool Engine::init() {
     if (config_.headless) {
         impl_->renderer = Renderer::headless(config_.width, config_.height);
     } else {
-        // The resource tree is read on another thread while the window opens; the first scene
-        // looks its files up in it.
-        Resources::indexAhead();
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
         Renderer::prepareWindow();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::error(std::string("Cannot open a window: ") + SDL_GetError());
             return false;
         }
+        // The resource tree is read on another thread while the window opens; the first scene
+        // looks its files up in it. Not before the video subsystem is up: without a session bus,
+        // its start forks a helper to launch one, and a fork while another thread holds an
+        // allocator's lock leaves the child stuck (the sanitizers' allocator has no fork guard)
+        // and this thread waiting for it.
+        Resources::indexAhead();
         impl_->sdlVideo = true;
         markStartUp("video");
         wakeEventType();
