@@ -151,11 +151,18 @@ std::shared_ptr<Texture> Texture::solid(int w, int h, Color c) {
 }
 
 namespace {
+// The picture file's pixels as RGBA32 (those of an RGBA file as decoded, without a copy), or null.
+SDL_Surface* loadAsRgba(const std::filesystem::path& file) {
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    if (!s || s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    return rgba;
+}
+
 // An RGBA32 surface of a picture file of the expected size, or null; logs nothing (worker threads).
 SDL_Surface* loadRgba(const std::filesystem::path& file, int w, int h) {
-    SDL_Surface* s = IMG_Load(file.string().c_str());
-    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    if (s) SDL_FreeSurface(s);
+    SDL_Surface* rgba = loadAsRgba(file);
     if (rgba && (rgba->w != w || rgba->h != h)) {
         SDL_FreeSurface(rgba);
         rgba = nullptr;
@@ -231,9 +238,7 @@ namespace {
 // An RGBA32 surface of `file`, which must be w x h; null when it cannot be had, logged once
 // (`failed` remembers it).
 SDL_Surface* decodeChecked(const std::filesystem::path& file, int w, int h, bool& failed) {
-    SDL_Surface* s = IMG_Load(file.string().c_str());
-    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    if (s) SDL_FreeSurface(s);
+    SDL_Surface* rgba = loadAsRgba(file);
     if (!rgba || rgba->w != w || rgba->h != h) {
         Log::warning("Cannot load picture " + file.string() + ": " + (rgba ? "its size changed" : IMG_GetError()));
         if (rgba) SDL_FreeSurface(rgba);
@@ -428,15 +433,19 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
         pixels = whole && !surface_ && !again ? decodeFile() : surface();
     }
     if (!pixels) return nullptr;
-    SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, from.w, from.h, 32, SDL_PIXELFORMAT_RGBA32);
+    // Whole RGBA pixels are scaled as they are; a part (or another format) is cut out first.
+    const bool asTheyAre = pixels->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(pixels) && from.x == 0 &&
+                           from.y == 0 && from.w == pixels->w && from.h == pixels->h;
+    SDL_Surface* cut =
+        asTheyAre ? pixels : SDL_CreateRGBSurfaceWithFormat(0, from.w, from.h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     bool allOpaque = false;
     if (cut && out) {
         SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(pixels, &from, cut, nullptr);
+        if (!asTheyAre) SDL_BlitSurface(pixels, &from, cut, nullptr);
         allOpaque = scaleDown(cut, out);
     }
-    if (cut) SDL_FreeSurface(cut);
+    if (cut && !asTheyAre) SDL_FreeSurface(cut);
     if (pixels != surface_) SDL_FreeSurface(pixels);
     SDL_Texture* made = out ? SDL_CreateTextureFromSurface(renderer, out) : nullptr;
     auto cells = made ? std::make_shared<const CopyCells>(CopyCells::of(out)) : nullptr;
