@@ -206,13 +206,19 @@ void Texture::decodeAhead(const std::vector<std::pair<Texture*, bool>>& wanted) 
     std::sort(once.begin(), once.end());
     std::vector<Job> jobs;
     jobs.reserve(once.size());
+    // Decoded pixels wait here for their draw: at most kAheadBytes of them, so a scene of many
+    // large pictures does not hold them all at once; the rest are decoded one by one as drawn.
+    constexpr size_t kAheadBytes = size_t(16) << 20;
+    size_t aheadBytes = 0;
     for (size_t i = 0; i < once.size(); ++i) {
         // (t, false) sorts before (t, true): the first of a picture's entries says it all.
         if (i > 0 && once[i - 1].first == once[i].first) continue;
         auto [t, half] = once[i];
         if (!t || !t->needsDecodeToRead() || (half && (t->halfFile_.empty() || t->halfFailed_))) continue;
-        jobs.push_back({t, half ? t->halfFile_ : t->file_, half ? t->halfW_ : t->lazyWidth_,
-                        half ? t->halfH_ : t->lazyHeight_, half});
+        const int w = half ? t->halfW_ : t->lazyWidth_, h = half ? t->halfH_ : t->lazyHeight_;
+        if (aheadBytes + size_t(w) * h * 4 > kAheadBytes) continue;
+        aheadBytes += size_t(w) * h * 4;
+        jobs.push_back({t, half ? t->halfFile_ : t->file_, w, h, half});
     }
     if (jobs.size() < 2) return;
     std::atomic<size_t> next{0};
