@@ -140,9 +140,6 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), impl_(std::mak
     // A fixed threshold keeps every such buffer in its own mapping, returned to the system when
     // freed; glibc's moving threshold would otherwise keep them in the heap for good.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    // One heap for every thread: the threads that decode pictures side by side would otherwise
-    // each leave an arena of their own behind, holding the small blocks they freed.
-    mallopt(M_ARENA_MAX, 1);
     rng_.seed(config_.seed ? *config_.seed : std::random_device{}());
     Time::reset();
     Input::reset();
