@@ -44,7 +44,7 @@ void* LibrarySymbols::operator()(const char* lib, const char* name) {
 }
 
 SharedLibraries::SharedLibraries(std::string what, std::vector<Library> libraries,
-                                 std::function<void(LibrarySymbols&)> bind, std::function<void()> unbind)
+                                 std::function<void(LibrarySymbols&)> bind, std::function<void(bool)> unbind)
     : what_(std::move(what)), libraries_(std::move(libraries)), bind_(std::move(bind)), unbind_(std::move(unbind)) {}
 
 LibraryLease SharedLibraries::acquire() {
@@ -85,7 +85,7 @@ bool SharedLibraries::open() {
     LibrarySymbols symbols(*this, handles_);
     bind_(symbols);
     if (symbols.missing_) {
-        unbind_();
+        unbind_(false);
         close();
         return false;
     }
@@ -110,7 +110,7 @@ void SharedLibraries::release() {
     if (--leases_ > 0) return;
     // No lease, so nothing holds an object of the libraries or a pointer into the table: the
     // table is cleared before the code it points at goes.
-    unbind_();
+    unbind_(true);
     close();
 }
 

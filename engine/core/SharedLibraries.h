@@ -51,6 +51,8 @@ class LibrarySymbols {
 public:
     // The function `name` of the library keyed `lib`; null when there is none.
     void* operator()(const char* lib, const char* name);
+    // Whether a function looked up so far was missing (the group is then refused).
+    bool missing() const { return missing_; }
 
 private:
     friend class SharedLibraries;
@@ -69,9 +71,9 @@ public:
     };
     // `what` names the feature in log lines ("Video"). `libraries` in load order, each before
     // those that need it. `bind` fills the table (under the group's lock); `unbind` clears it
-    // before the libraries are closed.
+    // before the libraries are closed (`opened`: after the group was in use, not a refused one).
     SharedLibraries(std::string what, std::vector<Library> libraries, std::function<void(LibrarySymbols&)> bind,
-                    std::function<void()> unbind);
+                    std::function<void(bool opened)> unbind);
     SharedLibraries(const SharedLibraries&) = delete;
     SharedLibraries& operator=(const SharedLibraries&) = delete;
 
@@ -95,26 +97,32 @@ private:
     const std::string what_;
     const std::vector<Library> libraries_;
     const std::function<void(LibrarySymbols&)> bind_;
-    const std::function<void()> unbind_;
+    const std::function<void(bool)> unbind_;
     mutable std::mutex mutex_;
     std::vector<void*> handles_;
     std::atomic<int> leases_{0};  // changed under mutex_, read without it
     bool failed_ = false;
 };
 
-// A group with its table of function pointers (a struct of ENG_LIB_POINTER lines).
+// A group with its table of function pointers (a struct of ENG_LIB_POINTER lines). `onOpen`
+// runs once the table is filled (a library's own set-up), `onClose` before it is cleared and the
+// libraries closed (their clean-up).
 template <class Table>
 class LibraryGroup {
 public:
     LibraryGroup(std::string what, std::vector<SharedLibraries::Library> libraries,
-                 void (*resolve)(Table&, LibrarySymbols&), void (*onOpen)(const Table&) = nullptr)
+                 void (*resolve)(Table&, LibrarySymbols&), void (*onOpen)(const Table&) = nullptr,
+                 void (*onClose)(const Table&) = nullptr)
         : libs_(
               std::move(what), std::move(libraries),
               [this, resolve, onOpen](LibrarySymbols& symbols) {
                   resolve(table_, symbols);
-                  if (onOpen) onOpen(table_);
+                  if (onOpen && !symbols.missing()) onOpen(table_);
               },
-              [this] { table_ = Table{}; }) {}
+              [this, onClose](bool opened) {
+                  if (onClose && opened) onClose(table_);
+                  table_ = Table{};
+              }) {}
 
     LibraryLease acquire() { return libs_.acquire(); }
     // The loaded functions; only while the caller holds a lease.
