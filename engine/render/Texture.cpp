@@ -337,9 +337,11 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
 }
 
 namespace {
-// Scales RGBA32 pixels down (see filterDown). True when every output pixel is opaque.
-bool scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
-    return filterDown({static_cast<const uint8_t*>(src->pixels), src->w, src->h, src->pitch},
+// Scales the RGBA32 pixels of `part` of src down (see filterDown). True when every output pixel is
+// opaque.
+bool scaleDown(const SDL_Surface* src, const SDL_Rect& part, SDL_Surface* dst) {
+    const uint8_t* from = static_cast<const uint8_t*>(src->pixels) + part.y * src->pitch + part.x * 4;
+    return filterDown({from, part.w, part.h, src->pitch},
                       {static_cast<uint8_t*>(dst->pixels), dst->w, dst->h, dst->pitch});
 }
 }  // namespace
@@ -439,9 +441,9 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
         pixels = whole && !surface_ && !again ? decodeFile() : surface();
     }
     if (!pixels) return nullptr;
-    // Whole RGBA pixels are scaled as they are; a part (or another format) is cut out first.
-    const bool asTheyAre = pixels->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(pixels) && from.x == 0 &&
-                           from.y == 0 && from.w == pixels->w && from.h == pixels->h;
+    // RGBA pixels are scaled where they lie; another format (or a part past the edge) is cut out first.
+    const bool asTheyAre = pixels->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(pixels) && from.x >= 0 &&
+                           from.y >= 0 && from.x + from.w <= pixels->w && from.y + from.h <= pixels->h;
     SDL_Surface* cut =
         asTheyAre ? pixels : SDL_CreateRGBSurfaceWithFormat(0, from.w, from.h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -449,7 +451,7 @@ SDL_Texture* Texture::gpuTextureSized(SDL_Renderer* renderer, const SDL_Rect& sr
     if (cut && out) {
         SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
         if (!asTheyAre) SDL_BlitSurface(pixels, &from, cut, nullptr);
-        allOpaque = scaleDown(cut, out);
+        allOpaque = scaleDown(cut, asTheyAre ? from : SDL_Rect{0, 0, cut->w, cut->h}, out);
     }
     if (cut && !asTheyAre) SDL_FreeSurface(cut);
     if (pixels != surface_) SDL_FreeSurface(pixels);
