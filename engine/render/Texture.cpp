@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/data/PngRgba.h"
 #include "engine/render/CopyCells.h"
 #include "engine/render/PixelBuffer.h"
 #include "engine/render/Renderer.h"
@@ -153,6 +154,13 @@ std::shared_ptr<Texture> Texture::solid(int w, int h, Color c) {
 namespace {
 // The picture file's pixels as RGBA32 (those of an RGBA file as decoded, without a copy), or null.
 SDL_Surface* loadAsRgba(const std::filesystem::path& file) {
+    SDL_Surface* direct = nullptr;  // an RGB PNG, read straight into RGBA
+    if (readRgbPngAsRgba(file, [&](int w, int h, int& pitch) -> uint8_t* {
+            direct = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            return direct ? (pitch = direct->pitch, static_cast<uint8_t*>(direct->pixels)) : nullptr;
+        }))
+        return direct;
+    if (direct) SDL_FreeSurface(direct);
     SDL_Surface* s = IMG_Load(file.string().c_str());
     if (!s || s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
