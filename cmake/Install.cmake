@@ -62,8 +62,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Puzzle Parade team <team@puzzleparade.e
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PP_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Fonts come through fontconfig, links open with xdg-open.
-# FFmpeg and libcurl are loaded when first used (dlopen), which shlibdeps cannot see.
-set(PP_DLOPEN_DEPENDS ", libcurl4")
+# FFmpeg, libcurl and the photo libraries are loaded when first used (dlopen), which shlibdeps
+# cannot see.
+set(PP_DLOPEN_DEPENDS ", libcurl4${PP_PHOTO_DLOPEN_DEPENDS}")
 foreach(m avformat avcodec swscale swresample avutil)
   string(REGEX MATCH "^[0-9]+" _major "${FFMPEG_lib${m}_VERSION}")
   string(APPEND PP_DLOPEN_DEPENDS ", lib${m}${_major}")

@@ -60,9 +60,7 @@ namespace eng::detail {
     X(avformat, avformat_open_input)
 
 struct FfmpegLib {
-#define PP_FFMPEG_POINTER(lib, name) decltype(&::name) name = nullptr;
-    PP_FFMPEG_FUNCTIONS(PP_FFMPEG_POINTER)
-#undef PP_FFMPEG_POINTER
+    PP_FFMPEG_FUNCTIONS(ENG_LIB_POINTER)
 };
 
 // The loaded functions; only while a lease is held.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -66,6 +67,12 @@ struct MainState {
     std::future<void> exited;
     std::vector<std::shared_ptr<WebJob>> active;
 };
+
+// How long libcurl stays loaded once the last transfer is over (NetworkThread::setUnloadAfter).
+std::atomic<std::int64_t>& unloadAfterMs() {
+    static std::atomic<std::int64_t> ms{2000};
+    return ms;
+}
 
 // The trusted-certificate setting; never destroyed, like MainState.
 std::string& trustedSetting() {
@@ -350,7 +357,22 @@ void release(CURLM* multi, Transfer& t) {
 
 void runNetworkThread(std::shared_ptr<Channel> channel) {
     const std::string noProxy = noProxyList();
-    CURLM* multi = internal::curlLoad() ? internal::curl().curl_multi_init() : nullptr;
+    // libcurl is held while there are transfers and for a spell after the last (requests come in
+    // bursts), then let go with its libraries; the next request loads it again.
+    LibraryLease lib;
+    CURLM* multi = nullptr;
+    std::int64_t lastBusyMs = nowMs();
+    auto open = [&] {
+        if (multi) return;
+        lib = internal::curlAcquire();
+        multi = lib ? internal::curl().curl_multi_init() : nullptr;
+        if (!multi) lib.reset();
+    };
+    auto close = [&] {
+        if (multi) internal::curl().curl_multi_cleanup(multi);
+        multi = nullptr;
+        lib.reset();
+    };
     std::unordered_map<WebJob*, std::unique_ptr<Transfer>> transfers;
     std::string trusted;
 
@@ -378,6 +400,7 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
             job->hopUrl = job->url;
             job->hopMethod = job->method;
             job->deadlineMs = nowMs() + job->totalTimeoutMs;
+            open();
             auto t = std::make_unique<Transfer>();
             t->job = job;
             if (!multi || !setUp(*t, noProxy, trusted) ||
@@ -445,6 +468,11 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
             }
         }
 
+        if (!transfers.empty())
+            lastBusyMs = nowMs();
+        else if (multi && nowMs() - lastBusyMs >= unloadAfterMs().load())
+            close();
+
         curl_waitfd wake{channel->wakeFd, CURL_WAIT_POLLIN, 0};
         int extra = channel->wakeFd >= 0 ? 1 : 0;
         if (multi) {
@@ -462,7 +490,7 @@ void runNetworkThread(std::shared_ptr<Channel> channel) {
 
     for (auto& [job, t] : transfers) release(multi, *t);
     transfers.clear();
-    if (multi) internal::curl().curl_multi_cleanup(multi);
+    close();
     channel->exited.set_value();
 }
 
@@ -581,6 +609,10 @@ bool& offlineSetting() {
 }  // namespace
 
 void NetworkThread::setOffline(bool offline) { offlineSetting() = offline; }
+
+void NetworkThread::setUnloadAfter(std::chrono::milliseconds idle) { unloadAfterMs() = idle.count(); }
+
+bool NetworkThread::libraryLoaded() { return internal::curlMapped(); }
 bool NetworkThread::offline() { return offlineSetting(); }
 
 int NetworkThread::activeCount() { return static_cast<int>(mainState().active.size()); }

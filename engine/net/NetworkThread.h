@@ -4,6 +4,7 @@
 //
 // Main thread only. The thread starts with the first WebRequest::send(); after shutdown() the
 // next send() starts a fresh one.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,10 @@ public:
     // connection: the process acts as a machine without a network.
     static void setOffline(bool offline);
     static bool offline();
+    // libcurl is loaded for the first request and let go `idle` after the last one ended
+    // (2 s unless set; for tests). Whether it is loaded now:
+    static void setUnloadAfter(std::chrono::milliseconds idle);
+    static bool libraryLoaded();
 
 private:
     friend class WebRequest;

@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/data/PngRgba.h"
 #include "engine/render/RenderBackend.h"
 
 namespace eng {
@@ -134,11 +135,25 @@ std::shared_ptr<Texture> Texture::solid(int w, int h, Color c) {
 }
 
 namespace {
+// The picture file's pixels as RGBA32 (those of an RGBA file as decoded, without a copy), or null.
+SDL_Surface* loadAsRgba(const std::filesystem::path& file) {
+    SDL_Surface* direct = nullptr;  // an RGB PNG, read straight into RGBA
+    if (readRgbPngAsRgba(file, [&](int w, int h, int& pitch) -> uint8_t* {
+            direct = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            return direct ? (pitch = direct->pitch, static_cast<uint8_t*>(direct->pixels)) : nullptr;
+        }))
+        return direct;
+    if (direct) SDL_FreeSurface(direct);
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    if (!s || s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    return rgba;
+}
+
 // An RGBA32 surface of a picture file of the expected size, or null; logs nothing (worker threads).
 SDL_Surface* loadRgba(const std::filesystem::path& file, int w, int h) {
-    SDL_Surface* s = IMG_Load(file.string().c_str());
-    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    if (s) SDL_FreeSurface(s);
+    SDL_Surface* rgba = loadAsRgba(file);
     if (rgba && (rgba->w != w || rgba->h != h)) {
         SDL_FreeSurface(rgba);
         rgba = nullptr;
@@ -175,13 +190,19 @@ void Texture::decodeAhead(const std::vector<std::pair<Texture*, bool>>& wanted) 
     std::sort(once.begin(), once.end());
     std::vector<Job> jobs;
     jobs.reserve(once.size());
+    // Decoded pixels wait here for their draw: at most kAheadBytes of them, so a scene of many
+    // large pictures does not hold them all at once; the rest are decoded one by one as drawn.
+    constexpr size_t kAheadBytes = size_t(16) << 20;
+    size_t aheadBytes = 0;
     for (size_t i = 0; i < once.size(); ++i) {
         // (t, false) sorts before (t, true): the first of a picture's entries says it all.
         if (i > 0 && once[i - 1].first == once[i].first) continue;
         auto [t, half] = once[i];
         if (!t || !t->needsDecodeToRead() || (half && (t->halfFile_.empty() || t->halfFailed_))) continue;
-        jobs.push_back({t, half ? t->halfFile_ : t->file_, half ? t->halfW_ : t->lazyWidth_,
-                        half ? t->halfH_ : t->lazyHeight_, half});
+        const int w = half ? t->halfW_ : t->lazyWidth_, h = half ? t->halfH_ : t->lazyHeight_;
+        if (aheadBytes + size_t(w) * h * 4 > kAheadBytes) continue;
+        aheadBytes += size_t(w) * h * 4;
+        jobs.push_back({t, half ? t->halfFile_ : t->file_, w, h, half});
     }
     if (jobs.size() < 2) return;
     std::atomic<size_t> next{0};
@@ -207,9 +228,7 @@ namespace {
 // An RGBA32 surface of `file`, which must be w x h; null when it cannot be had, logged once
 // (`failed` remembers it).
 SDL_Surface* decodeChecked(const std::filesystem::path& file, int w, int h, bool& failed) {
-    SDL_Surface* s = IMG_Load(file.string().c_str());
-    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    if (s) SDL_FreeSurface(s);
+    SDL_Surface* rgba = loadAsRgba(file);
     if (!rgba || rgba->w != w || rgba->h != h) {
         Log::warning("Cannot load picture " + file.string() + ": " + (rgba ? "its size changed" : IMG_GetError()));
         if (rgba) SDL_FreeSurface(rgba);

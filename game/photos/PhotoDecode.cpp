@@ -6,12 +6,7 @@
 #include <jpeglib.h>
 
 #include <jerror.h>
-#include <lcms2.h>
-#include <libexif/exif-data.h>
-#include <libheif/heif.h>
 #include <png.h>
-#include <webp/decode.h>
-#include <webp/demux.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -19,6 +14,7 @@
 #include <memory>
 
 #include "engine/data/JpegSegments.h"
+#include "game/photos/PhotoLibs.h"
 
 namespace game::photos {
 
@@ -64,20 +60,23 @@ void boardCrop(int w, int h, int& cw, int& ch) {
 
 int exifOrientation(std::span<const std::uint8_t> exif) {
     if (exif.size() < 8) return 1;
+    eng::LibraryLease lease = exifLib().acquire();
+    if (!lease) return 1;  // read as upright
+    const ExifLib& x = exifLib()();
     // libexif wants the "Exif\0\0" header; WebP and HEIC carry the bare TIFF block.
     std::vector<unsigned char> buf;
     static const unsigned char hdr[6] = {'E', 'x', 'i', 'f', 0, 0};
     if (std::memcmp(exif.data(), hdr, 6) != 0) buf.assign(hdr, hdr + 6);
     buf.insert(buf.end(), exif.begin(), exif.end());
-    ExifData* d = exif_data_new();
+    ExifData* d = x.exif_data_new();
     if (!d) return 1;
-    exif_data_set_option(d, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
-    exif_data_load_data(d, buf.data(), static_cast<unsigned>(buf.size()));
+    x.exif_data_set_option(d, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    x.exif_data_load_data(d, buf.data(), static_cast<unsigned>(buf.size()));
     int o = 1;
-    if (ExifEntry* e = exif_content_get_entry(d->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION))
+    if (ExifEntry* e = x.exif_content_get_entry(d->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION))
         if (e->format == EXIF_FORMAT_SHORT && e->components >= 1 && e->data && e->size >= 2)
-            o = exif_get_short(e->data, exif_data_get_byte_order(d));
-    exif_data_unref(d);
+            o = x.exif_get_short(e->data, x.exif_data_get_byte_order(d));
+    x.exif_data_unref(d);
     return o >= 1 && o <= 8 ? o : 1;
 }
 
@@ -109,23 +108,21 @@ bool covers(int w, int h, int num, int den, int coverW, int coverH) {
 // that is not an RGB profile, or one that cannot be read, the pixels are taken as sRGB already.
 void toSrgb(std::vector<std::uint8_t>& rgb, const std::vector<std::uint8_t>& icc) {
     if (icc.empty() || rgb.empty()) return;
-    static const bool quiet = [] {
-        cmsSetLogErrorHandler(nullptr);
-        return true;
-    }();
-    (void)quiet;
-    cmsHPROFILE in = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+    eng::LibraryLease lease = lcmsLib().acquire();
+    if (!lease) return;
+    const LcmsLib& c = lcmsLib()();
+    cmsHPROFILE in = c.cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
     if (!in) return;
-    if (cmsGetColorSpace(in) == cmsSigRgbData) {
-        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-        cmsHTRANSFORM t = srgb ? cmsCreateTransform(in, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0) : nullptr;
+    if (c.cmsGetColorSpace(in) == cmsSigRgbData) {
+        cmsHPROFILE srgb = c.cmsCreate_sRGBProfile();
+        cmsHTRANSFORM t = srgb ? c.cmsCreateTransform(in, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0) : nullptr;
         if (t) {
-            cmsDoTransform(t, rgb.data(), rgb.data(), static_cast<cmsUInt32Number>(rgb.size() / 3));
-            cmsDeleteTransform(t);
+            c.cmsDoTransform(t, rgb.data(), rgb.data(), static_cast<cmsUInt32Number>(rgb.size() / 3));
+            c.cmsDeleteTransform(t);
         }
-        if (srgb) cmsCloseProfile(srgb);
+        if (srgb) c.cmsCloseProfile(srgb);
     }
-    cmsCloseProfile(in);
+    c.cmsCloseProfile(in);
 }
 
 // ---- JPEG ----------------------------------------------------------------------------------
@@ -392,31 +389,36 @@ DecodeResult decodePng(Bytes b) {
 DecodeResult decodeWebp(Bytes b, int coverW, int coverH) {
     DecodeResult r;
     r.format = "webp";
+    eng::LibraryLease lease = webpLib().acquire();
+    if (!lease) return r.error = PhotoError::NotPicture, r;
+    const WebpLib& wp = webpLib()();
     WebPData data{b.data(), b.size()};
-    WebPDemuxer* demux = WebPDemux(&data);
+    WebPDemuxer* demux = wp.WebPDemuxInternal(&data, 0, nullptr, WEBP_DEMUX_ABI_VERSION);
     if (!demux) return r.error = PhotoError::Corrupt, r;
     int orientation = 1;
     WebPChunkIterator chunk;
     std::vector<std::uint8_t> icc;
-    if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+    if (wp.WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
         icc.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
-        WebPDemuxReleaseChunkIterator(&chunk);
+        wp.WebPDemuxReleaseChunkIterator(&chunk);
     }
-    if (WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) {
+    if (wp.WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) {
         orientation = exifOrientation({chunk.chunk.bytes, chunk.chunk.size});
-        WebPDemuxReleaseChunkIterator(&chunk);
+        wp.WebPDemuxReleaseChunkIterator(&chunk);
     }
     // The first frame of an animation; the only one of a still.
     WebPIterator frame;
-    if (!WebPDemuxGetFrame(demux, 1, &frame)) {
-        WebPDemuxDelete(demux);
+    if (!wp.WebPDemuxGetFrame(demux, 1, &frame)) {
+        wp.WebPDemuxDelete(demux);
         return r.error = PhotoError::Corrupt, r;
     }
     WebPData fragment = frame.fragment;
-    WebPDemuxReleaseIterator(&frame);
+    wp.WebPDemuxReleaseIterator(&frame);
     WebPDecoderConfig cfg;
-    if (!WebPInitDecoderConfig(&cfg) || WebPGetFeatures(fragment.bytes, fragment.size, &cfg.input) != VP8_STATUS_OK) {
-        WebPDemuxDelete(demux);
+    if (!wp.WebPInitDecoderConfigInternal(&cfg, WEBP_DECODER_ABI_VERSION) ||
+        wp.WebPGetFeaturesInternal(fragment.bytes, fragment.size, &cfg.input, WEBP_DECODER_ABI_VERSION) !=
+            VP8_STATUS_OK) {
+        wp.WebPDemuxDelete(demux);
         return r.error = PhotoError::Corrupt, r;
     }
     int w = cfg.input.width, h = cfg.input.height;
@@ -424,7 +426,7 @@ DecodeResult decodeWebp(Bytes b, int coverW, int coverH) {
     r.sourceWidth = turned ? h : w;
     r.sourceHeight = turned ? w : h;
     if ((r.error = checkSize(r.sourceWidth, r.sourceHeight, kMaxPixels)) != PhotoError::None) {
-        WebPDemuxDelete(demux);
+        wp.WebPDemuxDelete(demux);
         return r;
     }
     // Scaled straight to the smallest size that covers the board (any ratio: WebP scales freely).
@@ -445,9 +447,9 @@ DecodeResult decodeWebp(Bytes b, int coverW, int coverH) {
     cfg.output.u.RGBA.rgba = px.data();
     cfg.output.u.RGBA.stride = sw * 4;
     cfg.output.u.RGBA.size = px.size();
-    VP8StatusCode st = WebPDecode(fragment.bytes, fragment.size, &cfg);
-    WebPFreeDecBuffer(&cfg.output);
-    WebPDemuxDelete(demux);
+    VP8StatusCode st = wp.WebPDecode(fragment.bytes, fragment.size, &cfg);
+    wp.WebPFreeDecBuffer(&cfg.output);
+    wp.WebPDemuxDelete(demux);
     if (st != VP8_STATUS_OK) return r.error = PhotoError::Corrupt, r;
     overWhite(px.data(), size_t(sw) * sh);
     px.resize(size_t(sw) * sh * 3);
@@ -459,42 +461,47 @@ DecodeResult decodeWebp(Bytes b, int coverW, int coverH) {
 
 // ---- HEIC ----------------------------------------------------------------------------------
 
+// Made while a lease on the library is held.
 struct HeifCtx {
-    heif_context* c = heif_context_alloc();
+    const HeifLib& f = heifLib()();
+    heif_context* c = f.heif_context_alloc();
     heif_image_handle* handle = nullptr;
     heif_image* img = nullptr;
     ~HeifCtx() {
-        if (img) heif_image_release(img);
-        if (handle) heif_image_handle_release(handle);
-        if (c) heif_context_free(c);
+        if (img) f.heif_image_release(img);
+        if (handle) f.heif_image_handle_release(handle);
+        if (c) f.heif_context_free(c);
     }
 };
 
 DecodeResult decodeHeic(Bytes b) {
     DecodeResult r;
     r.format = "heic";
+    eng::LibraryLease lease = heifLib().acquire();
+    if (!lease) return r.error = PhotoError::NotPicture, r;
     HeifCtx h;
-    if (!h.c || heif_context_read_from_memory_without_copy(h.c, b.data(), b.size(), nullptr).code != heif_error_Ok ||
-        heif_context_get_primary_image_handle(h.c, &h.handle).code != heif_error_Ok)
+    if (!h.c ||
+        h.f.heif_context_read_from_memory_without_copy(h.c, b.data(), b.size(), nullptr).code != heif_error_Ok ||
+        h.f.heif_context_get_primary_image_handle(h.c, &h.handle).code != heif_error_Ok)
         return r.error = PhotoError::Corrupt, r;
     // The size after the file's own rotation and mirroring, which the decoder applies.
-    r.sourceWidth = heif_image_handle_get_width(h.handle);
-    r.sourceHeight = heif_image_handle_get_height(h.handle);
+    r.sourceWidth = h.f.heif_image_handle_get_width(h.handle);
+    r.sourceHeight = h.f.heif_image_handle_get_height(h.handle);
     if ((r.error = checkSize(r.sourceWidth, r.sourceHeight, kMaxWholePixels)) != PhotoError::None) return r;
-    if (heif_decode_image(h.handle, &h.img, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr).code !=
+    if (h.f.heif_decode_image(h.handle, &h.img, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr).code !=
         heif_error_Ok)
         return r.error = PhotoError::Corrupt, r;
     int stride = 0;
-    const std::uint8_t* src = heif_image_get_plane_readonly(h.img, heif_channel_interleaved, &stride);
-    int w = heif_image_get_width(h.img, heif_channel_interleaved);
-    int hh = heif_image_get_height(h.img, heif_channel_interleaved);
+    const std::uint8_t* src = h.f.heif_image_get_plane_readonly(h.img, heif_channel_interleaved, &stride);
+    int w = h.f.heif_image_get_width(h.img, heif_channel_interleaved);
+    int hh = h.f.heif_image_get_height(h.img, heif_channel_interleaved);
     if (!src || w <= 0 || hh <= 0 || stride < w * 3) return r.error = PhotoError::Corrupt, r;
     std::vector<std::uint8_t> px(size_t(w) * hh * 3);
     for (int y = 0; y < hh; ++y) std::memcpy(px.data() + size_t(y) * w * 3, src + size_t(y) * stride, size_t(w) * 3);
-    if (heif_image_handle_get_color_profile_type(h.handle) == heif_color_profile_type_prof ||
-        heif_image_handle_get_color_profile_type(h.handle) == heif_color_profile_type_rICC) {
-        std::vector<std::uint8_t> icc(heif_image_handle_get_raw_color_profile_size(h.handle));
-        if (!icc.empty() && heif_image_handle_get_raw_color_profile(h.handle, icc.data()).code == heif_error_Ok)
+    if (h.f.heif_image_handle_get_color_profile_type(h.handle) == heif_color_profile_type_prof ||
+        h.f.heif_image_handle_get_color_profile_type(h.handle) == heif_color_profile_type_rICC) {
+        std::vector<std::uint8_t> icc(h.f.heif_image_handle_get_raw_color_profile_size(h.handle));
+        if (!icc.empty() && h.f.heif_image_handle_get_raw_color_profile(h.handle, icc.data()).code == heif_error_Ok)
             toSrgb(px, icc);
     }
     r.image = RgbImage{w, hh, 1, std::move(px)};

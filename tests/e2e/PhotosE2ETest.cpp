@@ -4,6 +4,7 @@
 // theme menu, one played to its end, one removed with every file of it gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,20 @@ std::vector<std::string> kept(const fs::path& data) {
     for (const auto& n : eng::Files::list(data / "photos"))
         if (n[0] == 'p') ids.push_back(n);
     return ids;
+}
+
+// The photo libraries (and the codecs libheif brings) mapped into process `pid`: the game loads
+// them only while it reads a photo.
+std::vector<std::string> photoLibrariesIn(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> found;
+    for (std::string line; std::getline(maps, line);)
+        for (const char* lib : {"libheif", "libx265", "libde265", "libdav1d", "libaom", "libexif", "liblcms2",
+                                "libwebpdemux", "libturbojpeg"})
+            if (line.find(std::string("/") + lib) != std::string::npos &&
+                std::find(found.begin(), found.end(), lib) == found.end())
+                found.push_back(lib);
+    return found;
 }
 
 std::string textAt(AutomationClient& game, const std::string& path) {
@@ -107,6 +122,7 @@ TEST(PhotosE2ETest, AddFramePlayAndRemoveOwnPhotos) {
                                 &error);
     ASSERT_TRUE(game) << error;
     game->request({{"cmd", "step"}, {"frames", 3}});
+    EXPECT_EQ(photoLibrariesIn(game->pid()), std::vector<std::string>{}) << "none is loaded before a photo is read";
 
     // The parents' page: a drop of one picture opens the framing; saved, it is the fifth photo.
     ASSERT_EQ(game->request({{"cmd", "parents"}, {"open", true}})["ok"], true);
@@ -156,6 +172,7 @@ TEST(PhotosE2ETest, AddFramePlayAndRemoveOwnPhotos) {
     }
     EXPECT_EQ(treeOf(*game)[view + "/Framing"]["active"], false);
     EXPECT_EQ(kept(data).size(), 5u);
+    EXPECT_EQ(photoLibrariesIn(game->pid()), std::vector<std::string>{}) << "unloaded once the photo is kept";
 
     // Dropped bad files: the reason, and nothing kept changes.
     game->request({{"cmd", "drop"}, {"files", {notes.string(), small.string()}}});

@@ -346,3 +346,36 @@ TEST_F(WebRequestTest, DownloadedPictureDecodes) {
 }
 
 }  // namespace
+
+// libcurl (and the thirty-odd libraries it brings) is loaded for requests, kept while one runs
+// however long it takes, let go once the network has been idle a while, and loaded again for the
+// next request.
+TEST_F(WebRequestTest, TheLibraryIsHeldWhileRequestsRunAndLetGoWhenIdle) {
+    server.reply("/ok", 200, "hello");
+    TestHttpServer::Reply slow;
+    slow.body = "late";
+    slow.delaySeconds = 0.6;
+    server.reply("/slow", slow);
+    NetworkThread::setUnloadAfter(std::chrono::milliseconds(100));
+    auto unloadedWithin = [](std::chrono::milliseconds limit) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        while (NetworkThread::libraryLoaded() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !NetworkThread::libraryLoaded();
+    };
+    for (const char* path : {"/ok", "/slow", "/ok"}) {
+        SCOPED_TRACE(path);
+        auto req = WebRequest::get(server.url(path));
+        req->setTimeouts(5, 10);
+        req->send();
+        if (std::string(path) == "/slow") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            EXPECT_TRUE(NetworkThread::libraryLoaded()) << "held while the answer is awaited";
+        }
+        ASSERT_TRUE(pumpUntilDone(*req, 20));
+        EXPECT_EQ(req->result(), WebResult::Success) << req->error();
+        EXPECT_EQ(req->text(), std::string(path) == "/slow" ? "late" : "hello");
+        EXPECT_TRUE(unloadedWithin(std::chrono::seconds(5))) << "let go once idle";
+    }
+    NetworkThread::setUnloadAfter(std::chrono::seconds(2));
+}

@@ -17,6 +17,7 @@
 #include "game/photos/JigsawBoards.h"
 #include "game/photos/PhotoBoard.h"
 #include "game/photos/PhotoDecode.h"
+#include "game/photos/PhotoLibs.h"
 #include "game/photos/PhotoStore.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/TestPhotos.h"
@@ -91,6 +92,8 @@ TEST(PhotoImportTest, EveryFormatIsKeptUprightAsBoardTwinAndCard) {
         EXPECT_EQ(modeOf(folder), 0700) << c.name;
         for (const char* f : {"board.png", "board.half.png", "thumb.png"}) EXPECT_EQ(modeOf(folder / f), 0600) << f;
         EXPECT_EQ(entries(folder).size(), 3u) << c.name;
+        // The format's libraries are let go once it is read; the next picture loads them again.
+        EXPECT_FALSE(game::photos::photoLibrariesLeased()) << c.name;
     }
     EXPECT_EQ(store.count(), static_cast<int>(cases.size()));
 }

@@ -154,9 +154,11 @@ SDL_Texture* SdlPictures::streamed(const Texture& t, Copies& c) {
 }
 
 namespace {
-// Scales RGBA32 pixels down (see filterDown). True when every output pixel is opaque.
-bool scaleDown(const SDL_Surface* src, SDL_Surface* dst) {
-    return filterDown({static_cast<const uint8_t*>(src->pixels), src->w, src->h, src->pitch},
+// Scales the RGBA32 pixels of `part` of src down (see filterDown). True when every output pixel is
+// opaque.
+bool scaleDown(const SDL_Surface* src, const SDL_Rect& part, SDL_Surface* dst) {
+    const uint8_t* from = static_cast<const uint8_t*>(src->pixels) + part.y * src->pitch + part.x * 4;
+    return filterDown({from, part.w, part.h, src->pitch},
                       {static_cast<uint8_t*>(dst->pixels), dst->w, dst->h, dst->pitch});
 }
 }  // namespace
@@ -253,15 +255,19 @@ SDL_Texture* SdlPictures::sized(const Texture& t, const SDL_Rect& src, int w, in
         pixels = whole && !t.heldPixels() && !again ? t.decodeFile() : t.surface();
     }
     if (!pixels) return nullptr;
-    SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, from.w, from.h, 32, SDL_PIXELFORMAT_RGBA32);
+    // RGBA pixels are scaled where they lie; another format (or a part past the edge) is cut out first.
+    const bool asTheyAre = pixels->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(pixels) && from.x >= 0 &&
+                           from.y >= 0 && from.x + from.w <= pixels->w && from.y + from.h <= pixels->h;
+    SDL_Surface* cut =
+        asTheyAre ? pixels : SDL_CreateRGBSurfaceWithFormat(0, from.w, from.h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     bool allOpaque = false;
     if (cut && out) {
         SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(pixels, &from, cut, nullptr);
-        allOpaque = scaleDown(cut, out);
+        if (!asTheyAre) SDL_BlitSurface(pixels, &from, cut, nullptr);
+        allOpaque = scaleDown(cut, asTheyAre ? from : SDL_Rect{0, 0, cut->w, cut->h}, out);
     }
-    if (cut) SDL_FreeSurface(cut);
+    if (cut && !asTheyAre) SDL_FreeSurface(cut);
     if (pixels != t.heldPixels()) SDL_FreeSurface(pixels);
     SDL_Texture* made = out ? SDL_CreateTextureFromSurface(renderer_, out) : nullptr;
     auto cells = made ? std::make_shared<const CopyCells>(CopyCells::of(out)) : nullptr;
