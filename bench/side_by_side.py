@@ -18,9 +18,11 @@ threads, % of one core) over the next SAMPLE seconds with nobody touching it:
   intro         a first start (the intro video), memory INTRO_SETTLE s after start, the intro over
 
 Then the input latency (bench/latency/lat.c: an XTest event to the first damage on the screen,
-the screen idle before each trial) of a press and of a move in the sticker scene, against
+the screen idle before each trial) of a press and of a move on a sticker of the sticker scene (its
+window point moved to the screen by the window's place, found with xdotool), against
 bench/latency/latfloor.c (a bare SDL program that sleeps in SDL_WaitEvent and draws on each event);
-built with gcc when the X headers are there (libx11-dev libxtst-dev libxdamage-dev). Last, the CPU
+built with gcc when the X headers are there (scripts/install-deps.sh: libx11-dev libxtst-dev
+libxdamage-dev libxfixes-dev libxext-dev). Last, the CPU
 per frame while the pieces of a 24-piece board are dragged onto their places, in a window and
 headless (the game's own work). Medians over the rounds, each figure also as a ratio to the
 floor's from the same run. Software GL is asked for (LIBGL_ALWAYS_SOFTWARE=1), as on a machine
@@ -173,10 +175,29 @@ def build_latency_probes():
     return (lat, floor) if ok else None
 
 
-def latency_run(lat, x, y, mode):
-    r = subprocess.run([lat, str(x), str(y), str(TRIALS), mode], env=env, capture_output=True, text=True, timeout=300)
+def window_origin(title):
+    """The screen position of the window of this title: the probe's events go to screen points, and
+    a window smaller than the screen is placed where the program asked (the game's is centred)."""
+    r = subprocess.run(["xdotool", "search", "--sync", "--name", f"^{title}$", "getwindowgeometry", "--shell"],
+                       env=env, capture_output=True, text=True, timeout=30)
+    pos = dict(line.split("=", 1) for line in r.stdout.split() if "=" in line)
+    if "X" not in pos:
+        raise SystemExit(f"no window named {title!r} on {DISPLAY}: {r.stderr.strip()}")
+    return int(pos["X"]), int(pos["Y"])
+
+
+def latency_run(lat, title, x, y, mode):
+    """Median ms of the probe at (x, y) of the window of this title; NaN, said why, when no trial
+    saw the screen change (a point that misses what reacts, say)."""
+    ox, oy = window_origin(title)
+    r = subprocess.run([lat, str(ox + x), str(oy + y), str(TRIALS), mode], env=env, capture_output=True, text=True,
+                       timeout=300)
     m = re.search(r"RESULT never_idle=(\d+) n=(\d+) median ([\d.]+) ms", r.stdout)
-    return float(m.group(3)) if m else float("nan")
+    if not m:
+        print(f"latency: {title} {mode} at screen ({ox + x}, {oy + y}): no trial changed the screen "
+              f"({r.stdout.strip().splitlines()[-1] if r.stdout.strip() else r.stderr.strip()})", flush=True)
+        return float("nan")
+    return float(m.group(3))
 
 
 def latency(probes):
@@ -185,7 +206,7 @@ def latency(probes):
     out = {}
     f = subprocess.Popen([floor_bin], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.5)
-    out["floor"] = {mode: latency_run(lat, 640, 360, mode) for mode in ("press", "move")}
+    out["floor"] = {mode: latency_run(lat, "latfloor", 640, 360, mode) for mode in ("press", "move")}
     f.terminate()
     f.wait()
     g = Game([GAME] + WINDOW + ["--first-scene", "StickerPuzzleScene"], automation=True)
@@ -195,8 +216,8 @@ def latency(probes):
     tree = {o["path"]: o for o in request(cmd="tree")["objects"]}
     conn.close()
     sticker = next(o["rect"] for p, o in sorted(tree.items()) if "/PuzzleParent/sticker_" in p and o["active"] and o["rect"])
-    x, y = int(sticker[0] + sticker[2] / 2), int(sticker[1] + sticker[3] / 2)
-    out["game"] = {mode: latency_run(lat, x, y, mode) for mode in ("press", "move")}
+    x, y = int(sticker[0] + sticker[2] / 2), int(sticker[1] + sticker[3] / 2)  # in the window
+    out["game"] = {mode: latency_run(lat, "Puzzle Parade", x, y, mode) for mode in ("press", "move")}
     g.stop()
     return out
 
@@ -291,7 +312,7 @@ def main():
             g, f = lat["game"][mode], lat["floor"][mode]
             print(f"  {mode}: sticker scene {g:.2f} ms, bare SDL program {f:.2f} ms, {g / f:.2f}×")
     else:
-        print("\nInput to screen: not measured (gcc or the X headers libx11-dev libxtst-dev libxdamage-dev missing)")
+        print("\nInput to screen: not measured (gcc or the X headers missing: scripts/install-deps.sh)")
     print(f"\n24-piece drag, CPU per frame: window {drag_window:.3f} ms, headless (the game's own work) {drag_headless:.3f} ms")
 
 
