@@ -38,8 +38,18 @@ void SdlPictures::release(Copies& c, bool keepTexture) {
     c.transformed.clear();
 }
 
+namespace {
+// How long the copies (and asks) of sizes no longer drawn are kept, and how many pixels of a picture
+// region's copies at most: the sizes a pulse or a sway comes back to each cycle.
+constexpr uint64_t kCycleKeptFrames = 180;
+constexpr int64_t kCycleKeptPixels = int64_t(1) << 20;
+}  // namespace
+
 void SdlPictures::letGoOfUndrawn(Copies& c, uint64_t frame, bool half) {
-    if (c.gpu && c.gpuDrawnFrame + 1 < frame) {
+    // The full texture goes once only copies have drawn the picture for two frames, unless a part
+    // that only it can draw was drawn within a cycle: a redraw that reaches that part again (a
+    // nine-slice's stretched edge beside a touched sticker) would otherwise decode the file again.
+    if (c.gpu && c.gpuDrawnFrame + 1 < frame && c.fullOnlyAsk + kCycleKeptFrames < frame) {
         SDL_DestroyTexture(c.gpu);
         c.gpu = nullptr;
     }
@@ -185,18 +195,15 @@ bool SdlPictures::hasSizedCopy(const Texture& t, const SDL_Rect& src, int w, int
     return false;
 }
 
-namespace {
-// How long the copies (and asks) of sizes no longer drawn are kept, and how many pixels of a picture
-// region's copies at most: the sizes a pulse or a sway comes back to each cycle.
-constexpr uint64_t kCycleKeptFrames = 180;
-constexpr int64_t kCycleKeptPixels = int64_t(1) << 20;
-}  // namespace
-
 SDL_Texture* SdlPictures::sized(const Texture& t, const SDL_Rect& src, int w, int h, bool* opaque) {
-    if (!renderer_ || w <= 0 || h <= 0 || w >= src.w || h >= src.h || t.streams()) return nullptr;
+    if (!renderer_ || w <= 0 || h <= 0 || t.streams()) return nullptr;
     if (src.x < 0 || src.y < 0 || src.x + src.w > t.width() || src.y + src.h > t.height()) return nullptr;
-    Copies& c = of(t);
     const uint64_t frame = Time::frameCount();
+    if (w >= src.w || h >= src.h) {  // not drawn smaller: the full texture draws it
+        of(t).fullOnlyAsk = frame;
+        return nullptr;
+    }
+    Copies& c = of(t);
     const bool fromHalf = t.halfFits(src, w, h);
     if (fromHalf && w == t.halfWidth() && h == t.halfHeight()) {
         // The half-size file is this copy.

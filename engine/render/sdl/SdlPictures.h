@@ -96,6 +96,9 @@ private:
         uint64_t stamp = 0;  // the picture's pixels these were made of
         SDL_Texture* gpu = nullptr;
         uint64_t gpuDrawnFrame = 0;  // the frame texture() was last asked for
+        // The last frame a part that no copy can serve (drawn at its size or larger along an axis,
+        // such as a nine-slice's stretched edges) was asked for: it is drawn from the full texture.
+        uint64_t fullOnlyAsk = 0;
         SDL_Texture* half = nullptr;
         bool halfOpaque = false;
         std::shared_ptr<const CopyCells> halfCells;  // of half
