@@ -436,8 +436,7 @@ bool heldBy(const Rect& area, const std::vector<Rect>& rects) {
     constexpr float kSlack = 2;
     std::optional<Rect> met;
     for (const Rect& r : rects)
-        if (r.x < area.x + area.w && area.x < r.x + r.w && r.y < area.y + area.h && area.y < r.y + r.h)
-            met = met ? unionOf(*met, r) : r;
+        if (r.overlaps(area)) met = met ? unionOf(*met, r) : r;
     return met && area.x >= met->x - kSlack && area.y >= met->y - kSlack &&
            area.x + area.w <= met->x + met->w + kSlack && area.y + area.h <= met->y + met->h + kSlack;
 }

@@ -76,6 +76,14 @@ struct Color {
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;  // x, y: minimum corner
     constexpr bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    // True when the two share some area (touching edges do not count).
+    constexpr bool overlaps(const Rect& o) const {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
+    // True when `o` lies wholly inside this rectangle, edges included.
+    constexpr bool holds(const Rect& o) const {
+        return x <= o.x && y <= o.y && x + w >= o.x + o.w && y + h >= o.y + o.h;
+    }
     constexpr Vec2 center() const { return {x + w / 2, y + h / 2}; }
     constexpr Vec2 min() const { return {x, y}; }
     constexpr Vec2 max() const { return {x + w, y + h}; }

@@ -199,11 +199,7 @@ void SdlRenderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& a
                 shown = {x0, y0, x1 - x0, y1 - y0};
             }
             for (Rect& a : areas) {
-                bool meets =
-                    shown.x < a.x + a.w && a.x < shown.x + shown.w && shown.y < a.y + a.h && a.y < shown.y + shown.h;
-                bool holds = a.x <= shown.x && a.y <= shown.y && a.x + a.w >= shown.x + shown.w &&
-                             a.y + a.h >= shown.y + shown.h;
-                if (meets && !holds) {
+                if (shown.overlaps(a) && !a.holds(shown)) {
                     a = unionOf(a, shown);
                     grew = true;
                 }
@@ -222,7 +218,7 @@ void SdlRenderer::widenForExactCopies(const DrawList& list, std::vector<Rect>& a
             for (size_t i = 0; i < areas.size() && !merged; ++i)
                 for (size_t j = i + 1; j < areas.size() && !merged; ++j) {
                     const Rect &a = areas[i], &b = areas[j];
-                    if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h) {
+                    if (a.overlaps(b)) {
                         areas[i] = unionOf(a, b);
                         areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
                         merged = grew = true;
